@@ -1,0 +1,14 @@
+#ifndef ARENA_BATTLE_H_
+#define ARENA_BATTLE_H_
+
+class player;
+class swordsman;
+
+// How a stage's battle ended.
+enum class BattleOutcome { won, lost, quit };
+
+// Fights one stage, turn by turn. Returns quit also when the input ends, so
+// that the game stops there as after a confirmed quit.
+BattleOutcome battle(player& hero, swordsman& opponent);
+
+#endif  // ARENA_BATTLE_H_

@@ -1,0 +1,14 @@
+#ifndef ARENA_C_RANDOM_H_
+#define ARENA_C_RANDOM_H_
+
+#include "random_source.h"
+
+// The C library's generator: std::srand(std::time(nullptr)) and std::rand().
+// The only place in the program that reads the clock.
+class c_random : public random_source {
+ public:
+  void reseed() override;
+  int draw() override;
+};
+
+#endif  // ARENA_C_RANDOM_H_

@@ -1,0 +1,31 @@
+#include "container.h"
+
+#include <ostream>
+
+#include "console.h"
+#include "services.h"
+
+container::container() : numOfHeal(0), numOfMW(0) { set(0, 0); }
+
+void container::set(int heal, int magicWater) {
+  numOfHeal = heal;
+  numOfMW = magicWater;
+}
+
+bool container::useHeal() {
+  --numOfHeal;
+  return true;
+}
+
+bool container::useMW() {
+  --numOfMW;
+  return true;
+}
+
+void container::display() const {
+  std::ostream& out = gameConsole().out();
+  out << "Your bag contains: " << std::endl;
+  out << "Heal(HP+100): " << numOfHeal << std::endl;
+  // The label says 80 although a Magic Water restores 100: that is the screen's text.
+  out << "Magic Water (MP+80): " << numOfMW << std::endl;
+}

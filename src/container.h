@@ -1,0 +1,26 @@
+#ifndef ARENA_CONTAINER_H_
+#define ARENA_CONTAINER_H_
+
+// A fighter's bag: how many Heal and Magic Water items it carries.
+// The counting operations test nothing; callers check a count before using it.
+class container {
+ public:
+  container();
+
+  void set(int heal, int magicWater);
+  int nOfHeal() const { return numOfHeal; }
+  int nOfMW() const { return numOfMW; }
+
+  // Removes one item; always true, even on an empty count.
+  bool useHeal();
+  bool useMW();
+
+  // Writes the three bag lines of the status screen.
+  void display() const;
+
+ private:
+  int numOfHeal;  // Heal items: +100 HP each.
+  int numOfMW;    // Magic Water items: +100 MP each.
+};
+
+#endif  // ARENA_CONTAINER_H_

@@ -1,0 +1,60 @@
+#ifndef ARENA_PLAYER_H_
+#define ARENA_PLAYER_H_
+
+#include <string>
+
+#include "container.h"
+#include "role_kind.h"
+
+// The base of every fighter. Its statistics are public because the other
+// fighter's attacks and the status screen read and write them directly.
+// Statistics are never clamped unless an operation says so: HP may go below 0.
+class player {
+ public:
+  player();
+  player(const player&) = delete;
+  player& operator=(const player&) = delete;
+
+  // The job's operations. attack and specialatt return whether the turn was
+  // used: attack always, specialatt not when refused for want of MP.
+  virtual bool attack(player& target) = 0;
+  virtual bool specialatt(player& target) = 0;
+  // Applies every level-up that EXP has earned, reporting each.
+  virtual void isLevelUp() = 0;
+  virtual ~player() = default;
+
+  // Adds MP_autoResume to MP with no cap; the battle decides when to call it.
+  void MPResume();
+  // HP and MP back to their maxima before a stage; nothing else changes.
+  void reFill();
+  bool death() const { return playerdeath; }
+  // At HP 0 or below: reports the death, pauses and sets the death flag.
+  void isDead();
+  int get_MP() const { return MP; }
+  int get_MPmax() const { return MPmax; }
+
+  // Item use: false (with a refusal and a pause) when the bag has none left.
+  bool useHeal();
+  bool useMW();
+  // Takes over the loser's items, reporting them.
+  void transfer(player& loser);
+
+  // Writes the job name, taking whatever field width the caller has set.
+  void showRole() const;
+
+  int HP;
+  int HPmax;
+  int MP;
+  int MPmax;
+  int AP;
+  int DP;
+  int speed;
+  int EXP;
+  int LV;
+  std::string name;
+  RoleKind role;
+  container bag;
+  bool playerdeath;  // Set by the first death check that finds HP at 0 or below.
+};
+
+#endif  // ARENA_PLAYER_H_

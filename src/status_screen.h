@@ -1,0 +1,10 @@
+#ifndef ARENA_STATUS_SCREEN_H_
+#define ARENA_STATUS_SCREEN_H_
+
+class player;
+
+// Clears the screen and draws both fighters side by side in a 62-wide frame,
+// then the first fighter's bag. Changes no fighter.
+void showinfo(player& first, player& second);
+
+#endif  // ARENA_STATUS_SCREEN_H_

@@ -1,0 +1,190 @@
+#include "swordsman.h"
+
+#include <cmath>
+#include <ostream>
+#include <utility>
+
+#include "console.h"
+#include "constants.h"
+#include "random_source.h"
+#include "services.h"
+
+namespace {
+
+constexpr double kCriticalFactor = 1.5;
+constexpr double kExperienceFactor = 1.2;
+
+int levelThreshold(int level) { return 75 * level * level; }
+
+// One draw reduced to 0 .. n-1.
+int roll(int n) { return gameRandom().draw() % n; }
+
+// Lowers HP by a damage, cutting toward zero; HP may go below 0.
+void applyDamage(player& target, double damage) {
+  target.HP = static_cast<int>(target.HP - damage);
+}
+
+void addExperience(player& fighter, double experience) {
+  fighter.EXP = static_cast<int>(fighter.EXP + experience);
+}
+
+void reportGain(const player& fighter, double experience) {
+  gameConsole().out() << fighter.name << " obtained " << experience << " experience." << std::endl;
+}
+
+// Adds growth to value without passing maximum.
+void recover(int& value, int growth, int maximum) {
+  value = value + growth > maximum ? maximum : value + growth;
+}
+
+}  // namespace
+
+swordsman::swordsman(int level, std::string fighterName) {
+  LV = level;
+  HPmax = 150 + 8 * (level - 1);
+  HP = HPmax;
+  MPmax = 75 + 2 * (level - 1);
+  MP = MPmax;
+  AP = 25 + 4 * (level - 1);
+  DP = 25 + 4 * (level - 1);
+  speed = 25 + 2 * (level - 1);
+  EXP = levelThreshold(level);
+  name = std::move(fighterName);
+  role = RoleKind::sw;
+  playerdeath = false;
+  bag.set(level, level);
+}
+
+double swordsman::normalDamage(const player& target) const {
+  const double ratio = static_cast<double>(AP) / static_cast<double>(target.DP);
+  double power = static_cast<double>(AP) * ratio;
+  power = power * 5;
+  const int k = roll(4) + 10;
+  return power / k;
+}
+
+double swordsman::quickStrike(player& target) {
+  if (speed <= target.speed || roll(100) >= speed - target.speed) {
+    return 0;
+  }
+  const double damage = std::trunc(normalDamage(target));
+  gameConsole().out() << name << "'s quick strike hit " << target.name << ", " << target.name
+                      << "'s HP decreased " << damage << std::endl;
+  applyDamage(target, damage);
+  return std::trunc(kExperienceFactor * damage);
+}
+
+bool swordsman::isEvaded(const player& target) const {
+  return speed < target.speed && roll(50) == 0;
+}
+
+void swordsman::bash(player& target, double bonus) {
+  std::ostream& out = gameConsole().out();
+  double factor = 1.0;
+  if (roll(100) <= 10) {
+    out << "Critical attack: ";
+    factor = kCriticalFactor;
+  }
+  // The factor goes in before the cut, so a critical hit stays a whole number.
+  const double damage = std::trunc(normalDamage(target) * factor);
+  out << name << " uses bash, " << target.name << "'s HP decreases " << damage << std::endl;
+  const double experience = std::trunc(kExperienceFactor * damage + bonus);
+  applyDamage(target, damage);
+  reportGain(*this, experience);
+  addExperience(*this, experience);
+}
+
+bool swordsman::attack(player& target) {
+  gameRandom().reseed();
+  const double bonus = quickStrike(target);
+  if (isEvaded(target)) {
+    gameConsole().out() << name << "'s attack has been evaded by " << target.name << std::endl;
+    gameConsole().pause();
+    return true;
+  }
+  bash(target, bonus);
+  gameConsole().pause();
+  return true;
+}
+
+bool swordsman::specialatt(player& target) {
+  console& con = gameConsole();
+  if (MP < specialatt_consume) {
+    con.out() << "You don't have enough magic points!" << std::endl;
+    con.pause();
+    return false;
+  }
+  MP -= specialatt_consume;
+  if (roll(100) <= 10) {
+    con.out() << name << "'s leap attack has been evaded by " << target.name << std::endl;
+    con.pause();
+    return true;
+  }
+  const double damage = std::trunc(AP * 1.2 + 20);
+  const double experience = std::trunc(1.5 * damage);
+  con.out() << name << " uses leap attack, " << target.name << "'s HP decreases " << damage
+            << std::endl;
+  reportGain(*this, experience);
+  applyDamage(target, damage);
+  addExperience(*this, experience);
+  con.pause();
+  return true;
+}
+
+void swordsman::levelUp() {
+  ++LV;
+  AP += 4;
+  DP += 5;
+  const int hpGrowth = 10 * (LV - 1);
+  HPmax += hpGrowth;
+  MPmax += 10;
+  speed += 3;
+  recover(HP, 20, HPmax);
+  recover(MP, 35, MPmax);
+
+  console& con = gameConsole();
+  std::ostream& out = con.out();
+  out << name << " Level UP!" << std::endl;
+  out << "HP improved " << hpGrowth << " points to " << HPmax << std::endl;
+  out << "MP improved 10 points to " << MPmax << std::endl;
+  out << "Speed improved 3 points to " << speed << std::endl;
+  out << "AP improved 4 points to " << AP << std::endl;
+  out << "DP improved 5 points to " << DP << std::endl;
+  out << "HP has recovered to " << HP << std::endl;
+  out << "MP has recovered to " << MP << std::endl;
+  con.pause();
+}
+
+void swordsman::isLevelUp() {
+  if (EXP < levelThreshold(LV)) {
+    return;
+  }
+  levelUp();
+  // Through the virtual slot again: enough experience may earn the next level too.
+  isLevelUp();
+}
+
+bool swordsman::shouldHeal(const player& target) const {
+  const double threat =
+      target.AP * (static_cast<double>(target.AP) / static_cast<double>(DP));
+  return HP < static_cast<int>(threat * 1.5) && HPmax * 1.1 >= HP + 100 && bag.nOfHeal() > 0 &&
+         HP > static_cast<int>(threat * 0.5);
+}
+
+void swordsman::AI(player& target) {
+  if (shouldHeal(target)) {
+    useHeal();
+    return;
+  }
+  if (MP >= specialatt_consume && roll(100) + 1 <= 60) {
+    specialatt(target);
+    target.isDead();
+    return;
+  }
+  if (MP < specialatt_consume && bag.nOfMW() != 0 && MP + MP_autoResume < specialatt_consume) {
+    useMW();
+    return;
+  }
+  attack(target);
+  target.isDead();
+}

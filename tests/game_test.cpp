@@ -1,0 +1,168 @@
+#include "stages.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "recording_console.h"
+#include "scripted_random.h"
+
+namespace {
+
+constexpr const char* kNamePrompt = "Please input player's name: ";
+constexpr const char* kJobQuestion = "Please choose a job: 1 Swordsman, 2 Archer, 3 Mage\n";
+constexpr const char* kFirstStage =
+    "[clear]STAGE1\nYour opponent, a Level 1 Swordsman.\n[pause]\n[clear]";
+constexpr const char* kCommandPrompt =
+    "Please give command: \n"
+    "1 Attack; 2 Special Attack; 3 Use Heal; 4 Use Magic Water; 0 Exit Game\n";
+
+struct game_result {
+  int status;
+  std::string transcript;
+};
+
+game_result play(const std::string& typed, const std::vector<int>& draws = {}) {
+  recording_console con(typed);
+  scripted_random rng(draws);
+  const int status = playGame(con, rng);
+  return {status, con.transcript()};
+}
+
+std::string repeated(const std::string& text, int times) {
+  std::string all;
+  for (int i = 0; i < times; ++i) {
+    all += text;
+  }
+  return all;
+}
+
+bool endsWith(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+std::size_t count(const std::string& text, const std::string& piece) {
+  std::size_t found = 0;
+  for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) {
+    ++found;
+  }
+  return found;
+}
+
+}  // namespace
+
+TEST(game_test, OnlyJobOneCreatesTheHero) {
+  const game_result game = play("Hero\n2\n3\n0\n9\n-1\n1\n");
+  EXPECT_EQ(game.status, 0);
+  EXPECT_EQ(game.transcript.rfind(kNamePrompt + repeated(std::string(kJobQuestion) + "[clear]", 6) +
+                                      kFirstStage + "###",
+                                  0),
+            0U)
+      << game.transcript;
+  EXPECT_NE(game.transcript.find("# Player      Hero   LV.   1"), std::string::npos);
+}
+
+TEST(game_test, JobAnswersThatAreNoNumberAskAgain) {
+  // abc, 12, abc and the number too large for an int are four wrong answers.
+  const game_result game = play("Hero abc 12abc 99999999999 1\n");
+  EXPECT_EQ(game.transcript.rfind(kNamePrompt + repeated(std::string(kJobQuestion) + "[clear]", 5) +
+                                      kFirstStage,
+                                  0),
+            0U)
+      << game.transcript;
+}
+
+TEST(game_test, TheNameIsTheFirstWordOnly) {
+  const game_result game = play("Sir Lancelot\n1\n");
+  EXPECT_EQ(count(game.transcript, kJobQuestion), 2U);
+  EXPECT_NE(game.transcript.find("# Player       Sir"), std::string::npos);
+}
+
+TEST(game_test, EndOfInputEndsTheGameQuietlyAtEveryRead) {
+  const struct {
+    const char* read;
+    const char* typed;
+    const char* lastWords;
+  } kCases[] = {
+      {"name", "", "Please input player's name: "},
+      {"name, blanks only", " \n\t\n", "Please input player's name: "},
+      {"job", "Hero\n", kJobQuestion},
+      {"job after a wrong answer", "Hero\n2\n", "Mage\n[clear]Please choose a job: 1 Swordsman, 2 Archer, 3 Mage\n"},
+      {"command", "Hero 1", kCommandPrompt},
+      {"command after a wrong one", "Hero 1 x", kCommandPrompt},
+      {"quit answer", "Hero 1 0", "Are you sure to exit? Y/N\n"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.read);
+    const game_result game = play(c.typed);
+    EXPECT_EQ(game.status, 0);
+    EXPECT_TRUE(endsWith(game.transcript, c.lastWords)) << game.transcript;
+  }
+}
+
+TEST(game_test, BadCommandsBringTheScreenBack) {
+  const game_result game = play("Hero 1 abc 12abc 99999999999 0 y");
+  // The commands abc, 12, abc, 99999999999 and 0 each come after a screen.
+  EXPECT_EQ(count(game.transcript, kCommandPrompt), 5U);
+}
+
+TEST(game_test, ConfirmedQuitWritesNothingMore) {
+  const game_result game = play("Hero\n1\n0\ny\n1\n");
+  EXPECT_EQ(game.status, 0);
+  EXPECT_TRUE(endsWith(game.transcript, std::string(kCommandPrompt) + "Are you sure to exit? Y/N\n"));
+}
+
+TEST(game_test, AllFiveStagesWonEndsWithTheCongratulation) {
+  // Every draw 10: every bash critical with divisor 12, every leap attack evaded.
+  const game_result game = play("Hero\n1\n" + repeated("1\n", 400), std::vector<int>(3000, 10));
+  EXPECT_EQ(game.status, 0);
+  EXPECT_TRUE(endsWith(game.transcript,
+                       "YOU WIN\nHero got0 Heal, and 3 Magic Water.\n[pause]\n"
+                       "[clear]Congratulations! You defeated all opponents!!\n[pause]\n"))
+      << game.transcript.substr(game.transcript.size() - 500);
+  const char* kBanners[] = {
+      "[clear]STAGE1\nYour opponent, a Level 1 Swordsman.\n[pause]\n",
+      "[clear]STAGE2\nYour opponent, a Level 3 Swordsman.\n[pause]\n",
+      "[clear]STAGE3\nYour opponent, a Level 5 Swordsman.\n[pause]\n",
+      "[clear]STAGE4\nYour opponent, a Level 7 Swordsman.\n[pause]\n",
+      "[clear]STAGE5\nYour opponent, a Level 9 Swordsman.\n[pause]\n",
+  };
+  for (const char* banner : kBanners) {
+    EXPECT_EQ(count(game.transcript, banner), 1U) << banner;
+  }
+  EXPECT_EQ(count(game.transcript, "STAGE"), 5U);
+  EXPECT_EQ(count(game.transcript, "YOU WIN"), 5U);
+}
+
+TEST(game_test, EachStageStartsWithAFullHeroAndAFreshOpponent) {
+  const game_result game = play("Hero\n1\n" + repeated("1\n", 400), std::vector<int>(3000, 10));
+  for (const char* opponentLevel : {"3", "5", "7", "9"}) {
+    SCOPED_TRACE(opponentLevel);
+    const std::string banner =
+        std::string("Your opponent, a Level ") + opponentLevel + " Swordsman.\n[pause]\n[clear]";
+    const std::size_t at = game.transcript.find(banner);
+    ASSERT_NE(at, std::string::npos);
+    // The first screen of the stage: the hero's HP and MP at their maxima.
+    const std::string hpLine = game.transcript.substr(game.transcript.find("# HP ", at), 25);
+    EXPECT_EQ(hpLine.substr(5, 3), hpLine.substr(9, 3)) << hpLine;
+    EXPECT_EQ(hpLine.substr(18, 3), hpLine.substr(22, 3)) << hpLine;
+  }
+  const std::size_t lastStage = game.transcript.find("STAGE5");
+  EXPECT_NE(game.transcript.find("# HP 214/214 | MP  91/ 91      #", lastStage),
+            std::string::npos);
+}
+
+TEST(game_test, DefeatShowsTheDeathThenGameOver) {
+  // Every draw 99: plain bashes with divisor 13 on both sides; the hero falls in stage 2.
+  const game_result game = play("Hero\n1\n" + repeated("1\n", 400), std::vector<int>(3000, 99));
+  EXPECT_EQ(game.status, 0);
+  EXPECT_TRUE(endsWith(game.transcript,
+                       "Hero is Dead.\n[pause]\n"
+                       "[clear]\n"
+                       "                                         GAME OVER\n"
+                       "[pause]\n"))
+      << game.transcript.substr(game.transcript.size() - 500);
+  const std::string lastLine = "                                         GAME OVER";
+  EXPECT_EQ(lastLine.find("GAME OVER"), 41U);  // Columns 42 to 50.
+}

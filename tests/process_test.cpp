@@ -1,0 +1,171 @@
+// Runs the built program as a player's script would: input through a pipe,
+// output collected from a pipe, every run bounded in time.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+namespace {
+
+struct run_result {
+  bool finished = false;  // False when the program had to be killed.
+  int status = -1;        // Exit status, or -1 when it did not exit normally.
+  std::string output;
+};
+
+void startProgram(int toGame[2], int fromGame[2]) {
+  dup2(toGame[0], STDIN_FILENO);
+  dup2(fromGame[1], STDOUT_FILENO);
+  close(toGame[0]);
+  close(toGame[1]);
+  close(fromGame[0]);
+  close(fromGame[1]);
+  execl(ARENA_PROGRAM, ARENA_PROGRAM, static_cast<char*>(nullptr));
+  _exit(127);
+}
+
+// Feeds input and collects output until the program ends or the time is up.
+run_result runGame(const std::string& input, std::chrono::seconds limit = std::chrono::seconds(20)) {
+  int toGame[2];
+  int fromGame[2];
+  if (pipe(toGame) != 0 || pipe(fromGame) != 0) {
+    ADD_FAILURE() << "no pipes";
+    return {};
+  }
+  signal(SIGPIPE, SIG_IGN);  // The game may end before reading all of its input.
+  const pid_t pid = fork();
+  if (pid == 0) {
+    startProgram(toGame, fromGame);
+  }
+  close(toGame[0]);
+  close(fromGame[1]);
+  fcntl(toGame[1], F_SETFL, O_NONBLOCK);
+
+  run_result result;
+  std::size_t sent = 0;
+  int writeFd = toGame[1];
+  if (input.empty()) {
+    close(writeFd);
+    writeFd = -1;
+  }
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      break;
+    }
+    pollfd fds[2] = {{fromGame[0], POLLIN, 0}, {writeFd, POLLOUT, 0}};
+    if (poll(fds, writeFd >= 0 ? 2 : 1, 100) <= 0) {
+      continue;
+    }
+    if ((fds[0].revents & (POLLIN | POLLHUP)) != 0) {
+      char buffer[65536];
+      const ssize_t got = read(fromGame[0], buffer, sizeof buffer);
+      if (got <= 0) {
+        result.finished = true;
+        break;
+      }
+      result.output.append(buffer, static_cast<std::size_t>(got));
+    }
+    if (writeFd >= 0 && (fds[1].revents & (POLLOUT | POLLERR | POLLHUP)) != 0) {
+      const ssize_t put = write(writeFd, input.data() + sent, input.size() - sent);
+      if (put > 0) {
+        sent += static_cast<std::size_t>(put);
+      }
+      if (put < 0 || sent == input.size()) {
+        close(writeFd);
+        writeFd = -1;
+      }
+    }
+  }
+  if (writeFd >= 0) {
+    close(writeFd);
+  }
+  close(fromGame[0]);
+  int waitStatus = 0;
+  waitpid(pid, &waitStatus, 0);
+  if (WIFEXITED(waitStatus)) {
+    result.status = WEXITSTATUS(waitStatus);
+  }
+  return result;
+}
+
+bool endsWith(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+}  // namespace
+
+TEST(process_test, QuitEndsWithStatusZeroAndNothingMore) {
+  const run_result run = runGame("Hero\n1\n0\ny\n");
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.output.rfind(
+                "Please input player's name: Please choose a job: 1 Swordsman, 2 Archer, 3 Mage\n"
+                "\f\fSTAGE1\nYour opponent, a Level 1 Swordsman.\n"
+                "Press any key to continue . . . \n\f####",
+                0),
+            0U)
+      << run.output;
+  EXPECT_TRUE(endsWith(run.output,
+                       "0 Exit Game\nAre you sure to exit? Y/N\n"));
+}
+
+TEST(process_test, EndOfInputAtEachPromptEndsWithStatusZero) {
+  const struct {
+    const char* typed;
+    const char* lastWords;
+  } kCases[] = {
+      {"", "Please input player's name: "},
+      {"Hero\n", "1 Swordsman, 2 Archer, 3 Mage\n"},
+      {"Hero\n1\n", "0 Exit Game\n"},
+      {"Hero\n1\n0\n", "Are you sure to exit? Y/N\n"},
+      {"Hero\n1", "0 Exit Game\n"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.typed);
+    const run_result run = runGame(c.typed);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(endsWith(run.output, c.lastWords)) << run.output;
+  }
+}
+
+TEST(process_test, GarbageInputEndsPromptlyWithStatusZero) {
+  // Every byte value but the digits, in a fixed scrambled order, about 200 KB
+  // of it: with no number in it, the game must read every word to the end.
+  std::string garbage;
+  std::uint32_t state = 12345;
+  while (garbage.size() < 200000) {
+    state = state * 1103515245U + 12345U;
+    const char byte = static_cast<char>(state >> 24);
+    if (byte < '0' || byte > '9') {
+      garbage += byte;
+    }
+  }
+  const run_result run = runGame("Hero 1 " + garbage);
+  ASSERT_TRUE(run.finished) << "the game did not end within the time limit";
+  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(endsWith(run.output, "0 Exit Game\n"));
+  EXPECT_GT(run.output.size(), 1000000U);
+}
+
+TEST(process_test, WordsThatAreNoNumbersAreWrongAnswers) {
+  const run_result run = runGame("Hero\nabc\n12abc\n99999999999\n1\nxyz\n0\ny\n");
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.status, 0);
+  std::size_t questions = 0;
+  for (std::size_t at = run.output.find("Please choose a job"); at != std::string::npos;
+       at = run.output.find("Please choose a job", at + 1)) {
+    ++questions;
+  }
+  EXPECT_EQ(questions, 5U);
+  EXPECT_TRUE(endsWith(run.output, "Are you sure to exit? Y/N\n"));
+}
