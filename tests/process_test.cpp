@@ -10,7 +10,10 @@
 
 #include <chrono>
 #include <cstdint>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -20,19 +23,25 @@ struct run_result {
   std::string output;
 };
 
-void startProgram(int toGame[2], int fromGame[2]) {
+void startProgram(int toGame[2], int fromGame[2], const std::vector<std::string>& command) {
   dup2(toGame[0], STDIN_FILENO);
   dup2(fromGame[1], STDOUT_FILENO);
   close(toGame[0]);
   close(toGame[1]);
   close(fromGame[0]);
   close(fromGame[1]);
-  execl(ARENA_PROGRAM, ARENA_PROGRAM, static_cast<char*>(nullptr));
+  std::vector<char*> argv;
+  for (const std::string& word : command) {
+    argv.push_back(const_cast<char*>(word.c_str()));
+  }
+  argv.push_back(nullptr);
+  execv(argv[0], argv.data());
   _exit(127);
 }
 
 // Feeds input and collects output until the program ends or the time is up.
-run_result runGame(const std::string& input, std::chrono::seconds limit = std::chrono::seconds(20)) {
+run_result runCommand(const std::vector<std::string>& command, const std::string& input,
+                      std::chrono::seconds limit = std::chrono::seconds(20)) {
   int toGame[2];
   int fromGame[2];
   if (pipe(toGame) != 0 || pipe(fromGame) != 0) {
@@ -42,7 +51,7 @@ run_result runGame(const std::string& input, std::chrono::seconds limit = std::c
   signal(SIGPIPE, SIG_IGN);  // The game may end before reading all of its input.
   const pid_t pid = fork();
   if (pid == 0) {
-    startProgram(toGame, fromGame);
+    startProgram(toGame, fromGame, command);
   }
   close(toGame[0]);
   close(fromGame[1]);
@@ -96,6 +105,8 @@ run_result runGame(const std::string& input, std::chrono::seconds limit = std::c
   }
   return result;
 }
+
+run_result runGame(const std::string& input) { return runCommand({ARENA_PROGRAM}, input); }
 
 bool endsWith(const std::string& text, const std::string& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
@@ -168,4 +179,35 @@ TEST(process_test, WordsThatAreNoNumbersAreWrongAnswers) {
   }
   EXPECT_EQ(questions, 5U);
   EXPECT_TRUE(endsWith(run.output, "Are you sure to exit? Y/N\n"));
+}
+
+TEST(process_test, NoOtherProcessIsEverStarted) {
+  const std::string strace = "/usr/bin/strace";
+  if (access(strace.c_str(), X_OK) != 0) {
+    GTEST_SKIP() << "strace is not installed";
+  }
+  char logName[] = "/tmp/arena-processes-XXXXXX";
+  const int log = mkstemp(logName);
+  ASSERT_GE(log, 0);
+  close(log);
+  // A whole game that clears and pauses many times, then quits.
+  const run_result run =
+      runCommand({strace, "-f", "-qq", "-e", "trace=execve,fork,vfork,clone,clone3", "-o", logName,
+                  ARENA_PROGRAM},
+                 "Hero\n2\n1\n3\n4\n1\n1\n1\n0\ny\n");
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.status, 0);
+  std::ifstream in(logName);
+  std::stringstream calls;
+  calls << in.rdbuf();
+  unlink(logName);
+  const std::string trace = calls.str();
+  std::size_t execs = 0;
+  for (std::size_t at = trace.find("execve("); at != std::string::npos;
+       at = trace.find("execve(", at + 1)) {
+    ++execs;
+  }
+  EXPECT_EQ(execs, 1U) << trace;  // strace starting the game itself.
+  EXPECT_EQ(trace.find("fork("), std::string::npos) << trace;
+  EXPECT_EQ(trace.find("clone"), std::string::npos) << trace;
 }

@@ -1,0 +1,363 @@
+// Plays the built program on a pseudo-terminal, as a player at a keyboard
+// would, under a small job-control parent that stands in for the shell.
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+namespace {
+
+using std::chrono::milliseconds;
+using std::chrono::steady_clock;
+
+constexpr milliseconds kPatience(5000);  // No single wait of a test takes longer.
+constexpr const char* kPausePrompt = "Press any key to continue . . . ";
+
+// What the job-control parent tells the test.
+constexpr char kStopped = 'S';
+constexpr char kExited = 'X';
+constexpr char kKilled = 'K';
+// What the test tells it.
+constexpr char kContinue = 'C';
+
+void defaultSignals() {
+  for (const int sig : {SIGINT, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU, SIGHUP, SIGTERM}) {
+    signal(sig, SIG_DFL);
+  }
+}
+
+void report(int fd, char what, int value) {
+  const char message[2] = {what, static_cast<char>(value)};
+  (void)!write(fd, message, sizeof message);
+}
+
+// The shell's part: starts the game in its own process group in the
+// foreground, takes the terminal back when the game stops, and gives it back
+// before continuing it.
+[[noreturn]] void jobControlParent(int control, int status) {
+  for (const int sig : {SIGINT, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU}) {
+    signal(sig, SIG_IGN);
+  }
+  const pid_t game = fork();
+  if (game == 0) {
+    setpgid(0, 0);
+    tcsetpgrp(STDIN_FILENO, getpid());
+    const rlimit noCore{0, 0};  // SIGQUIT would leave a core file.
+    setrlimit(RLIMIT_CORE, &noCore);
+    defaultSignals();
+    close(control);
+    close(status);
+    execl(ARENA_PROGRAM, ARENA_PROGRAM, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  setpgid(game, game);
+  tcsetpgrp(STDIN_FILENO, game);
+  for (;;) {
+    int waitStatus = 0;
+    if (waitpid(game, &waitStatus, WUNTRACED) < 0) {
+      _exit(1);
+    }
+    if (WIFSTOPPED(waitStatus)) {
+      tcsetpgrp(STDIN_FILENO, getpgrp());
+      report(status, kStopped, WSTOPSIG(waitStatus));
+      char order = 0;
+      if (read(control, &order, 1) != 1 || order != kContinue) {
+        _exit(1);
+      }
+      tcsetpgrp(STDIN_FILENO, game);
+      kill(-game, SIGCONT);
+      continue;
+    }
+    tcsetpgrp(STDIN_FILENO, getpgrp());
+    if (WIFEXITED(waitStatus)) {
+      report(status, kExited, WEXITSTATUS(waitStatus));
+    } else {
+      report(status, kKilled, WTERMSIG(waitStatus));
+    }
+    _exit(0);
+  }
+}
+
+// Counts the processes whose session is led by leader, from /proc.
+int processesInSession(pid_t leader) {
+  int count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    if (!std::getline(stat, line) || line.rfind(')') == std::string::npos) {
+      continue;
+    }
+    // After the command name in brackets: state, parent, group, session.
+    std::istringstream fields(line.substr(line.rfind(')') + 2));
+    std::string state;
+    long parent = 0;
+    long group = 0;
+    long session = 0;
+    if (fields >> state >> parent >> group >> session && session == leader) {
+      ++count;
+    }
+  }
+  return count;
+}
+
+bool sameMode(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 &&
+         cfgetispeed(&a) == cfgetispeed(&b) && cfgetospeed(&a) == cfgetospeed(&b);
+}
+
+class pty_test : public testing::Test {
+ protected:
+  void SetUp() override {
+    int control[2];
+    int status[2];
+    ASSERT_EQ(pipe(control), 0);
+    ASSERT_EQ(pipe(status), 0);
+    shell_ = forkpty(&master_, nullptr, nullptr, nullptr);
+    ASSERT_GE(shell_, 0);
+    if (shell_ == 0) {
+      close(control[1]);
+      close(status[0]);
+      jobControlParent(control[0], status[1]);
+    }
+    close(control[0]);
+    close(status[1]);
+    control_ = control[1];
+    status_ = status[0];
+    ASSERT_EQ(tcgetattr(master_, &initial_), 0);
+  }
+
+  void TearDown() override {
+    if (shell_ > 0) {
+      kill(shell_, SIGKILL);
+      waitpid(shell_, nullptr, 0);
+    }
+    close(master_);
+    close(control_);
+    close(status_);
+  }
+
+  void type(const std::string& keys) {
+    ASSERT_EQ(write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+  }
+
+  // Reads the game's output until text has appeared after the last mark.
+  bool waitFor(const std::string& text) {
+    const auto deadline = steady_clock::now() + kPatience;
+    while (screen_.find(text, mark_) == std::string::npos) {
+      if (steady_clock::now() > deadline || !readSome(milliseconds(50))) {
+        if (steady_clock::now() > deadline) {
+          ADD_FAILURE() << "never saw: " << text << "\nscreen:\n" << screen_.substr(mark_);
+          return false;
+        }
+      }
+    }
+    mark_ = screen_.find(text, mark_) + text.size();
+    return true;
+  }
+
+  // Whatever the game writes within the time given.
+  std::string outputWithin(milliseconds time) {
+    const auto deadline = steady_clock::now() + time;
+    const std::size_t from = screen_.size();
+    while (steady_clock::now() < deadline) {
+      readSome(milliseconds(20));
+    }
+    return screen_.substr(from);
+  }
+
+  // The next word from the job-control parent: what happened to the game.
+  std::string gameState() {
+    pollfd ready{status_, POLLIN, 0};
+    if (poll(&ready, 1, static_cast<int>(kPatience.count())) != 1) {
+      return "still running";
+    }
+    char message[2] = {};
+    if (read(status_, message, 2) != 2) {
+      return "no word from the shell";
+    }
+    switch (message[0]) {
+      case kStopped: return "stopped by " + std::string(strsignal(message[1]));
+      case kExited: return "exit " + std::to_string(message[1]);
+      case kKilled: return "killed by " + std::string(strsignal(message[1]));
+      default: return "unknown";
+    }
+  }
+
+  termios mode() {
+    termios now{};
+    EXPECT_EQ(tcgetattr(master_, &now), 0);
+    return now;
+  }
+
+  // Waits until the game has put the terminal in key mode for a pause.
+  bool pauseHoldsTerminal() {
+    const auto deadline = steady_clock::now() + kPatience;
+    while (steady_clock::now() < deadline) {
+      if ((mode().c_lflag & ICANON) == 0) {
+        return true;
+      }
+      std::this_thread::sleep_for(milliseconds(10));
+    }
+    return false;
+  }
+
+  void startToFirstPause() {
+    ASSERT_TRUE(waitFor("Please input player's name: "));
+    type("Hero\r");
+    ASSERT_TRUE(waitFor("3 Mage"));
+    type("1\r");
+    ASSERT_TRUE(waitFor("STAGE1"));
+    ASSERT_TRUE(waitFor(kPausePrompt));
+    ASSERT_TRUE(pauseHoldsTerminal());
+  }
+
+  int master_ = -1;
+  pid_t shell_ = -1;
+  int control_ = -1;
+  int status_ = -1;
+  termios initial_{};
+  std::string screen_;
+  std::size_t mark_ = 0;
+
+ private:
+  bool readSome(milliseconds time) {
+    pollfd ready{master_, POLLIN, 0};
+    if (poll(&ready, 1, static_cast<int>(time.count())) != 1) {
+      return false;
+    }
+    char buffer[4096];
+    const ssize_t got = read(master_, buffer, sizeof buffer);
+    if (got <= 0) {
+      return false;
+    }
+    screen_.append(buffer, static_cast<std::size_t>(got));
+    return true;
+  }
+};
+
+}  // namespace
+
+TEST_F(pty_test, PauseWaitsForOneKeyThatIsNeitherEchoedNorAnswered) {
+  startToFirstPause();
+  EXPECT_EQ(outputWithin(milliseconds(300)), "") << "the pause did not wait";
+  EXPECT_FALSE(sameMode(mode(), initial_));
+
+  type("1");  // No Enter. Were it kept, it would make the next command 10.
+  ASSERT_TRUE(waitFor("0 Exit Game\r\n"));
+  // The key leaves no echo: the prompt's line end, then the clear.
+  EXPECT_NE(screen_.find(std::string(kPausePrompt) + "\r\n\x1b[H\x1b[2J\x1b[3J#####"),
+            std::string::npos)
+      << screen_;
+  EXPECT_TRUE(sameMode(mode(), initial_));
+
+  type("0\r");
+  ASSERT_TRUE(waitFor("Are you sure to exit? Y/N"));
+  type("y\r");
+  EXPECT_EQ(gameState(), "exit 0");
+  EXPECT_TRUE(sameMode(mode(), initial_));
+}
+
+// A key that sends several bytes ends the pause and leaves none of them for
+// the next answer: a leftover byte would make the quit command a wrong one.
+class several_bytes_test : public pty_test, public testing::WithParamInterface<const char*> {};
+
+TEST_P(several_bytes_test, KeyCountsOnce) {
+  startToFirstPause();
+  type(GetParam());
+  ASSERT_TRUE(waitFor("0 Exit Game\r\n"));
+  type("0\r");
+  ASSERT_TRUE(waitFor("Are you sure to exit? Y/N"));
+  type("y\r");
+  EXPECT_EQ(gameState(), "exit 0");
+  EXPECT_TRUE(sameMode(mode(), initial_));
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, several_bytes_test,
+                         testing::Values("\x1b[A",           // Up arrow.
+                                         "\x1b[15~",         // F5.
+                                         "\x1bOP",           // F1.
+                                         "\xc3\xa9",         // A two-byte character.
+                                         "\xe2\x82\xac",     // A three-byte character.
+                                         "\xf0\x9f\x97\xa1"));  // A four-byte character.
+
+TEST_F(pty_test, CtrlCDuringAPauseGivesBackTheTerminalAndEndsByTheSignal) {
+  startToFirstPause();
+  type("\x03");
+  EXPECT_EQ(gameState(), std::string("killed by ") + strsignal(SIGINT));
+  EXPECT_TRUE(sameMode(mode(), initial_));
+}
+
+// Every signal that ends the game while it waits gives the terminal back
+// first, and the game still ends by that very signal.
+class ending_signal_test : public pty_test, public testing::WithParamInterface<int> {};
+
+TEST_P(ending_signal_test, GivesBackTheTerminal) {
+  startToFirstPause();
+  const pid_t game = tcgetpgrp(master_);
+  ASSERT_GT(game, 0);
+  ASSERT_NE(game, shell_);
+  ASSERT_EQ(kill(-game, GetParam()), 0);
+  EXPECT_EQ(gameState(), std::string("killed by ") + strsignal(GetParam()));
+  EXPECT_TRUE(sameMode(mode(), initial_));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, ending_signal_test,
+                         testing::Values(SIGINT, SIGQUIT, SIGTERM, SIGHUP));
+
+TEST_F(pty_test, CtrlBackslashDuringAPauseEndsByQuit) {
+  startToFirstPause();
+  type("\x1c");
+  EXPECT_EQ(gameState(), std::string("killed by ") + strsignal(SIGQUIT));
+  EXPECT_TRUE(sameMode(mode(), initial_));
+}
+
+TEST_F(pty_test, CtrlZDuringAPauseGivesBackTheTerminalUntilContinued) {
+  startToFirstPause();
+  type("\x1a");
+  EXPECT_EQ(gameState(), std::string("stopped by ") + strsignal(SIGTSTP));
+  EXPECT_TRUE(sameMode(mode(), initial_));
+
+  ASSERT_EQ(write(control_, &kContinue, 1), 1);
+  ASSERT_TRUE(pauseHoldsTerminal());
+  EXPECT_EQ(outputWithin(milliseconds(200)), "") << "the pause ended without a key";
+  type("x");
+  ASSERT_TRUE(waitFor("0 Exit Game\r\n"));
+  type("0\ry\r");
+  EXPECT_EQ(gameState(), "exit 0");
+  EXPECT_TRUE(sameMode(mode(), initial_));
+}
+
+TEST_F(pty_test, CtrlDAtTheCommandPromptEndsTheGame) {
+  startToFirstPause();
+  type(" ");
+  ASSERT_TRUE(waitFor("0 Exit Game\r\n"));
+  type("\x04");
+  EXPECT_EQ(gameState(), "exit 0");
+  EXPECT_TRUE(sameMode(mode(), initial_));
+}
+
+TEST_F(pty_test, TheGameStartsNoOtherProcessWhileItWaits) {
+  startToFirstPause();
+  // The session holds the job-control parent and the game, nothing else.
+  EXPECT_EQ(processesInSession(shell_), 2);
+  type("x");
+  ASSERT_TRUE(waitFor("0 Exit Game\r\n"));
+  EXPECT_EQ(processesInSession(shell_), 2);
+  type("0\ry\r");
+  EXPECT_EQ(gameState(), "exit 0");
+}
