@@ -5,7 +5,7 @@
 #include "console.h"
 #include "services.h"
 
-container::container() : numOfHeal(0), numOfMW(0) { set(0, 0); }
+container::container() { set(0, 0); }
 
 void container::set(int heal, int magicWater) {
   numOfHeal = heal;

@@ -19,8 +19,8 @@ class container {
   void display() const;
 
  private:
-  int numOfHeal;  // Heal items: +100 HP each.
-  int numOfMW;    // Magic Water items: +100 MP each.
+  int numOfHeal = 0;  // Heal items: +100 HP each.
+  int numOfMW = 0;    // Magic Water items: +100 MP each.
 };
 
 #endif  // ARENA_CONTAINER_H_

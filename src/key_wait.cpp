@@ -22,9 +22,12 @@ termios keyMode{};
 
 extern "C" void onEndingSignal(int sig) {
   tcsetattr(heldFd, TCSANOW, &savedMode);
-  // The handler was installed with SA_RESETHAND and the signal is blocked
-  // while it runs: re-raised, it ends the game as soon as the handler returns,
-  // and the shell sees the usual cause of death.
+  // The signal is blocked while its handler runs: raised again with its
+  // default action, it ends the game as soon as the handler returns, and the
+  // shell sees the usual cause of death.
+  struct sigaction fallback {};
+  fallback.sa_handler = SIG_DFL;
+  sigaction(sig, &fallback, nullptr);
   raise(sig);
 }
 
@@ -41,6 +44,7 @@ extern "C" void onStop(int /*sig*/) {
   sigaddset(&justStop, SIGTSTP);
   sigprocmask(SIG_UNBLOCK, &justStop, nullptr);
   raise(SIGTSTP);  // The game stops here, and goes on from here after SIGCONT.
+  // cppcheck-suppress unreachableCode ; raise returns once the game is continued.
   installStopHandler();
   tcsetattr(heldFd, TCSANOW, &keyMode);
   errno = savedErrno;
@@ -88,7 +92,6 @@ class held_terminal {
   void catchSignals() {
     struct sigaction ending {};
     ending.sa_handler = onEndingSignal;
-    ending.sa_flags = SA_RESETHAND;
     sigemptyset(&ending.sa_mask);
     for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
       sigaction(kEndingSignals[i], nullptr, &previousEnding_[i]);
@@ -111,7 +114,7 @@ class held_terminal {
   }
 
   bool held_ = false;
-  struct sigaction previousEnding_[std::size(kEndingSignals)] {};
+  struct sigaction previousEnding_[std::size(kEndingSignals)]{};
   struct sigaction previousStop_ {};
 };
 

@@ -26,19 +26,6 @@ void reportAndPause(const std::string& line) {
 
 }  // namespace
 
-player::player()
-    : HP(0),
-      HPmax(0),
-      MP(0),
-      MPmax(0),
-      AP(0),
-      DP(0),
-      speed(0),
-      EXP(0),
-      LV(0),
-      role(RoleKind::sw),
-      playerdeath(false) {}
-
 void player::MPResume() { MP += MP_autoResume; }
 
 void player::reFill() {

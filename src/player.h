@@ -11,7 +11,7 @@
 // Statistics are never clamped unless an operation says so: HP may go below 0.
 class player {
  public:
-  player();
+  player() = default;
   player(const player&) = delete;
   player& operator=(const player&) = delete;
 
@@ -42,19 +42,20 @@ class player {
   // Writes the job name, taking whatever field width the caller has set.
   void showRole() const;
 
-  int HP;
-  int HPmax;
-  int MP;
-  int MPmax;
-  int AP;
-  int DP;
-  int speed;
-  int EXP;
-  int LV;
+  // The job's constructor sets each of these before the fighter is used.
+  int HP = 0;
+  int HPmax = 0;
+  int MP = 0;
+  int MPmax = 0;
+  int AP = 0;
+  int DP = 0;
+  int speed = 0;
+  int EXP = 0;
+  int LV = 0;
   std::string name;
-  RoleKind role;
+  RoleKind role = RoleKind::sw;
   container bag;
-  bool playerdeath;  // Set by the first death check that finds HP at 0 or below.
+  bool playerdeath = false;  // Set by the first death check that finds HP at 0 or below.
 };
 
 #endif  // ARENA_PLAYER_H_

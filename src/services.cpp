@@ -23,13 +23,9 @@ random_source* installedRandom = nullptr;
 
 }  // namespace
 
-console& gameConsole() {
-  return installedConsole != nullptr ? *installedConsole : realConsole();
-}
+console& gameConsole() { return installedConsole != nullptr ? *installedConsole : realConsole(); }
 
-random_source& gameRandom() {
-  return installedRandom != nullptr ? *installedRandom : realRandom();
-}
+random_source& gameRandom() { return installedRandom != nullptr ? *installedRandom : realRandom(); }
 
 service_scope::service_scope(console& con, random_source& rng)
     : previousConsole_(installedConsole), previousRandom_(installedRandom) {

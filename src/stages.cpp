@@ -1,8 +1,8 @@
 #include "stages.h"
 
 #include <iomanip>
-#include <memory>
 #include <istream>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>

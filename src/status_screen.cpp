@@ -10,8 +10,7 @@
 namespace {
 
 constexpr const char* kFrame = "##############################################################";
-constexpr const char* kSeparator =
-    "--------------------------------------------------------------";
+constexpr const char* kSeparator = "--------------------------------------------------------------";
 
 // Statistics above 999 are shown as 999 so that the frame stays straight.
 int capped(int value) { return value > 999 ? 999 : value; }
@@ -59,7 +58,7 @@ void experienceLine(std::ostream& out, const player& first, const player& second
 
 }  // namespace
 
-void showinfo(player& first, player& second) {
+void showinfo(const player& first, const player& second) {
   console& con = gameConsole();
   con.clear();
   std::ostream& out = con.out();

@@ -5,6 +5,6 @@ class player;
 
 // Clears the screen and draws both fighters side by side in a 62-wide frame,
 // then the first fighter's bag. Changes no fighter.
-void showinfo(player& first, player& second);
+void showinfo(const player& first, const player& second);
 
 #endif  // ARENA_STATUS_SCREEN_H_

@@ -165,8 +165,7 @@ void swordsman::isLevelUp() {
 }
 
 bool swordsman::shouldHeal(const player& target) const {
-  const double threat =
-      target.AP * (static_cast<double>(target.AP) / static_cast<double>(DP));
+  const double threat = target.AP * (static_cast<double>(target.AP) / static_cast<double>(DP));
   return HP < static_cast<int>(threat * 1.5) && HPmax * 1.1 >= HP + 100 && bag.nOfHeal() > 0 &&
          HP > static_cast<int>(threat * 0.5);
 }

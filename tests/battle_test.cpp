@@ -45,7 +45,10 @@ TEST_F(battle_test, QuitMustBeConfirmedWithY) {
     const char* typed;
     int screensShown;
   } kCases[] = {
-      {"0 n 0 y", 2}, {"0 N\n0 Y\n", 2}, {"0 x 0 yes", 2}, {"0 Y", 1},
+      {"0 n 0 y", 2},
+      {"0 N\n0 Y\n", 2},
+      {"0 x 0 yes", 2},
+      {"0 Y", 1},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.typed);
@@ -66,9 +69,8 @@ TEST_F(battle_test, RefusedLeapAttackStillChecksLevelAndDeath) {
   con.type("2 0 y");
   battle(hero, foe);
   const std::string transcript = con.transcript();
-  EXPECT_NE(transcript.find(std::string(kPrompt) +
-                            "You don't have enough magic points!\n[pause]\n"
-                            "Warrior is Dead.\n[pause]\n[clear]"),
+  EXPECT_NE(transcript.find(std::string(kPrompt) + "You don't have enough magic points!\n[pause]\n"
+                                                   "Warrior is Dead.\n[pause]\n[clear]"),
             std::string::npos)
       << transcript;
 }
@@ -93,12 +95,11 @@ TEST_F(battle_test, KillingTheOpponentWinsAndTakesItsItems) {
   con.type("1\n");
   EXPECT_EQ(battle(hero, foe), BattleOutcome::won);
   const std::string transcript = con.transcript();
-  EXPECT_NE(transcript.find(std::string(kPrompt) +
-                            "Hero uses bash, Warrior's HP decreases 16\n"
-                            "Hero obtained 19 experience.\n[pause]\n"
-                            "Warrior is Dead.\n[pause]\n"
-                            "YOU WIN\n"
-                            "Hero got2 Heal, and 3 Magic Water.\n[pause]\n"),
+  EXPECT_NE(transcript.find(std::string(kPrompt) + "Hero uses bash, Warrior's HP decreases 16\n"
+                                                   "Hero obtained 19 experience.\n[pause]\n"
+                                                   "Warrior is Dead.\n[pause]\n"
+                                                   "YOU WIN\n"
+                                                   "Hero got2 Heal, and 3 Magic Water.\n[pause]\n"),
             std::string::npos)
       << transcript;
   EXPECT_EQ(transcript.substr(transcript.size() - 8), "[pause]\n");
@@ -137,7 +138,7 @@ TEST_F(battle_test, RegenerationStopsAtTheHerosMaximumButNotTheOpponents) {
     h.MP = c.heroMp;
     f.MP = c.foeMp;
     rng.script({99, 99, 99, 99});  // The opponent passes on its leap and bashes.
-    con.type("3 0 y");         // A Heal spends the turn and no magic.
+    con.type("3 0 y");             // A Heal spends the turn and no magic.
     battle(h, f);
     EXPECT_EQ(h.MP, c.heroAfter);
     EXPECT_EQ(f.MP, c.foeAfter);

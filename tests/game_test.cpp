@@ -1,5 +1,3 @@
-#include "stages.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,6 +5,7 @@
 
 #include "recording_console.h"
 #include "scripted_random.h"
+#include "stages.h"
 
 namespace {
 
@@ -66,9 +65,8 @@ TEST(game_test, OnlyJobOneCreatesTheHero) {
 TEST(game_test, JobAnswersThatAreNoNumberAskAgain) {
   // abc, 12, abc and the number too large for an int are four wrong answers.
   const game_result game = play("Hero abc 12abc 99999999999 1\n");
-  EXPECT_EQ(game.transcript.rfind(kNamePrompt + repeated(std::string(kJobQuestion) + "[clear]", 5) +
-                                      kFirstStage,
-                                  0),
+  EXPECT_EQ(game.transcript.rfind(
+                kNamePrompt + repeated(std::string(kJobQuestion) + "[clear]", 5) + kFirstStage, 0),
             0U)
       << game.transcript;
 }
@@ -88,7 +86,8 @@ TEST(game_test, EndOfInputEndsTheGameQuietlyAtEveryRead) {
       {"name", "", "Please input player's name: "},
       {"name, blanks only", " \n\t\n", "Please input player's name: "},
       {"job", "Hero\n", kJobQuestion},
-      {"job after a wrong answer", "Hero\n2\n", "Mage\n[clear]Please choose a job: 1 Swordsman, 2 Archer, 3 Mage\n"},
+      {"job after a wrong answer", "Hero\n2\n",
+       "Mage\n[clear]Please choose a job: 1 Swordsman, 2 Archer, 3 Mage\n"},
       {"command", "Hero 1", kCommandPrompt},
       {"command after a wrong one", "Hero 1 x", kCommandPrompt},
       {"quit answer", "Hero 1 0", "Are you sure to exit? Y/N\n"},
@@ -110,7 +109,8 @@ TEST(game_test, BadCommandsBringTheScreenBack) {
 TEST(game_test, ConfirmedQuitWritesNothingMore) {
   const game_result game = play("Hero\n1\n0\ny\n1\n");
   EXPECT_EQ(game.status, 0);
-  EXPECT_TRUE(endsWith(game.transcript, std::string(kCommandPrompt) + "Are you sure to exit? Y/N\n"));
+  EXPECT_TRUE(
+      endsWith(game.transcript, std::string(kCommandPrompt) + "Are you sure to exit? Y/N\n"));
 }
 
 TEST(game_test, AllFiveStagesWonEndsWithTheCongratulation) {
@@ -149,8 +149,7 @@ TEST(game_test, EachStageStartsWithAFullHeroAndAFreshOpponent) {
     EXPECT_EQ(hpLine.substr(18, 3), hpLine.substr(22, 3)) << hpLine;
   }
   const std::size_t lastStage = game.transcript.find("STAGE5");
-  EXPECT_NE(game.transcript.find("# HP 214/214 | MP  91/ 91      #", lastStage),
-            std::string::npos);
+  EXPECT_NE(game.transcript.find("# HP 214/214 | MP  91/ 91      #", lastStage), std::string::npos);
 }
 
 TEST(game_test, DefeatShowsTheDeathThenGameOver) {

@@ -1,14 +1,14 @@
 // Runs the built program as a player's script would: input through a pipe,
 // output collected from a pipe, every run bounded in time.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
-#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
+#include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <fstream>
 #include <sstream>
@@ -30,14 +30,78 @@ void startProgram(int toGame[2], int fromGame[2], const std::vector<std::string>
   close(toGame[1]);
   close(fromGame[0]);
   close(fromGame[1]);
-  std::vector<char*> argv;
-  for (const std::string& word : command) {
-    argv.push_back(const_cast<char*>(word.c_str()));
-  }
-  argv.push_back(nullptr);
+  std::vector<char*> argv(command.size() + 1, nullptr);
+  std::transform(command.begin(), command.end(), argv.begin(),
+                 [](const std::string& word) { return const_cast<char*>(word.c_str()); });
   execv(argv[0], argv.data());
   _exit(127);
 }
+
+// The test's ends of the two pipes: input still to send, output received.
+class exchange {
+ public:
+  exchange(int toGame, int fromGame, const std::string& input)
+      : toGame_(toGame), fromGame_(fromGame), input_(input) {
+    fcntl(toGame_, F_SETFL, O_NONBLOCK);
+    if (input_.empty()) {
+      closeInput();
+    }
+  }
+  ~exchange() {
+    closeInput();
+    close(fromGame_);
+  }
+  exchange(const exchange&) = delete;
+  exchange& operator=(const exchange&) = delete;
+
+  // Moves data for up to 100 ms; false once the game has closed its output.
+  bool step(std::string& output) {
+    pollfd fds[2] = {{fromGame_, POLLIN, 0}, {toGame_, POLLOUT, 0}};
+    if (poll(fds, toGame_ >= 0 ? 2 : 1, 100) <= 0) {
+      return true;
+    }
+    if ((fds[0].revents & (POLLIN | POLLHUP)) != 0 && !receive(output)) {
+      return false;
+    }
+    if (toGame_ >= 0 && (fds[1].revents & (POLLOUT | POLLERR | POLLHUP)) != 0) {
+      send();
+    }
+    return true;
+  }
+
+ private:
+  bool receive(std::string& output) const {
+    char buffer[65536];
+    const ssize_t got = read(fromGame_, buffer, sizeof buffer);
+    if (got <= 0) {
+      return false;
+    }
+    output.append(buffer, static_cast<std::size_t>(got));
+    return true;
+  }
+
+  void send() {
+    const ssize_t put = write(toGame_, input_.data() + sent_, input_.size() - sent_);
+    if (put > 0) {
+      sent_ += static_cast<std::size_t>(put);
+    }
+    if (put < 0 || sent_ == input_.size()) {
+      closeInput();  // The end of input.
+    }
+  }
+
+  void closeInput() {
+    if (toGame_ >= 0) {
+      close(toGame_);
+      toGame_ = -1;
+    }
+  }
+
+  int toGame_;
+  int fromGame_;
+  const std::string& input_;
+  std::size_t sent_ = 0;
+};
 
 // Feeds input and collects output until the program ends or the time is up.
 run_result runCommand(const std::vector<std::string>& command, const std::string& input,
@@ -55,49 +119,17 @@ run_result runCommand(const std::vector<std::string>& command, const std::string
   }
   close(toGame[0]);
   close(fromGame[1]);
-  fcntl(toGame[1], F_SETFL, O_NONBLOCK);
-
   run_result result;
-  std::size_t sent = 0;
-  int writeFd = toGame[1];
-  if (input.empty()) {
-    close(writeFd);
-    writeFd = -1;
+  {
+    exchange pipes(toGame[1], fromGame[0], input);
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline && pipes.step(result.output)) {
+    }
+    result.finished = std::chrono::steady_clock::now() < deadline;
   }
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  for (;;) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(pid, SIGKILL);
-      break;
-    }
-    pollfd fds[2] = {{fromGame[0], POLLIN, 0}, {writeFd, POLLOUT, 0}};
-    if (poll(fds, writeFd >= 0 ? 2 : 1, 100) <= 0) {
-      continue;
-    }
-    if ((fds[0].revents & (POLLIN | POLLHUP)) != 0) {
-      char buffer[65536];
-      const ssize_t got = read(fromGame[0], buffer, sizeof buffer);
-      if (got <= 0) {
-        result.finished = true;
-        break;
-      }
-      result.output.append(buffer, static_cast<std::size_t>(got));
-    }
-    if (writeFd >= 0 && (fds[1].revents & (POLLOUT | POLLERR | POLLHUP)) != 0) {
-      const ssize_t put = write(writeFd, input.data() + sent, input.size() - sent);
-      if (put > 0) {
-        sent += static_cast<std::size_t>(put);
-      }
-      if (put < 0 || sent == input.size()) {
-        close(writeFd);
-        writeFd = -1;
-      }
-    }
+  if (!result.finished) {
+    kill(pid, SIGKILL);
   }
-  if (writeFd >= 0) {
-    close(writeFd);
-  }
-  close(fromGame[0]);
   int waitStatus = 0;
   waitpid(pid, &waitStatus, 0);
   if (WIFEXITED(waitStatus)) {
@@ -125,8 +157,7 @@ TEST(process_test, QuitEndsWithStatusZeroAndNothingMore) {
                 0),
             0U)
       << run.output;
-  EXPECT_TRUE(endsWith(run.output,
-                       "0 Exit Game\nAre you sure to exit? Y/N\n"));
+  EXPECT_TRUE(endsWith(run.output, "0 Exit Game\nAre you sure to exit? Y/N\n"));
 }
 
 TEST(process_test, EndOfInputAtEachPromptEndsWithStatusZero) {
@@ -134,10 +165,8 @@ TEST(process_test, EndOfInputAtEachPromptEndsWithStatusZero) {
     const char* typed;
     const char* lastWords;
   } kCases[] = {
-      {"", "Please input player's name: "},
-      {"Hero\n", "1 Swordsman, 2 Archer, 3 Mage\n"},
-      {"Hero\n1\n", "0 Exit Game\n"},
-      {"Hero\n1\n0\n", "Are you sure to exit? Y/N\n"},
+      {"", "Please input player's name: "}, {"Hero\n", "1 Swordsman, 2 Archer, 3 Mage\n"},
+      {"Hero\n1\n", "0 Exit Game\n"},       {"Hero\n1\n0\n", "Are you sure to exit? Y/N\n"},
       {"Hero\n1", "0 Exit Game\n"},
   };
   for (const auto& c : kCases) {
@@ -191,9 +220,11 @@ TEST(process_test, NoOtherProcessIsEverStarted) {
   ASSERT_GE(log, 0);
   close(log);
   // A whole game that clears and pauses many times, then quits.
+  // A build with the leak checker cannot check itself while it is traced;
+  // every other run checks for leaks.
   const run_result run =
-      runCommand({strace, "-f", "-qq", "-e", "trace=execve,fork,vfork,clone,clone3", "-o", logName,
-                  ARENA_PROGRAM},
+      runCommand({"/usr/bin/env", "ASAN_OPTIONS=detect_leaks=0", strace, "-f", "-qq", "-e",
+                  "trace=execve,fork,vfork,clone,clone3", "-o", logName, ARENA_PROGRAM},
                  "Hero\n2\n1\n3\n4\n1\n1\n1\n0\ny\n");
   ASSERT_TRUE(run.finished);
   EXPECT_EQ(run.status, 0);

@@ -1,17 +1,16 @@
 // Plays the built program on a pseudo-terminal, as a player at a keyboard
 // would, under a small job-control parent that stands in for the shell.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
-#include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
 #include <chrono>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -42,7 +41,9 @@ void defaultSignals() {
 
 void report(int fd, char what, int value) {
   const char message[2] = {what, static_cast<char>(value)};
-  (void)!write(fd, message, sizeof message);
+  if (write(fd, message, sizeof message) != sizeof message) {
+    _exit(1);
+  }
 }
 
 // The shell's part: starts the game in its own process group in the
@@ -151,7 +152,7 @@ class pty_test : public testing::Test {
     close(status_);
   }
 
-  void type(const std::string& keys) {
+  void type(const std::string& keys) const {
     ASSERT_EQ(write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
   }
 
@@ -198,7 +199,7 @@ class pty_test : public testing::Test {
     }
   }
 
-  termios mode() {
+  termios mode() const {
     termios now{};
     EXPECT_EQ(tcgetattr(master_, &now), 0);
     return now;
@@ -288,11 +289,11 @@ TEST_P(several_bytes_test, KeyCountsOnce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, several_bytes_test,
-                         testing::Values("\x1b[A",           // Up arrow.
-                                         "\x1b[15~",         // F5.
-                                         "\x1bOP",           // F1.
-                                         "\xc3\xa9",         // A two-byte character.
-                                         "\xe2\x82\xac",     // A three-byte character.
+                         testing::Values("\x1b[A",              // Up arrow.
+                                         "\x1b[15~",            // F5.
+                                         "\x1bOP",              // F1.
+                                         "\xc3\xa9",            // A two-byte character.
+                                         "\xe2\x82\xac",        // A three-byte character.
                                          "\xf0\x9f\x97\xa1"));  // A four-byte character.
 
 TEST_F(pty_test, CtrlCDuringAPauseGivesBackTheTerminalAndEndsByTheSignal) {

@@ -106,8 +106,7 @@ TEST_F(status_screen_test, JobNamesTakeTheWidthOfSeven) {
     RoleKind foeRole;
     const char* expected;
   } kCases[] = {
-      {RoleKind::ar, RoleKind::mg,
-       "# EXP     75 Job:  Archer   # EXP     75 Job:    Mage    #"},
+      {RoleKind::ar, RoleKind::mg, "# EXP     75 Job:  Archer   # EXP     75 Job:    Mage    #"},
       // No job name: the width passes to the next piece of text.
       {static_cast<RoleKind>(9), static_cast<RoleKind>(9),
        "# EXP     75 Job:    # EXP     75 Job:       #"},

@@ -16,8 +16,8 @@ TEST_F(swordsman_test, StatisticsFollowTheLevel) {
   const struct {
     int level, hp, mp, power, speed, exp;
   } kCases[] = {
-      {1, 150, 75, 25, 25, 75},    {3, 166, 79, 33, 29, 675},   {5, 182, 83, 41, 33, 1875},
-      {7, 198, 87, 49, 37, 3675},  {9, 214, 91, 57, 41, 6075},
+      {1, 150, 75, 25, 25, 75},   {3, 166, 79, 33, 29, 675},  {5, 182, 83, 41, 33, 1875},
+      {7, 198, 87, 49, 37, 3675}, {9, 214, 91, 57, 41, 6075},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.level);
@@ -193,7 +193,7 @@ TEST_F(swordsman_test, SlowerAttackerMayBeEvaded) {
 TEST_F(swordsman_test, LeapAttackCostsMagicAndIgnoresDefence) {
   const struct {
     int ap, damage, experience;
-  } kCases[] = {{25, 50, 75}, {29, 54, 81}, {33, 59, 88},
+  } kCases[] = {{25, 50, 75},  {29, 54, 81},  {33, 59, 88},
                 {41, 69, 103}, {49, 78, 117}, {57, 88, 132}};
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.ap);
@@ -288,8 +288,7 @@ TEST_F(swordsman_test, OpponentChoosesByMagicPoints) {
     opponent.bag.set(1, c.magicWater);
     rng.script(c.draws);
     opponent.AI(hero);
-    EXPECT_EQ(con.transcript().rfind(std::string(c.firstLine) + "\n", 0), 0U)
-        << con.transcript();
+    EXPECT_EQ(con.transcript().rfind(std::string(c.firstLine) + "\n", 0), 0U) << con.transcript();
     EXPECT_EQ(rng.left(), 0U);
   }
 }
