@@ -1,29 +1,25 @@
 #include "terminal_console.h"
 
-#include <unistd.h>  // for isatty
-
 #include <istream>
 #include <ostream>
 
-#include "key_wait.h"
+#include "terminal.h"
 
 terminal_console::terminal_console(std::istream& in, std::ostream& out, int inFd, int outFd)
     : in_(in), out_(out), inFd_(inFd), outFd_(outFd) {}
 
 void terminal_console::clear() {
-  if (isatty(outFd_) != 0) {
-    // Cursor home, erase the screen, erase the scroll-back.
-    out_ << "\x1b[H\x1b[2J\x1b[3J";
-  } else {
-    // A page break: the plain-text form of a new screen.
-    out_ << '\f';
+  if (isTerminal(outFd_)) {
+    clearTerminal(out_, outFd_);
+    return;
   }
-  out_.flush();
+  // A page break: the plain-text form of a new screen.
+  out_ << '\f' << std::flush;
 }
 
 void terminal_console::pause() {
   out_ << "Press any key to continue . . . ";
-  if (isatty(inFd_) != 0) {
+  if (isTerminal(inFd_)) {
     out_.flush();
     waitForKey(inFd_);
   }

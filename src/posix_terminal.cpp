@@ -1,4 +1,4 @@
-#include "key_wait.h"
+#include "terminal.h"
 
 #include <poll.h>     // for poll
 #include <termios.h>  // for tcgetattr, tcsetattr
@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstddef>
 #include <iterator>
+#include <ostream>
 
 namespace {
 
@@ -177,6 +178,13 @@ void drainCharacter(int fd, unsigned char lead) {
 }
 
 }  // namespace
+
+bool isTerminal(int fd) { return isatty(fd) != 0; }
+
+void clearTerminal(std::ostream& out, int /*fd*/) {
+  // Cursor home, erase the screen, erase the scroll-back.
+  out << "\x1b[H\x1b[2J\x1b[3J" << std::flush;
+}
 
 void waitForKey(int fd) {
   const held_terminal terminal(fd);
