@@ -1,5 +1,3 @@
-#include <unistd.h>  // for STDIN_FILENO, STDOUT_FILENO
-
 #include <iostream>
 
 #include "c_random.h"
@@ -7,7 +5,8 @@
 #include "terminal_console.h"
 
 int main() {
-  terminal_console con(std::cin, std::cout, STDIN_FILENO, STDOUT_FILENO);
+  // The standard streams, over descriptors 0 and 1.
+  terminal_console con(std::cin, std::cout);
   c_random chance;
   return playGame(con, chance);
 }

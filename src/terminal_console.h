@@ -11,7 +11,8 @@
 // reads nothing.
 class terminal_console : public console {
  public:
-  // inFd and outFd are the descriptors behind in and out.
+  // inFd and outFd are the descriptors behind in and out: by default those of
+  // standard input and standard output.
   terminal_console(std::istream& in, std::ostream& out, int inFd = 0, int outFd = 1);
 
   std::ostream& out() override { return out_; }
