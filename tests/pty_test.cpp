@@ -273,6 +273,23 @@ TEST_F(pty_test, PauseWaitsForOneKeyThatIsNeitherEchoedNorAnswered) {
   EXPECT_TRUE(sameMode(mode(), initial_));
 }
 
+TEST_F(pty_test, WordsTypedAheadOnALineWaitForTheNextQuestion) {
+  startToFirstPause();
+  type("x");
+  ASSERT_TRUE(waitFor("0 Exit Game\r\n"));
+  type("4 0\r");  // Magic Water now, and the quit command for the next prompt.
+  ASSERT_TRUE(waitFor("MP increased by 100."));
+  ASSERT_TRUE(waitFor(kPausePrompt));
+  ASSERT_TRUE(pauseHoldsTerminal());
+  EXPECT_EQ(outputWithin(milliseconds(200)), "") << "the typed-ahead 0 ended the pause";
+  type("x");
+  ASSERT_TRUE(waitFor(kPausePrompt));  // The opponent's one action ends with its pause.
+  type("x");
+  ASSERT_TRUE(waitFor("Are you sure to exit? Y/N"));
+  type("y\r");
+  EXPECT_EQ(gameState(), "exit 0");
+}
+
 // A key that sends several bytes ends the pause and leaves none of them for
 // the next answer: a leftover byte would make the quit command a wrong one.
 class several_bytes_test : public pty_test, public testing::WithParamInterface<const char*> {};
