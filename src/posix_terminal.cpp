@@ -1,5 +1,3 @@
-#include "terminal.h"
-
 #include <poll.h>     // for poll
 #include <termios.h>  // for tcgetattr, tcsetattr
 #include <unistd.h>   // for read
@@ -9,6 +7,8 @@
 #include <cstddef>
 #include <iterator>
 #include <ostream>
+
+#include "terminal.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "terminal.h"
-
 #include <io.h>       // for _get_osfhandle
 #include <windows.h>  // for the console interface
 
 #include <ostream>
+
+#include "terminal.h"
 
 namespace {
 
