@@ -10,18 +10,41 @@ namespace {
 
 constexpr int kItemRestores = 100;
 
-// Restores an item's 100 points to value without passing maximum.
-void restore(int& value, int maximum) {
-  value += kItemRestores;
-  if (value > maximum) {
-    value = maximum;
-  }
-}
+// What tells one kind of item from the other.
+struct item_kind {
+  int (container::*count)() const;
+  bool (container::*takeOne)();
+  const char* refusal;
+  const char* report;  // Follows the user's name.
+};
+
+constexpr item_kind kHeal{&container::nOfHeal, &container::useHeal,
+                          "Sorry, you don't have heal to use.", " used Heal, HP increased by 100."};
+constexpr item_kind kMagicWater{&container::nOfMW, &container::useMW,
+                                "Sorry, you don't have magic water to use.",
+                                " used Magic Water, MP increased by 100."};
 
 void reportAndPause(const std::string& line) {
   console& con = gameConsole();
   con.out() << line << std::endl;
   con.pause();
+}
+
+// Restores 100 points, up to their maximum; false when the bag has none left.
+// The report names 100 even when the maximum made the gain smaller.
+bool useItem(player& user, const item_kind& kind, int& points, int maximum) {
+  if ((user.bag.*kind.count)() <= 0) {
+    reportAndPause(kind.refusal);
+    return false;
+  }
+  points += kItemRestores;
+  if (points > maximum) {
+    points = maximum;
+  }
+  gameConsole().out() << user.name << kind.report << std::endl;
+  (user.bag.*kind.takeOne)();
+  gameConsole().pause();
+  return true;
 }
 
 }  // namespace
@@ -41,29 +64,9 @@ void player::isDead() {
   playerdeath = true;
 }
 
-bool player::useHeal() {
-  if (bag.nOfHeal() <= 0) {
-    reportAndPause("Sorry, you don't have heal to use.");
-    return false;
-  }
-  restore(HP, HPmax);
-  gameConsole().out() << name << " used Heal, HP increased by 100." << std::endl;
-  bag.useHeal();
-  gameConsole().pause();
-  return true;
-}
+bool player::useHeal() { return useItem(*this, kHeal, HP, HPmax); }
 
-bool player::useMW() {
-  if (bag.nOfMW() <= 0) {
-    reportAndPause("Sorry, you don't have magic water to use.");
-    return false;
-  }
-  restore(MP, MPmax);
-  gameConsole().out() << name << " used Magic Water, MP increased by 100." << std::endl;
-  bag.useMW();
-  gameConsole().pause();
-  return true;
-}
+bool player::useMW() { return useItem(*this, kMagicWater, MP, MPmax); }
 
 void player::transfer(player& loser) {
   console& con = gameConsole();
