@@ -32,8 +32,9 @@ void reportAndPause(const std::string& line) {
 
 // Restores 100 points, up to their maximum; false when the bag has none left.
 // The report names 100 even when the maximum made the gain smaller.
-bool useItem(player& user, const item_kind& kind, int& points, int maximum) {
-  if ((user.bag.*kind.count)() <= 0) {
+bool useItem(const std::string& userName, container& bag, const item_kind& kind, int& points,
+             int maximum) {
+  if ((bag.*kind.count)() <= 0) {
     reportAndPause(kind.refusal);
     return false;
   }
@@ -41,8 +42,8 @@ bool useItem(player& user, const item_kind& kind, int& points, int maximum) {
   if (points > maximum) {
     points = maximum;
   }
-  gameConsole().out() << user.name << kind.report << std::endl;
-  (user.bag.*kind.takeOne)();
+  gameConsole().out() << userName << kind.report << std::endl;
+  (bag.*kind.takeOne)();
   gameConsole().pause();
   return true;
 }
@@ -64,9 +65,9 @@ void player::isDead() {
   playerdeath = true;
 }
 
-bool player::useHeal() { return useItem(*this, kHeal, HP, HPmax); }
+bool player::useHeal() { return useItem(name, bag, kHeal, HP, HPmax); }
 
-bool player::useMW() { return useItem(*this, kMagicWater, MP, MPmax); }
+bool player::useMW() { return useItem(name, bag, kMagicWater, MP, MPmax); }
 
 void player::transfer(player& loser) {
   console& con = gameConsole();
