@@ -32,6 +32,7 @@ void reportAndPause(const std::string& line) {
 
 // Restores 100 points, up to their maximum; false when the bag has none left.
 // The report names 100 even when the maximum made the gain smaller.
+// cppcheck-suppress constParameter ; takeOne, a non-const member, changes the bag.
 bool useItem(const std::string& userName, container& bag, const item_kind& kind, int& points,
              int maximum) {
   if ((bag.*kind.count)() <= 0) {
