@@ -227,6 +227,16 @@ class pty_test : public testing::Test {
     ASSERT_TRUE(pauseHoldsTerminal());
   }
 
+  // Quits at the command prompt; the game must end with status 0 and leave
+  // the terminal as it found it.
+  void quitAtThePrompt() {
+    type("0\r");
+    ASSERT_TRUE(waitFor("Are you sure to exit? Y/N"));
+    type("y\r");
+    EXPECT_EQ(gameState(), "exit 0");
+    EXPECT_TRUE(sameMode(mode(), initial_));
+  }
+
   int master_ = -1;
   pid_t shell_ = -1;
   int control_ = -1;
@@ -266,11 +276,7 @@ TEST_F(pty_test, PauseWaitsForOneKeyThatIsNeitherEchoedNorAnswered) {
       << screen_;
   EXPECT_TRUE(sameMode(mode(), initial_));
 
-  type("0\r");
-  ASSERT_TRUE(waitFor("Are you sure to exit? Y/N"));
-  type("y\r");
-  EXPECT_EQ(gameState(), "exit 0");
-  EXPECT_TRUE(sameMode(mode(), initial_));
+  quitAtThePrompt();
 }
 
 TEST_F(pty_test, WordsTypedAheadOnALineWaitForTheNextQuestion) {
@@ -298,11 +304,7 @@ TEST_P(several_bytes_test, KeyCountsOnce) {
   startToFirstPause();
   type(GetParam());
   ASSERT_TRUE(waitFor("0 Exit Game\r\n"));
-  type("0\r");
-  ASSERT_TRUE(waitFor("Are you sure to exit? Y/N"));
-  type("y\r");
-  EXPECT_EQ(gameState(), "exit 0");
-  EXPECT_TRUE(sameMode(mode(), initial_));
+  quitAtThePrompt();
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, several_bytes_test,
@@ -355,9 +357,7 @@ TEST_F(pty_test, CtrlZDuringAPauseGivesBackTheTerminalUntilContinued) {
   EXPECT_EQ(outputWithin(milliseconds(200)), "") << "the pause ended without a key";
   type("x");
   ASSERT_TRUE(waitFor("0 Exit Game\r\n"));
-  type("0\ry\r");
-  EXPECT_EQ(gameState(), "exit 0");
-  EXPECT_TRUE(sameMode(mode(), initial_));
+  quitAtThePrompt();
 }
 
 TEST_F(pty_test, CtrlDAtTheCommandPromptEndsTheGame) {
@@ -376,6 +376,5 @@ TEST_F(pty_test, TheGameStartsNoOtherProcessWhileItWaits) {
   type("x");
   ASSERT_TRUE(waitFor("0 Exit Game\r\n"));
   EXPECT_EQ(processesInSession(shell_), 2);
-  type("0\ry\r");
-  EXPECT_EQ(gameState(), "exit 0");
+  quitAtThePrompt();
 }
