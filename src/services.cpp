@@ -1,21 +1,8 @@
 #include "services.h"
 
-#include <iostream>
-
-#include "c_random.h"
-#include "terminal_console.h"
+#include <cstdlib>
 
 namespace {
-
-console& realConsole() {
-  static terminal_console real(std::cin, std::cout);
-  return real;
-}
-
-random_source& realRandom() {
-  static c_random real;
-  return real;
-}
 
 // The only mutable globals of the game: which console and random source it uses.
 console* installedConsole = nullptr;
@@ -23,9 +10,19 @@ random_source* installedRandom = nullptr;
 
 }  // namespace
 
-console& gameConsole() { return installedConsole != nullptr ? *installedConsole : realConsole(); }
+console& gameConsole() {
+  if (installedConsole == nullptr) {
+    std::abort();  // A fault of the program: the game runs only inside a service_scope.
+  }
+  return *installedConsole;
+}
 
-random_source& gameRandom() { return installedRandom != nullptr ? *installedRandom : realRandom(); }
+random_source& gameRandom() {
+  if (installedRandom == nullptr) {
+    std::abort();  // A fault of the program: the game runs only inside a service_scope.
+  }
+  return *installedRandom;
+}
 
 service_scope::service_scope(console& con, random_source& rng)
     : previousConsole_(installedConsole), previousRandom_(installedRandom) {

@@ -4,8 +4,8 @@
 class console;
 class random_source;
 
-// The console and the random source that the game uses right now. Without a
-// service_scope they are the program's real terminal and the C generator.
+// The console and the random source that the game uses right now: those of
+// the innermost service_scope. Outside of one there are none.
 console& gameConsole();
 random_source& gameRandom();
 

@@ -76,11 +76,11 @@ void showDefeat(console& con, std::unique_ptr<player> hero) {
 int playGame(console& con, random_source& rng) {
   const service_scope scope(con, rng);
   con.out() << "Please input player's name: ";
-  std::string typedName;
-  if (!(con.in() >> typedName)) {
+  const std::optional<std::string> typedName = readWord(con.in());
+  if (!typedName) {
     return 0;
   }
-  std::unique_ptr<player> hero = chooseHero(con, typedName);
+  std::unique_ptr<player> hero = chooseHero(con, *typedName);
   if (!hero) {
     return 0;
   }

@@ -1,11 +1,14 @@
 #include "status_screen.h"
 
+#include <algorithm>
 #include <iomanip>
 #include <ostream>
+#include <string>
 
 #include "console.h"
 #include "player.h"
 #include "services.h"
+#include "text_width.h"
 
 namespace {
 
@@ -15,9 +18,16 @@ constexpr const char* kSeparator = "--------------------------------------------
 // Statistics above 999 are shown as 999 so that the frame stays straight.
 int capped(int value) { return value > 999 ? 999 : value; }
 
+// A name right-aligned in 10 terminal columns; a wider one takes what it needs.
+std::string padded(const std::string& name) {
+  constexpr int kNameColumns = 10;
+  const int columns = columnsOf(name);
+  return std::string(static_cast<std::size_t>(std::max(kNameColumns - columns, 0)), ' ') + name;
+}
+
 void nameLine(std::ostream& out, const player& first, const player& second) {
-  out << "# Player" << std::setw(10) << first.name << "   LV. " << std::setw(3) << first.LV
-      << "  # Opponent" << std::setw(10) << second.name << "   LV. " << std::setw(3) << second.LV
+  out << "# Player" << padded(first.name) << "   LV. " << std::setw(3) << first.LV
+      << "  # Opponent" << padded(second.name) << "   LV. " << std::setw(3) << second.LV
       << " #" << std::endl;
 }
 

@@ -39,3 +39,26 @@ TEST(answers_test, LeavesTheRestOfTheLineForTheNextRead) {
   in >> word;
   EXPECT_EQ(word, "Bob");
 }
+
+TEST(answers_test, AWordIsKeptUpToTheLimitAndTheRestOfItIsDropped) {
+  const std::string longest(kWordLimit, 'a');
+  const struct {
+    std::string typed;
+    std::vector<std::optional<std::string>> words;
+  } kCases[] = {
+      {"Hero 1\n", {"Hero", "1", std::nullopt}},
+      {"  Zo\xc3\xab\t", {"Zo\xc3\xab", std::nullopt}},
+      {longest + " 1", {longest, "1", std::nullopt}},
+      {longest + "bbbb 1", {longest, "1", std::nullopt}},
+      {longest + std::string(100000, 'b'), {longest, std::nullopt}},
+      {std::string(1000, '\0') + "\n2", {std::string(kWordLimit, '\0'), "2", std::nullopt}},
+      {" \n", {std::nullopt}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.typed.substr(0, 20));
+    std::istringstream in(c.typed);
+    for (const std::optional<std::string>& expected : c.words) {
+      EXPECT_EQ(readWord(in), expected);
+    }
+  }
+}

@@ -1,0 +1,7 @@
+#include "io_failure.h"
+
+#include <cstring>
+
+std::string describe(const io_failure& failure) {
+  return std::string(failure.operation) + " error: " + std::strerror(failure.error);
+}

@@ -1,0 +1,17 @@
+#ifndef ARENA_TERMINAL_IO_FAILURE_H_
+#define ARENA_TERMINAL_IO_FAILURE_H_
+
+#include <string>
+
+// A read or a write that the system refused: what was tried and the system's
+// reason (an errno value).
+struct io_failure {
+  const char* operation;  // "read" or "write"
+  int error;
+};
+
+// The failure as the one line a Unix program prints for it, after its name:
+// "write error: No space left on device".
+std::string describe(const io_failure& failure);
+
+#endif  // ARENA_TERMINAL_IO_FAILURE_H_

@@ -1,0 +1,13 @@
+#ifndef ARENA_TERMINAL_PLATFORM_CONSOLE_H_
+#define ARENA_TERMINAL_PLATFORM_CONSOLE_H_
+
+// The console of the platform that the game is built for.
+#ifdef _WIN32
+#include "windows_console.h"
+using platform_console = windows_console;
+#else
+#include "posix_console.h"
+using platform_console = posix_console;
+#endif
+
+#endif  // ARENA_TERMINAL_PLATFORM_CONSOLE_H_

@@ -1,0 +1,241 @@
+#include "posix_console.h"
+
+#include <poll.h>    // for poll
+#include <unistd.h>  // for isatty, read, write
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+
+#include "screen_controls.h"
+
+namespace {
+
+bool namesATerminal(const char* term) {
+  return term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0;
+}
+
+}  // namespace
+
+posix_console::posix_console(int inFd, int outFd, const char* term)
+    : inFd_(inFd),
+      outFd_(outFd),
+      keyboard_(isatty(inFd) != 0),
+      screen_(isatty(outFd) != 0),
+      fullScreen_(screen_ && namesATerminal(term)),
+      output_([this](std::string_view bytes) { return write(bytes); }, screen_),
+      input_([this](char* into, std::size_t size) { return read(into, size); }) {
+  if (keyboard_ || screen_) {
+    watch_ = std::make_unique<signal_watch>(keyboard_ ? inFd_ : -1, outFd_);
+  }
+  if (fullScreen_) {
+    output_.control(kEnterScreen);
+    watch_->holdScreen(true);
+  }
+}
+
+posix_console::~posix_console() {
+  if (!closed_) {
+    close();
+  }
+}
+
+void posix_console::clear() {
+  out_ << clearBytes();
+  output_.startScreen();
+}
+
+void posix_console::pause() {
+  out_ << "Press any key to continue . . . ";
+  if (keyboard_ && flush()) {
+    waitForKey();
+  }
+  out_ << '\n';
+}
+
+std::optional<io_failure> posix_console::close() {
+  closed_ = true;
+  if (screen_ && input_.ended() && !output_.atLineStart()) {
+    out_ << '\n';  // The shell's prompt starts on a line of its own.
+  }
+  if (fullScreen_) {
+    output_.control(kLeaveScreen);
+  }
+  if (!flush() && fullScreen_) {
+    // The screen may still take the few bytes that give it back.
+    const ssize_t ignored = ::write(outFd_, kLeaveScreen.data(), kLeaveScreen.size());
+    static_cast<void>(ignored);
+  }
+  watch_.reset();
+  return failure_;
+}
+
+std::string_view posix_console::clearBytes() const {
+  if (!screen_) {
+    return "\f";  // A page break: the plain-text form of a new screen.
+  }
+  return fullScreen_ ? kClearScreen : "\n";
+}
+
+bool posix_console::write(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t put = ::write(outFd_, bytes.data(), bytes.size());
+    if (put >= 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(put));
+      continue;
+    }
+    if (errno == EINTR) {
+      continue;
+    }
+    if (errno == EAGAIN || errno == EWOULDBLOCK) {
+      pollfd ready{outFd_, POLLOUT, 0};
+      poll(&ready, 1, -1);
+      continue;
+    }
+    failure_ = io_failure{"write", errno};
+    return false;
+  }
+  return true;
+}
+
+bool posix_console::flush() { return output_.deliver() && !failure_; }
+
+std::size_t posix_console::read(char* into, std::size_t size) {
+  for (;;) {
+    if (!flush() || !waitForInput()) {
+      return 0;
+    }
+    const ssize_t got = ::read(inFd_, into, size);
+    if (got >= 0) {
+      return static_cast<std::size_t>(got);
+    }
+    if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) {
+      failure_ = io_failure{"read", errno};
+      return 0;
+    }
+  }
+}
+
+// Blocks until the input has something to tell (a byte, its end or an
+// error), drawing the screen again on the way whenever a signal asks.
+bool posix_console::waitForInput() {
+  for (;;) {
+    if (!takeEvents()) {
+      return false;
+    }
+    pollfd ready[2] = {{inFd_, POLLIN, 0}, {watch_ ? watch_->wakeFd() : -1, POLLIN, 0}};
+    if (poll(ready, 2, -1) < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      failure_ = io_failure{"read", errno};
+      return false;
+    }
+    if (ready[0].revents != 0) {
+      return true;
+    }
+  }
+}
+
+bool posix_console::takeEvents() {
+  if (!watch_) {
+    return true;
+  }
+  const watch_events events = watch_->takeEvents();
+  if (events.screenLost) {
+    output_.control(kEnterScreen);
+    watch_->holdScreen(true);
+  }
+  if (events.screenLost || events.redraw) {
+    drawAgain();
+  }
+  return flush();
+}
+
+void posix_console::drawAgain() {
+  output_.control(clearBytes());
+  output_.control(output_.screen());
+}
+
+void posix_console::waitForKey() {
+  if (!watch_->holdKeys()) {
+    return;
+  }
+  unsigned char key = 0;
+  if (waitForInput() && readByte(key)) {
+    constexpr unsigned char kEscape = 0x1b;
+    if (key == kEscape) {
+      drainEscape();
+    } else {
+      drainCharacter(key);
+    }
+  }
+  watch_->releaseKeys();
+}
+
+// One byte of a key; false at a hang-up or a failure.
+bool posix_console::readByte(unsigned char& byte) {
+  for (;;) {
+    const ssize_t got = ::read(inFd_, &byte, 1);
+    if (got >= 0) {
+      return got == 1;
+    }
+    if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) {
+      failure_ = io_failure{"read", errno};
+      return false;
+    }
+  }
+}
+
+// One more byte of the same key, if it comes at once. A signal on the way
+// does not cut the wait short: it goes on for the time that was left.
+bool posix_console::readFollowing(unsigned char& byte) {
+  using clock = std::chrono::steady_clock;
+  const clock::time_point deadline = clock::now() + std::chrono::milliseconds(30);
+  for (;;) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - clock::now());
+    pollfd ready{inFd_, POLLIN, 0};
+    const int found = poll(&ready, 1, static_cast<int>(std::max<long long>(left.count(), 0)));
+    if (found < 0 && errno == EINTR) {
+      continue;
+    }
+    return found == 1 && (ready.revents & POLLIN) != 0 && readByte(byte);
+  }
+}
+
+// An escape sequence: ESC [ ... final byte, ESC O x, or ESC plus one key (Alt).
+void posix_console::drainEscape() {
+  constexpr int kLongestSequence = 16;
+  unsigned char byte = 0;
+  if (!readFollowing(byte)) {
+    return;  // The Esc key alone.
+  }
+  if (byte == 'O') {
+    readFollowing(byte);
+    return;
+  }
+  if (byte != '[') {
+    return;
+  }
+  for (int i = 0; i < kLongestSequence && readFollowing(byte); ++i) {
+    if (byte >= 0x40 && byte <= 0x7e) {
+      return;  // The final byte of a control sequence.
+    }
+  }
+}
+
+// The continuation bytes of a multi-byte UTF-8 character.
+void posix_console::drainCharacter(unsigned char lead) {
+  int following = 0;
+  if ((lead & 0xe0) == 0xc0) {
+    following = 1;
+  } else if ((lead & 0xf0) == 0xe0) {
+    following = 2;
+  } else if ((lead & 0xf8) == 0xf0) {
+    following = 3;
+  }
+  unsigned char byte = 0;
+  for (int i = 0; i < following && readFollowing(byte); ++i) {
+  }
+}

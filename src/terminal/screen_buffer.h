@@ -1,0 +1,61 @@
+#ifndef ARENA_TERMINAL_SCREEN_BUFFER_H_
+#define ARENA_TERMINAL_SCREEN_BUFFER_H_
+
+#include <cstddef>
+#include <functional>
+#include <streambuf>
+#include <string>
+#include <string_view>
+
+// What the game has written and not yet delivered. The console delivers it
+// when the game is about to wait or to end, so that each screen reaches the
+// terminal in one write. It also keeps the screen now shown (everything
+// since the last clear), so that the console can draw it again.
+//
+// After a delivery has failed, everything written is dropped: a game whose
+// output is gone neither grows in memory nor tries to write again.
+class screen_buffer : public std::streambuf {
+ public:
+  // Writes all of the bytes given, or returns false.
+  using sink = std::function<bool(std::string_view)>;
+
+  // Holding more than this is delivered at once, so memory stays bounded
+  // whatever the game writes between two waits.
+  static constexpr std::size_t kHoldLimit = std::size_t{64} * 1024;
+  // A screen is kept up to this size; a longer one is drawn again cut short.
+  static constexpr std::size_t kScreenLimit = std::size_t{64} * 1024;
+
+  // keepScreen: whether to keep the shown screen, which only a terminal needs.
+  screen_buffer(sink deliver, bool keepScreen);
+
+  screen_buffer(const screen_buffer&) = delete;
+  screen_buffer& operator=(const screen_buffer&) = delete;
+
+  // Hands what is held to the sink; false once any delivery has failed.
+  bool deliver();
+  // What follows is a new screen: the shown screen starts again empty.
+  void startScreen();
+  // Bytes that control the terminal and belong to no screen.
+  void control(std::string_view bytes);
+  // The screen shown since the last startScreen, for drawing it again.
+  const std::string& screen() const { return screen_; }
+  // Whether the last text given ended its line (true before any text).
+  bool atLineStart() const { return atLineStart_; }
+  bool failed() const { return failed_; }
+
+ protected:
+  int_type overflow(int_type ch) override;
+  std::streamsize xsputn(const char* text, std::streamsize count) override;
+
+ private:
+  void hold(std::string_view bytes);
+
+  sink deliver_;
+  bool keepScreen_;
+  std::string held_;        // Written, not yet delivered.
+  std::string screen_;      // The screen now shown, up to kScreenLimit.
+  bool atLineStart_ = true;
+  bool failed_ = false;     // Has a delivery failed?
+};
+
+#endif  // ARENA_TERMINAL_SCREEN_BUFFER_H_

@@ -1,0 +1,15 @@
+#ifndef ARENA_TERMINAL_SCREEN_CONTROLS_H_
+#define ARENA_TERMINAL_SCREEN_CONTROLS_H_
+
+#include <string_view>
+
+// The escape sequences that a terminal whose TERM names one understands.
+
+// Saves the cursor and shows the alternate screen, a screen of the game's own.
+inline constexpr std::string_view kEnterScreen = "\x1b[?1049h";
+// Gives the player's screen back, with its scroll-back, and the cursor where it was.
+inline constexpr std::string_view kLeaveScreen = "\x1b[?1049l";
+// Cursor home, then erase the screen.
+inline constexpr std::string_view kClearScreen = "\x1b[H\x1b[2J";
+
+#endif  // ARENA_TERMINAL_SCREEN_CONTROLS_H_

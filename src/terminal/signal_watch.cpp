@@ -1,0 +1,273 @@
+#include "signal_watch.h"
+
+#include <fcntl.h>    // for fcntl
+#include <termios.h>  // for tcgetattr, tcsetattr
+#include <unistd.h>   // for pipe, read, write
+
+#include <array>
+#include <cerrno>
+#include <csignal>
+
+#include "screen_controls.h"
+
+namespace {
+
+// What the game holds, shared with the handlers. The handlers give back what
+// is held and clear the mark; the game takes again what it still wants.
+volatile sig_atomic_t keysHeld = 0;
+volatile sig_atomic_t screenHeld = 0;
+volatile sig_atomic_t redrawAsked = 0;
+int keyFd = -1;
+int screenFd = -1;
+int wakeRead = -1;
+int wakeWrite = -1;
+termios savedMode{};
+termios keyMode{};
+// Only the game's side reads these.
+bool keysWanted = false;
+bool screenWanted = false;
+void (*keysReleasedHook)() = nullptr;
+std::array<struct sigaction, NSIG> previous{};
+
+// Every signal whose default action ends the game and that can be caught.
+std::vector<int> endingSignals() {
+  std::vector<int> signals = {SIGHUP,  SIGINT,  SIGQUIT, SIGILL,  SIGTRAP,   SIGABRT,
+                              SIGBUS,  SIGFPE,  SIGUSR1, SIGSEGV, SIGUSR2,   SIGPIPE,
+                              SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF,
+                              SIGSYS};
+#ifdef SIGSTKFLT
+  signals.push_back(SIGSTKFLT);
+#endif
+#ifdef SIGPWR
+  signals.push_back(SIGPWR);
+#endif
+#ifdef SIGPOLL
+  signals.push_back(SIGPOLL);
+#endif
+#ifdef SIGRTMIN
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) {
+    signals.push_back(sig);
+  }
+#endif
+  return signals;
+}
+
+void giveBack() {
+  if (keysHeld != 0) {
+    tcsetattr(keyFd, TCSANOW, &savedMode);
+    keysHeld = 0;
+  }
+  if (screenHeld != 0) {
+    const ssize_t ignored = write(screenFd, kLeaveScreen.data(), kLeaveScreen.size());
+    static_cast<void>(ignored);
+    screenHeld = 0;
+  }
+}
+
+void askForRedraw() {
+  redrawAsked = 1;
+  const char byte = 0;
+  const ssize_t ignored = write(wakeWrite, &byte, 1);  // The pipe never blocks.
+  static_cast<void>(ignored);
+}
+
+extern "C" void onEndingSignal(int sig) {
+  giveBack();
+  // The signal is blocked while its handler runs: raised again with its
+  // default action, it ends the game as soon as the handler returns, and the
+  // shell sees the usual cause of death.
+  struct sigaction fallback {};
+  fallback.sa_handler = SIG_DFL;
+  sigaction(sig, &fallback, nullptr);
+  raise(sig);
+}
+
+void catchSignal(int sig, void (*handler)(int));
+
+extern "C" void onStop(int /*sig*/) {
+  const int savedErrno = errno;
+  giveBack();
+  struct sigaction stop {};
+  stop.sa_handler = SIG_DFL;
+  sigaction(SIGTSTP, &stop, nullptr);
+  sigset_t justStop;
+  sigemptyset(&justStop);
+  sigaddset(&justStop, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &justStop, nullptr);
+  raise(SIGTSTP);  // The game stops here, and goes on from here after SIGCONT.
+  // cppcheck-suppress unreachableCode ; raise returns once the game is continued.
+  catchSignal(SIGTSTP, onStop);
+  askForRedraw();
+  errno = savedErrno;
+}
+
+extern "C" void onRedrawSignal(int /*sig*/) {
+  const int savedErrno = errno;
+  askForRedraw();
+  errno = savedErrno;
+}
+
+sigset_t watchedSet(const std::vector<int>& watched) {
+  sigset_t set;
+  sigemptyset(&set);
+  for (const int sig : watched) {
+    sigaddset(&set, sig);
+  }
+  return set;
+}
+
+// While one lives, no watched signal is handled: they wait until it ends.
+class blocked_signals {
+ public:
+  explicit blocked_signals(const std::vector<int>& watched) {
+    const sigset_t set = watchedSet(watched);
+    sigprocmask(SIG_BLOCK, &set, &before_);
+  }
+  ~blocked_signals() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
+  blocked_signals(const blocked_signals&) = delete;
+  blocked_signals& operator=(const blocked_signals&) = delete;
+
+ private:
+  sigset_t before_{};
+};
+
+std::vector<int> allWatched() {
+  std::vector<int> watched = endingSignals();
+  watched.insert(watched.end(), {SIGTSTP, SIGCONT, SIGWINCH});
+  return watched;
+}
+
+void catchSignal(int sig, void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  action.sa_mask = watchedSet(allWatched());
+  sigaction(sig, &action, nullptr);
+}
+
+// A descriptor above the standard three: one of them may be closed, and the
+// pipe must never take its place.
+int aboveStandard(int fd) {
+  const int moved = fcntl(fd, F_DUPFD_CLOEXEC, 3);
+  close(fd);
+  if (moved >= 0) {
+    fcntl(moved, F_SETFL, fcntl(moved, F_GETFL) | O_NONBLOCK);
+  }
+  return moved;
+}
+
+void openWakePipe() {
+  int ends[2];
+  if (pipe(ends) != 0) {
+    return;
+  }
+  wakeRead = aboveStandard(ends[0]);
+  wakeWrite = aboveStandard(ends[1]);
+}
+
+void closeWakePipe() {
+  for (int* fd : {&wakeRead, &wakeWrite}) {
+    if (*fd >= 0) {
+      close(*fd);
+      *fd = -1;
+    }
+  }
+}
+
+}  // namespace
+
+signal_watch::signal_watch(int keys, int screen, void (*onKeysReleased)())
+    : watched_(allWatched()) {
+  keyFd = keys;
+  screenFd = screen;
+  keysReleasedHook = onKeysReleased;
+  openWakePipe();
+  const blocked_signals block(watched_);
+  for (const int sig : watched_) {
+    struct sigaction& before = previous.at(static_cast<std::size_t>(sig));
+    sigaction(sig, nullptr, &before);
+    if (before.sa_handler == SIG_IGN) {
+      continue;  // Ignored when the game started, and so it stays.
+    }
+    if (sig == SIGTSTP) {
+      catchSignal(sig, onStop);
+    } else if (sig == SIGCONT || sig == SIGWINCH) {
+      catchSignal(sig, onRedrawSignal);
+    } else {
+      catchSignal(sig, onEndingSignal);
+    }
+  }
+}
+
+signal_watch::~signal_watch() {
+  const blocked_signals block(watched_);
+  keysWanted = false;
+  screenWanted = false;
+  for (const int sig : watched_) {
+    sigaction(sig, &previous.at(static_cast<std::size_t>(sig)), nullptr);
+  }
+  if (keysHeld != 0) {
+    tcsetattr(keyFd, TCSANOW, &savedMode);
+    keysHeld = 0;
+  }
+  screenHeld = 0;
+  redrawAsked = 0;
+  closeWakePipe();
+  keyFd = -1;
+  screenFd = -1;
+}
+
+int signal_watch::wakeFd() const { return wakeRead; }
+
+bool signal_watch::holdKeys() {
+  const blocked_signals block(watched_);
+  if (keyFd < 0 || tcgetattr(keyFd, &savedMode) != 0) {
+    return false;
+  }
+  keyMode = savedMode;
+  keyMode.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);  // One byte at a time, unseen.
+  keyMode.c_cc[VMIN] = 1;   // A read returns as soon as one byte is there...
+  keyMode.c_cc[VTIME] = 0;  // ...and waits for it as long as it takes.
+  // TCSANOW keeps what was typed ahead for the next question.
+  if (tcsetattr(keyFd, TCSANOW, &keyMode) != 0) {
+    return false;
+  }
+  keysHeld = 1;
+  keysWanted = true;
+  return true;
+}
+
+void signal_watch::releaseKeys() {
+  const blocked_signals block(watched_);
+  keysWanted = false;
+  if (keysHeld != 0) {
+    tcsetattr(keyFd, TCSANOW, &savedMode);
+    keysHeld = 0;
+  }
+  if (keysReleasedHook != nullptr) {
+    keysReleasedHook();
+  }
+}
+
+void signal_watch::holdScreen(bool held) {
+  const blocked_signals block(watched_);
+  screenWanted = held;
+  screenHeld = held ? 1 : 0;
+}
+
+watch_events signal_watch::takeEvents() {
+  char drained[64];
+  while (wakeRead >= 0 && read(wakeRead, drained, sizeof drained) > 0) {
+  }
+  const blocked_signals block(watched_);
+  watch_events events;
+  // The mode the player had while the game was stopped is the one to give
+  // back from now on.
+  if (keysWanted && keysHeld == 0 && tcgetattr(keyFd, &savedMode) == 0 &&
+      tcsetattr(keyFd, TCSANOW, &keyMode) == 0) {
+    keysHeld = 1;
+  }
+  events.screenLost = screenWanted && screenHeld == 0;
+  events.redraw = redrawAsked != 0;
+  redrawAsked = 0;
+  return events;
+}

@@ -1,0 +1,55 @@
+#ifndef ARENA_TERMINAL_SIGNAL_WATCH_H_
+#define ARENA_TERMINAL_SIGNAL_WATCH_H_
+
+#include <vector>
+
+// What a wait has to do after signals: take back what a stop gave away, and
+// draw the screen again.
+struct watch_events {
+  bool screenLost = false;  // A stop left the alternate screen: enter it again.
+  bool redraw = false;      // Continued or resized: draw the screen again.
+};
+
+// For the length of a game on a terminal, catches every signal that would
+// end or stop the game, so that the terminal is first given back as it was
+// found: its mode, if a pause holds it, and the player's own screen, if the
+// game shows its own. A game that ends by a signal still ends by that signal;
+// a game that stops takes back what it holds when it goes on.
+//
+// The handlers call only async-signal-safe functions and otherwise just note
+// what happened; the game's own waits see it through wakeFd. Every change to
+// what the game holds is made with those signals blocked, so no handler ever
+// sees it half made. A signal that the game was started to ignore stays
+// ignored. There is one watch at a time.
+class signal_watch {
+ public:
+  // keyFd: the terminal whose mode a pause takes, or -1 when there is none.
+  // screenFd: where the game's own screen is left, when it holds one.
+  // onKeysReleased, when given, runs right after a pause gave the mode back,
+  // with the signals still blocked: a test raises a stop there.
+  signal_watch(int keyFd, int screenFd, void (*onKeysReleased)() = nullptr);
+  ~signal_watch();
+
+  signal_watch(const signal_watch&) = delete;
+  signal_watch& operator=(const signal_watch&) = delete;
+
+  // Readable once a signal has asked for the screen to be drawn again.
+  int wakeFd() const;
+
+  // Key mode for a pause: one byte at a time, no echo, signals kept. False
+  // when the terminal cannot be put in it (nothing is then held).
+  bool holdKeys();
+  // Gives the mode back as holdKeys found it.
+  void releaseKeys();
+  // Whether the game has entered its own screen (the alternate screen).
+  void holdScreen(bool held);
+
+  // Takes key mode back after a stop, if a pause still wants it, and tells
+  // what else the game must do.
+  watch_events takeEvents();
+
+ private:
+  std::vector<int> watched_;  // The signals caught.
+};
+
+#endif  // ARENA_TERMINAL_SIGNAL_WATCH_H_

@@ -1,0 +1,108 @@
+#include "screen_buffer.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "input_buffer.h"
+
+namespace {
+
+// A sink that keeps every delivery, and fails once told to.
+struct deliveries {
+  std::vector<std::string> made;
+  bool failing = false;
+
+  screen_buffer::sink sink() {
+    return [this](std::string_view bytes) {
+      if (failing) {
+        return false;
+      }
+      made.emplace_back(bytes);
+      return true;
+    };
+  }
+};
+
+}  // namespace
+
+TEST(screen_buffer_test, HoldsEverythingUntilDelivered) {
+  deliveries to;
+  screen_buffer buffer(to.sink(), true);
+  std::ostream out(&buffer);
+  out << "STAGE" << 1 << std::endl << "Your opponent" << std::endl;
+  EXPECT_TRUE(to.made.empty());
+  EXPECT_TRUE(buffer.deliver());
+  EXPECT_TRUE(buffer.deliver());  // Nothing more held: no empty write.
+  EXPECT_EQ(to.made, std::vector<std::string>{"STAGE1\nYour opponent\n"});
+}
+
+TEST(screen_buffer_test, KeepsTheScreenSinceTheLastClearWithoutControls) {
+  deliveries to;
+  screen_buffer buffer(to.sink(), true);
+  std::ostream out(&buffer);
+  buffer.control("<enter>");
+  out << "first screen\n";
+  buffer.startScreen();
+  out << "second ";
+  buffer.control("<control>");
+  out << "screen: ";
+  EXPECT_EQ(buffer.screen(), "second screen: ");
+  EXPECT_FALSE(buffer.atLineStart());
+  buffer.deliver();
+  EXPECT_EQ(to.made.at(0), "<enter>first screen\nsecond <control>screen: ");
+}
+
+TEST(screen_buffer_test, DeliversAtOnceWhenItHoldsTooMuch) {
+  deliveries to;
+  screen_buffer buffer(to.sink(), false);
+  std::ostream out(&buffer);
+  const std::string line(1000, 'x');
+  for (std::size_t written = 0; written < 3 * screen_buffer::kHoldLimit; written += line.size()) {
+    out << line;
+  }
+  EXPECT_EQ(to.made.size(), 2U);
+  EXPECT_TRUE(buffer.screen().empty()) << "a pipe keeps no screen";
+}
+
+TEST(screen_buffer_test, AfterAFailedDeliveryDropsEverything) {
+  deliveries to;
+  screen_buffer buffer(to.sink(), true);
+  std::ostream out(&buffer);
+  to.failing = true;
+  out << "lost";
+  EXPECT_FALSE(buffer.deliver());
+  to.failing = false;
+  out << "also lost";
+  EXPECT_FALSE(buffer.deliver());
+  EXPECT_TRUE(buffer.failed());
+  EXPECT_TRUE(to.made.empty());
+}
+
+TEST(input_buffer_test, AsksItsSourceOnlyWhenEmptyAndNeverAfterTheEnd) {
+  std::vector<std::string> chunks = {"Hero 1", "\n0"};
+  int asked = 0;
+  input_buffer buffer([&](char* into, std::size_t size) -> std::size_t {
+    ++asked;
+    if (chunks.empty()) {
+      return 0;
+    }
+    const std::string next = chunks.front().substr(0, size);
+    chunks.erase(chunks.begin());
+    next.copy(into, next.size());
+    return next.size();
+  });
+  std::istream in(&buffer);
+  std::string name;
+  int job = 0;
+  int command = 0;
+  EXPECT_TRUE(in >> name >> job >> command);
+  EXPECT_EQ(name, "Hero");
+  EXPECT_EQ(command, 0);
+  EXPECT_FALSE(in >> command);
+  EXPECT_FALSE(in >> command);
+  EXPECT_TRUE(buffer.ended());
+  EXPECT_EQ(asked, 3);
+}
