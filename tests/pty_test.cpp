@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -25,6 +26,9 @@ using std::chrono::steady_clock;
 
 constexpr milliseconds kPatience(5000);  // No single wait of a test takes longer.
 constexpr const char* kPausePrompt = "Press any key to continue . . . ";
+const std::string kEnterScreen = "\x1b[?1049h";
+const std::string kLeaveScreen = "\x1b[?1049l";
+const std::string kClear = "\x1b[H\x1b[2J";
 
 // What the job-control parent tells the test.
 constexpr char kStopped = 'S';
@@ -49,7 +53,8 @@ void report(int fd, char what, int value) {
 // The shell's part: starts the game in its own process group in the
 // foreground, takes the terminal back when the game stops, and gives it back
 // before continuing it.
-[[noreturn]] void jobControlParent(int control, int status) {
+// term is the TERM the game is started with, or nullptr for none.
+[[noreturn]] void jobControlParent(int control, int status, const char* term) {
   for (const int sig : {SIGINT, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU}) {
     signal(sig, SIG_IGN);
   }
@@ -60,6 +65,11 @@ void report(int fd, char what, int value) {
     const rlimit noCore{0, 0};  // SIGQUIT would leave a core file.
     setrlimit(RLIMIT_CORE, &noCore);
     defaultSignals();
+    if (term != nullptr) {
+      setenv("TERM", term, 1);
+    } else {
+      unsetenv("TERM");
+    }
     close(control);
     close(status);
     execl(ARENA_PROGRAM, ARENA_PROGRAM, static_cast<char*>(nullptr));
@@ -123,6 +133,9 @@ bool sameMode(const termios& a, const termios& b) {
 
 class pty_test : public testing::Test {
  protected:
+  // The terminal type the game is told it runs on.
+  virtual const char* term() const { return "xterm"; }
+
   void SetUp() override {
     int control[2];
     int status[2];
@@ -133,7 +146,7 @@ class pty_test : public testing::Test {
     if (shell_ == 0) {
       close(control[1]);
       close(status[0]);
-      jobControlParent(control[0], status[1]);
+      jobControlParent(control[0], status[1], term());
     }
     close(control[0]);
     close(status[1]);
@@ -237,6 +250,18 @@ class pty_test : public testing::Test {
     EXPECT_TRUE(sameMode(mode(), initial_));
   }
 
+  // Continues the stopped game, as fg does.
+  void continueGame() const { ASSERT_EQ(write(control_, &kContinue, 1), 1); }
+
+  // Resizes the terminal, which sends the game SIGWINCH.
+  void resize(unsigned short rows, unsigned short columns) const {
+    const winsize size{rows, columns, 0, 0};
+    ASSERT_EQ(ioctl(master_, TIOCSWINSZ, &size), 0);
+  }
+
+  // The process group of the game, for signals sent from outside.
+  pid_t game() const { return tcgetpgrp(master_); }
+
   int master_ = -1;
   pid_t shell_ = -1;
   int control_ = -1;
@@ -271,8 +296,7 @@ TEST_F(pty_test, PauseWaitsForOneKeyThatIsNeitherEchoedNorAnswered) {
   type("1");  // No Enter. Were it kept, it would make the next command 10.
   ASSERT_TRUE(waitFor("0 Exit Game\r\n"));
   // The key leaves no echo: the prompt's line end, then the clear.
-  EXPECT_NE(screen_.find(std::string(kPausePrompt) + "\r\n\x1b[H\x1b[2J\x1b[3J#####"),
-            std::string::npos)
+  EXPECT_NE(screen_.find(kPausePrompt + ("\r\n" + kClear) + "#####"), std::string::npos)
       << screen_;
   EXPECT_TRUE(sameMode(mode(), initial_));
 
@@ -337,7 +361,8 @@ TEST_P(ending_signal_test, GivesBackTheTerminal) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, ending_signal_test,
-                         testing::Values(SIGINT, SIGQUIT, SIGTERM, SIGHUP));
+                         testing::Values(SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGUSR1, SIGALRM,
+                                         SIGPIPE, SIGXCPU));
 
 TEST_F(pty_test, CtrlBackslashDuringAPauseEndsByQuit) {
   startToFirstPause();
@@ -346,17 +371,101 @@ TEST_F(pty_test, CtrlBackslashDuringAPauseEndsByQuit) {
   EXPECT_TRUE(sameMode(mode(), initial_));
 }
 
-TEST_F(pty_test, CtrlZDuringAPauseGivesBackTheTerminalUntilContinued) {
+TEST_F(pty_test, CtrlZDuringAPauseGivesBackTheTerminalAndRedrawsWhenContinued) {
   startToFirstPause();
   type("\x1a");
   EXPECT_EQ(gameState(), std::string("stopped by ") + strsignal(SIGTSTP));
   EXPECT_TRUE(sameMode(mode(), initial_));
+  ASSERT_TRUE(waitFor(kLeaveScreen));
 
-  ASSERT_EQ(write(control_, &kContinue, 1), 1);
+  continueGame();
+  ASSERT_TRUE(waitFor(kEnterScreen + kClear + "STAGE1\r\nYour opponent, a Level 1 Swordsman.\r\n" +
+                      kPausePrompt));
   ASSERT_TRUE(pauseHoldsTerminal());
   EXPECT_EQ(outputWithin(milliseconds(200)), "") << "the pause ended without a key";
   type("x");
   ASSERT_TRUE(waitFor("0 Exit Game\r\n"));
+  quitAtThePrompt();
+}
+
+TEST_F(pty_test, CtrlZAtAQuestionGivesBackTheScreenAndRedrawsWhenContinued) {
+  startToFirstPause();
+  type("x");
+  ASSERT_TRUE(waitFor("0 Exit Game\r\n"));
+  type("\x1a");
+  EXPECT_EQ(gameState(), std::string("stopped by ") + strsignal(SIGTSTP));
+  ASSERT_TRUE(waitFor(kLeaveScreen));
+  EXPECT_TRUE(sameMode(mode(), initial_));
+  continueGame();
+  ASSERT_TRUE(waitFor(kEnterScreen + kClear + "#####"));
+  ASSERT_TRUE(waitFor("0 Exit Game\r\n"));
+  quitAtThePrompt();
+}
+
+TEST_F(pty_test, TheAlternateScreenIsEnteredOnceAndLeftAtTheEnd) {
+  startToFirstPause();
+  EXPECT_EQ(screen_.rfind(kEnterScreen + "Please input player's name: ", 0), 0U) << screen_;
+  type("x");
+  ASSERT_TRUE(waitFor("0 Exit Game\r\n"));
+  quitAtThePrompt();
+  outputWithin(milliseconds(50));
+  EXPECT_EQ(screen_.find(kEnterScreen, 1), std::string::npos);
+  EXPECT_TRUE(screen_.ends_with(kLeaveScreen)) << screen_.substr(screen_.size() - 40);
+}
+
+TEST_F(pty_test, EndOfInputAtTheNameEndsTheLineAndLeavesTheScreen) {
+  ASSERT_TRUE(waitFor("Please input player's name: "));
+  type("\x04");
+  EXPECT_EQ(gameState(), "exit 0");
+  outputWithin(milliseconds(50));
+  EXPECT_TRUE(screen_.ends_with("Please input player's name: \r\n" + kLeaveScreen)) << screen_;
+  EXPECT_TRUE(sameMode(mode(), initial_));
+}
+
+// Ending signals at a question, not only during a pause, give the screen back.
+class ending_at_a_question_test : public pty_test, public testing::WithParamInterface<int> {};
+
+TEST_P(ending_at_a_question_test, GivesBackTheScreen) {
+  startToFirstPause();
+  type("x");
+  ASSERT_TRUE(waitFor("0 Exit Game\r\n"));
+  if (GetParam() == SIGINT) {
+    type("\x03");
+  } else {
+    ASSERT_EQ(kill(-game(), GetParam()), 0);
+  }
+  EXPECT_EQ(gameState(), std::string("killed by ") + strsignal(GetParam()));
+  ASSERT_TRUE(waitFor(kLeaveScreen));
+  EXPECT_TRUE(sameMode(mode(), initial_));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, ending_at_a_question_test, testing::Values(SIGINT, SIGTERM));
+
+TEST_F(pty_test, AResizeRedrawsTheScreenAtAPauseAndAtAQuestion) {
+  startToFirstPause();
+  resize(30, 90);
+  ASSERT_TRUE(
+      waitFor(kClear + "STAGE1\r\nYour opponent, a Level 1 Swordsman.\r\n" + kPausePrompt));
+  EXPECT_TRUE(pauseHoldsTerminal());
+  type("x");
+  ASSERT_TRUE(waitFor("0 Exit Game\r\n"));
+  resize(40, 100);
+  ASSERT_TRUE(waitFor(kClear + "#####"));
+  ASSERT_TRUE(waitFor("0 Exit Game\r\n"));
+  quitAtThePrompt();
+}
+
+TEST_F(pty_test, AStopBetweenTheBytesOfAKeyLosesNoneOfThem) {
+  startToFirstPause();
+  type("\x1b");
+  std::this_thread::sleep_for(milliseconds(10));  // The game now waits for the rest of the key.
+  type("\x1a");
+  EXPECT_EQ(gameState(), std::string("stopped by ") + strsignal(SIGTSTP));
+  continueGame();
+  type("[A");
+  ASSERT_TRUE(waitFor("0 Exit Game\r\n"));
+  // A leftover "[A" would be a wrong command, and the status screen would come again.
+  EXPECT_EQ(outputWithin(milliseconds(200)).find("#####"), std::string::npos);
   quitAtThePrompt();
 }
 
@@ -377,4 +486,28 @@ TEST_F(pty_test, TheGameStartsNoOtherProcessWhileItWaits) {
   ASSERT_TRUE(waitFor("0 Exit Game\r\n"));
   EXPECT_EQ(processesInSession(shell_), 2);
   quitAtThePrompt();
+}
+
+// A terminal that names no escape sequences gets none, ever.
+class dumb_terminal_test : public pty_test {
+ protected:
+  const char* term() const override { return "dumb"; }
+};
+
+TEST_F(dumb_terminal_test, NoEscapeByteIsWrittenAndAClearIsAnEmptyLine) {
+  startToFirstPause();
+  type("x");
+  ASSERT_TRUE(waitFor("0 Exit Game\r\n"));
+  quitAtThePrompt();
+  EXPECT_EQ(screen_.find('\x1b'), std::string::npos) << screen_;
+  EXPECT_NE(screen_.find(kPausePrompt + std::string("\r\n\r\n#####")), std::string::npos);
+}
+
+TEST_F(dumb_terminal_test, EndOfInputEndsTheLineForTheShell) {
+  ASSERT_TRUE(waitFor("Please input player's name: "));
+  type("\x04");
+  EXPECT_EQ(gameState(), "exit 0");
+  outputWithin(milliseconds(50));
+  EXPECT_EQ(screen_, "Please input player's name: \r\n");
+  EXPECT_EQ(screen_.find('\x1b'), std::string::npos) << screen_;
 }

@@ -189,15 +189,22 @@ bool posix_console::readByte(unsigned char& byte) {
 }
 
 // One more byte of the same key, if it comes at once. A signal on the way
-// does not cut the wait short: it goes on for the time that was left.
+// does not cut the wait short: it goes on for the time that was left, and a
+// stop does not use that time up.
 bool posix_console::readFollowing(unsigned char& byte) {
   using clock = std::chrono::steady_clock;
-  const clock::time_point deadline = clock::now() + std::chrono::milliseconds(30);
+  std::chrono::milliseconds left(30);
   for (;;) {
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - clock::now());
+    const clock::time_point began = clock::now();
+    const int stopsBefore = watch_->stops();
     pollfd ready{inFd_, POLLIN, 0};
-    const int found = poll(&ready, 1, static_cast<int>(std::max<long long>(left.count(), 0)));
+    const int found = poll(&ready, 1, static_cast<int>(left.count()));
     if (found < 0 && errno == EINTR) {
+      if (watch_->stops() == stopsBefore) {
+        left -= std::chrono::ceil<std::chrono::milliseconds>(clock::now() - began);
+        left = std::max(left, std::chrono::milliseconds(0));
+      }
+      watch_->retakeKeys();  // The rest of the key comes in key mode too.
       continue;
     }
     return found == 1 && (ready.revents & POLLIN) != 0 && readByte(byte);

@@ -17,6 +17,7 @@ namespace {
 volatile sig_atomic_t keysHeld = 0;
 volatile sig_atomic_t screenHeld = 0;
 volatile sig_atomic_t redrawAsked = 0;
+volatile sig_atomic_t stopCount = 0;
 int keyFd = -1;
 int screenFd = -1;
 int wakeRead = -1;
@@ -97,6 +98,7 @@ extern "C" void onStop(int /*sig*/) {
   raise(SIGTSTP);  // The game stops here, and goes on from here after SIGCONT.
   // cppcheck-suppress unreachableCode ; raise returns once the game is continued.
   catchSignal(SIGTSTP, onStop);
+  stopCount = stopCount + 1;
   askForRedraw();
   errno = savedErrno;
 }
@@ -218,6 +220,8 @@ signal_watch::~signal_watch() {
 
 int signal_watch::wakeFd() const { return wakeRead; }
 
+int signal_watch::stops() const { return stopCount; }
+
 bool signal_watch::holdKeys() {
   const blocked_signals block(watched_);
   if (keyFd < 0 || tcgetattr(keyFd, &savedMode) != 0) {
@@ -254,18 +258,23 @@ void signal_watch::holdScreen(bool held) {
   screenHeld = held ? 1 : 0;
 }
 
-watch_events signal_watch::takeEvents() {
-  char drained[64];
-  while (wakeRead >= 0 && read(wakeRead, drained, sizeof drained) > 0) {
-  }
+void signal_watch::retakeKeys() {
   const blocked_signals block(watched_);
-  watch_events events;
   // The mode the player had while the game was stopped is the one to give
   // back from now on.
   if (keysWanted && keysHeld == 0 && tcgetattr(keyFd, &savedMode) == 0 &&
       tcsetattr(keyFd, TCSANOW, &keyMode) == 0) {
     keysHeld = 1;
   }
+}
+
+watch_events signal_watch::takeEvents() {
+  char drained[64];
+  while (wakeRead >= 0 && read(wakeRead, drained, sizeof drained) > 0) {
+  }
+  retakeKeys();
+  const blocked_signals block(watched_);
+  watch_events events;
   events.screenLost = screenWanted && screenHeld == 0;
   events.redraw = redrawAsked != 0;
   redrawAsked = 0;

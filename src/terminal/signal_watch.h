@@ -44,8 +44,13 @@ class signal_watch {
   // Whether the game has entered its own screen (the alternate screen).
   void holdScreen(bool held);
 
-  // Takes key mode back after a stop, if a pause still wants it, and tells
-  // what else the game must do.
+  // Takes key mode back after a stop, if a pause still wants it.
+  void retakeKeys();
+  // How many times the game has been stopped and continued so far.
+  int stops() const;
+
+  // Takes key mode back as retakeKeys does, and tells what else the game
+  // must do.
   watch_events takeEvents();
 
  private:
