@@ -5,15 +5,29 @@
 
 namespace {
 
-bool atEnd(std::istream& in) { return in.peek() == std::char_traits<char>::eof(); }
+using traits = std::char_traits<char>;
 
-bool atSpace(std::istream& in) { return std::isspace(in.peek()) != 0; }
+bool atEnd(std::istream& in) { return in.peek() == traits::eof(); }
 
-void skipRestOfWord(std::istream& in) {
-  while (!atEnd(in) && !atSpace(in)) {
-    in.get();
+// Reads the rest of the word (at most limit bytes of it into kept) straight
+// from the buffer: a word may be very long, and this is the hot loop then.
+void readRestOfWord(std::istream& in, std::string* kept, std::size_t limit) {
+  std::streambuf& typed = *in.rdbuf();
+  for (traits::int_type next = typed.sgetc();; next = typed.snextc()) {
+    if (traits::eq_int_type(next, traits::eof())) {
+      in.setstate(std::ios::eofbit);
+      return;
+    }
+    if (std::isspace(next) != 0) {
+      return;
+    }
+    if (kept != nullptr && kept->size() < limit) {
+      kept->push_back(traits::to_char_type(next));
+    }
   }
 }
+
+void skipRestOfWord(std::istream& in) { readRestOfWord(in, nullptr, 0); }
 
 }  // namespace
 
@@ -23,10 +37,7 @@ std::optional<std::string> readWord(std::istream& in) {
     return std::nullopt;
   }
   std::string word;
-  while (word.size() < kWordLimit && !atEnd(in) && !atSpace(in)) {
-    word += static_cast<char>(in.get());
-  }
-  skipRestOfWord(in);
+  readRestOfWord(in, &word, kWordLimit);
   return word;
 }
 

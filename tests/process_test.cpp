@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -21,9 +23,11 @@ struct run_result {
   bool finished = false;  // False when the program had to be killed.
   int status = -1;        // Exit status, or -1 when it did not exit normally.
   std::string output;
+  long peakKilobytes = 0;  // The largest resident size of the process and its children.
 };
 
 void startProgram(int toGame[2], int fromGame[2], const std::vector<std::string>& command) {
+  setpgid(0, 0);  // A group of its own, so that a run out of time is killed whole.
   dup2(toGame[0], STDIN_FILENO);
   dup2(fromGame[1], STDOUT_FILENO);
   close(toGame[0]);
@@ -128,17 +132,26 @@ run_result runCommand(const std::vector<std::string>& command, const std::string
     result.finished = std::chrono::steady_clock::now() < deadline;
   }
   if (!result.finished) {
-    kill(pid, SIGKILL);
+    kill(-pid, SIGKILL);
   }
   int waitStatus = 0;
-  waitpid(pid, &waitStatus, 0);
+  rusage usage{};
+  wait4(pid, &waitStatus, 0, &usage);
   if (WIFEXITED(waitStatus)) {
     result.status = WEXITSTATUS(waitStatus);
   }
+  result.peakKilobytes = usage.ru_maxrss;
   return result;
 }
 
 run_result runGame(const std::string& input) { return runCommand({ARENA_PROGRAM}, input); }
+
+// Runs a shell script in which "$0" is the game; what the script sends to
+// descriptor 1 is the output.
+run_result runScript(const std::string& script, const std::string& input,
+                     std::chrono::seconds limit = std::chrono::seconds(20)) {
+  return runCommand({"/bin/sh", "-c", script, ARENA_PROGRAM}, input, limit);
+}
 
 bool endsWith(const std::string& text, const std::string& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
@@ -241,4 +254,111 @@ TEST(process_test, NoOtherProcessIsEverStarted) {
   EXPECT_EQ(execs, 1U) << trace;  // strace starting the game itself.
   EXPECT_EQ(trace.find("fork("), std::string::npos) << trace;
   EXPECT_EQ(trace.find("clone"), std::string::npos) << trace;
+}
+
+// Every way the system can refuse the game's output or input: the game
+// stops at once, says why on standard error and exits with status 1.
+TEST(process_test, AFailedWriteOrReadIsReportedWithStatusOne) {
+  const std::string session = "Hero\n1\n5\n5\n5\n5\n5\n5\n5\n5\n5\n5\n0\ny\n";
+  const struct {
+    const char* script;  // Standard error goes to the output.
+    const char* message;
+  } kCases[] = {
+      {"exec \"$0\" 2>&1 > /dev/full", "arena: write error: No space left on device\n"},
+      {"exec \"$0\" 2>&1 >&-", "arena: write error: Bad file descriptor\n"},
+      {"trap '' XFSZ; f=$(mktemp); ulimit -f 2; \"$0\" 2>&1 > \"$f\"; s=$?; rm \"$f\"; exit $s",
+       "arena: write error: File too large\n"},
+      {"exec \"$0\" 2>&1 < /", "arena: read error: Is a directory\n"},
+      {"exec \"$0\" 2>&1 <&-", "arena: read error: Bad file descriptor\n"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.script);
+    const run_result run = runScript(c.script, session);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(endsWith(run.output, c.message)) << run.output;
+  }
+}
+
+TEST(process_test, AReadErrorAfterAPromptKeepsTheTranscript) {
+  const run_result run = runScript("exec \"$0\" < /", "");
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.output, "Please input player's name: ");
+}
+
+TEST(process_test, ADeadPipeWithSigpipeIgnoredEndsTheGame) {
+  // Endless answers, and a reader that leaves after 100 bytes. The limit
+  // only catches a game that goes on forever; it ends at its first write.
+  const run_result run = runScript(
+      "trap '' PIPE; f=$(mktemp); yes 2 2>/dev/null | \"$0\" 2> \"$f\" | head -c 100 > /dev/null;"
+      " s=$?; cat \"$f\"; rm \"$f\"; exit $s",
+      "", std::chrono::seconds(3));
+  ASSERT_TRUE(run.finished) << "the game went on after its reader had gone";
+  EXPECT_EQ(run.output, "arena: write error: Broken pipe\n");
+}
+
+TEST(process_test, AHundredMegabyteWordAtEachQuestionKeepsMemoryFlat) {
+  const run_result normal = runGame("Hero\n1\n0\ny\n");
+  // name, job (wrong), job, command (wrong), quit, quit answer (its first
+  // letter is no yes, the rest is a wrong command), quit, yes.
+  const run_result run = runScript(
+      "w() { head -c 100000000 /dev/zero | tr '\\0' a; }; "
+      "{ w; echo; w; echo ' 1'; w; echo ' 0'; w; echo ' 0 y'; } | \"$0\"",
+      "", std::chrono::seconds(120));
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(endsWith(run.output, "Are you sure to exit? Y/N\n"));
+  EXPECT_LT(run.output.size(), 20000U) << "a long name is printed cut to its limit";
+  EXPECT_NE(run.output.find("# Player" + std::string(256, 'a') + "   LV."), std::string::npos);
+  EXPECT_LT(run.peakKilobytes, normal.peakKilobytes + 4096)
+      << "normal game: " << normal.peakKilobytes << " KB";
+}
+
+namespace {
+
+// The resident size of a running process, from /proc.
+long residentKilobytes(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string field;
+  while (status >> field) {
+    if (field == "VmRSS:") {
+      long kilobytes = 0;
+      status >> kilobytes;
+      return kilobytes;
+    }
+  }
+  return -1;
+}
+
+}  // namespace
+
+TEST(process_test, AnEndlessWordKeepsMemoryFlat) {
+  const pid_t game = fork();
+  ASSERT_GE(game, 0);
+  if (game == 0) {
+    const int zero = open("/dev/zero", O_RDONLY);
+    const int nowhere = open("/dev/null", O_WRONLY);
+    dup2(zero, STDIN_FILENO);
+    dup2(nowhere, STDOUT_FILENO);
+#if !defined(__SANITIZE_ADDRESS__)
+    // The address sanitizer reserves far more than this; every other build
+    // runs out of memory here long before two seconds if the word grows.
+    const rlimit addressSpace{std::size_t{256} << 20, std::size_t{256} << 20};
+    setrlimit(RLIMIT_AS, &addressSpace);
+#endif
+    execl(ARENA_PROGRAM, ARENA_PROGRAM, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  const long early = residentKilobytes(game);
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  const long late = residentKilobytes(game);
+  int status = 0;
+  const bool stillReading = waitpid(game, &status, WNOHANG) == 0;
+  kill(game, SIGKILL);
+  waitpid(game, &status, 0);
+  EXPECT_TRUE(stillReading) << "the game ended on an endless word";
+  ASSERT_GT(early, 0);
+  EXPECT_LE(late, early + 256) << "from " << early << " KB to " << late << " KB";
 }
