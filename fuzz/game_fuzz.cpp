@@ -1,60 +1,108 @@
 // Feeds the fuzzer's bytes to a whole game as the player's typing, with the
-// game's chances taken from the front of the same bytes:
+// game's chances and the system's failures taken from the front:
 //   byte 0          how many draw bytes follow (0 to 63)
+//   byte 1          output fails after this many times 64 bytes (0: never)
+//   byte 2          input fails at this read (0: never)
 //   next bytes      the draws, used in turn and over again
-//   the rest        the typed input
-// Every game must end with status 0, within bounded output for its input.
+//   the rest        the typed input, handed over at most 16 bytes a read
+// Every game must end within bounded output for its input. A game whose
+// output or input fails must end soon after, reading nothing more.
 #include <algorithm>
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <istream>
+#include <optional>
 #include <ostream>
-#include <sstream>
-#include <streambuf>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "console.h"
+#include "input_buffer.h"
+#include "io_failure.h"
 #include "random_source.h"
+#include "screen_buffer.h"
 #include "stages.h"
 
 namespace {
 
-// Counts what is written and keeps none of it.
-class counting_buffer : public std::streambuf {
- public:
-  std::size_t written() const { return written_; }
-
- protected:
-  int_type overflow(int_type ch) override {
-    ++written_;
-    return traits_type::not_eof(ch);
-  }
-  std::streamsize xsputn(const char* /*text*/, std::streamsize count) override {
-    written_ += static_cast<std::size_t>(count);
-    return count;
-  }
-
- private:
-  std::size_t written_ = 0;
+struct failure_plan {
+  std::size_t outputBudget = 0;  // Bytes written before a write fails; 0: never.
+  int failingRead = 0;           // The read that fails, from 1; 0: never.
 };
 
+// A console over the same held output and read input as the program's, with
+// a screen that keeps nothing and a system that fails as planned.
 class fuzz_console : public console {
  public:
-  explicit fuzz_console(const std::string& typed) : in_(typed) {}
+  fuzz_console(std::string typed, failure_plan plan) : typed_(std::move(typed)), plan_(plan) {}
 
   std::ostream& out() override { return out_; }
   std::istream& in() override { return in_; }
-  void clear() override { out_ << '\f'; }
-  void pause() override { out_ << "Press any key to continue . . . " << std::endl; }
-  std::size_t written() const { return buffer_.written(); }
+  void clear() override {
+    countStepAfterFailure();
+    out_ << '\f';
+  }
+  void pause() override {
+    countStepAfterFailure();
+    out_ << "Press any key to continue . . . ";
+    output_.deliver();
+    out_ << '\n';
+  }
+
+  std::size_t written() const { return written_; }
+  const std::optional<io_failure>& failure() const { return failure_; }
+  // Screen controls the game made after a failure: it must stop soon.
+  int stepsAfterFailure() const { return stepsAfterFailure_; }
 
  private:
-  std::istringstream in_;
-  counting_buffer buffer_;
-  std::ostream out_{&buffer_};
+  bool write(std::string_view bytes) {
+    if (plan_.outputBudget != 0 && written_ + bytes.size() > plan_.outputBudget) {
+      failure_ = io_failure{"write", ENOSPC};
+      return false;
+    }
+    written_ += bytes.size();
+    return true;
+  }
+
+  std::size_t read(char* into, std::size_t size) {
+    if (failure_ && ++readsAfterFailure_ > 1) {
+      std::abort();  // The input had already ended for the game.
+    }
+    if (!output_.deliver() || failure_) {
+      return 0;
+    }
+    if (++reads_ == plan_.failingRead) {
+      failure_ = io_failure{"read", EIO};
+      return 0;
+    }
+    const std::size_t given = std::min({size, std::size_t{16}, typed_.size() - at_});
+    typed_.copy(into, given, at_);
+    at_ += given;
+    return given;
+  }
+
+  void countStepAfterFailure() {
+    if (failure_) {
+      ++stepsAfterFailure_;
+    }
+  }
+
+  std::string typed_;
+  std::size_t at_ = 0;
+  failure_plan plan_;
+  std::size_t written_ = 0;
+  int reads_ = 0;
+  int stepsAfterFailure_ = 0;
+  int readsAfterFailure_ = 0;
+  std::optional<io_failure> failure_;
+  screen_buffer output_{[this](std::string_view bytes) { return write(bytes); }, false};
+  std::ostream out_{&output_};
+  input_buffer input_{[this](char* into, std::size_t size) { return read(into, size); }};
+  std::istream in_{&input_};
 };
 
 // Draws from a short list, over and over; a list of none always draws 0.
@@ -80,25 +128,33 @@ class cycling_random : public random_source {
 // Far more than any game writes per byte typed, far less than a runaway.
 constexpr std::size_t kOutputPerByte = std::size_t{64} * 1024;
 constexpr std::size_t kOutputBase = std::size_t{1024} * 1024;
+// One turn's worth of clears and pauses, level-ups included, with room to spare.
+constexpr int kStepsToTheNextQuestion = 64;
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size == 0) {
+  constexpr std::size_t kHeader = 3;
+  if (size < kHeader) {
     return 0;
   }
-  const std::size_t drawCount = std::min<std::size_t>(data[0] % 64, size - 1);
-  const std::vector<int> draws(data + 1, data + 1 + drawCount);
-  const std::string typed(reinterpret_cast<const char*>(data + 1 + drawCount),
-                          size - 1 - drawCount);
+  const failure_plan plan{std::size_t{data[1]} * 64, data[2]};
+  const std::size_t drawCount = std::min<std::size_t>(data[0] % 64, size - kHeader);
+  const std::vector<int> draws(data + kHeader, data + kHeader + drawCount);
+  std::string typed(reinterpret_cast<const char*>(data + kHeader + drawCount),
+                    size - kHeader - drawCount);
+  const std::size_t typedSize = typed.size();
 
-  fuzz_console con(typed);
+  fuzz_console con(std::move(typed), plan);
   cycling_random chance(draws);
   if (playGame(con, chance) != 0) {
     std::abort();
   }
-  if (con.written() > kOutputBase + kOutputPerByte * typed.size()) {
+  if (con.written() > kOutputBase + kOutputPerByte * typedSize) {
     std::abort();
+  }
+  if (con.failure() && con.stepsAfterFailure() > kStepsToTheNextQuestion) {
+    std::abort();  // The game went on long after its output or input had failed.
   }
   return 0;
 }

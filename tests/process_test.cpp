@@ -121,6 +121,7 @@ run_result runCommand(const std::vector<std::string>& command, const std::string
   if (pid == 0) {
     startProgram(toGame, fromGame, command);
   }
+  setpgid(pid, pid);
   close(toGame[0]);
   close(fromGame[1]);
   run_result result;
