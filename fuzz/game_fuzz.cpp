@@ -59,6 +59,7 @@ class fuzz_console : public console {
   int stepsAfterFailure() const { return stepsAfterFailure_; }
 
  private:
+  // cppcheck-suppress unusedPrivateFunction ; the output buffer's sink.
   bool write(std::string_view bytes) {
     if (plan_.outputBudget != 0 && written_ + bytes.size() > plan_.outputBudget) {
       failure_ = io_failure{"write", ENOSPC};
@@ -68,6 +69,7 @@ class fuzz_console : public console {
     return true;
   }
 
+  // cppcheck-suppress unusedPrivateFunction ; the input buffer's source.
   std::size_t read(char* into, std::size_t size) {
     if (failure_ && ++readsAfterFailure_ > 1) {
       std::abort();  // The input had already ended for the game.

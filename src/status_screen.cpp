@@ -26,9 +26,8 @@ std::string padded(const std::string& name) {
 }
 
 void nameLine(std::ostream& out, const player& first, const player& second) {
-  out << "# Player" << padded(first.name) << "   LV. " << std::setw(3) << first.LV
-      << "  # Opponent" << padded(second.name) << "   LV. " << std::setw(3) << second.LV
-      << " #" << std::endl;
+  out << "# Player" << padded(first.name) << "   LV. " << std::setw(3) << first.LV << "  # Opponent"
+      << padded(second.name) << "   LV. " << std::setw(3) << second.LV << " #" << std::endl;
 }
 
 void pointsHalf(std::ostream& out, const player& fighter) {

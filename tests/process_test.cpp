@@ -265,12 +265,12 @@ TEST(process_test, AFailedWriteOrReadIsReportedWithStatusOne) {
     const char* script;  // Standard error goes to the output.
     const char* message;
   } kCases[] = {
-      {"exec \"$0\" 2>&1 > /dev/full", "arena: write error: No space left on device\n"},
-      {"exec \"$0\" 2>&1 >&-", "arena: write error: Bad file descriptor\n"},
-      {"trap '' XFSZ; f=$(mktemp); ulimit -f 2; \"$0\" 2>&1 > \"$f\"; s=$?; rm \"$f\"; exit $s",
+      {R"(exec "$0" 2>&1 > /dev/full)", "arena: write error: No space left on device\n"},
+      {R"(exec "$0" 2>&1 >&-)", "arena: write error: Bad file descriptor\n"},
+      {R"(trap '' XFSZ; f=$(mktemp); ulimit -f 2; "$0" 2>&1 > "$f"; s=$?; rm "$f"; exit $s)",
        "arena: write error: File too large\n"},
-      {"exec \"$0\" 2>&1 < /", "arena: read error: Is a directory\n"},
-      {"exec \"$0\" 2>&1 <&-", "arena: read error: Bad file descriptor\n"},
+      {R"(exec "$0" 2>&1 < /)", "arena: read error: Is a directory\n"},
+      {R"(exec "$0" 2>&1 <&-)", "arena: read error: Bad file descriptor\n"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.script);
@@ -282,7 +282,7 @@ TEST(process_test, AFailedWriteOrReadIsReportedWithStatusOne) {
 }
 
 TEST(process_test, AReadErrorAfterAPromptKeepsTheTranscript) {
-  const run_result run = runScript("exec \"$0\" < /", "");
+  const run_result run = runScript(R"(exec "$0" < /)", "");
   ASSERT_TRUE(run.finished);
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.output, "Please input player's name: ");
@@ -292,8 +292,8 @@ TEST(process_test, ADeadPipeWithSigpipeIgnoredEndsTheGame) {
   // Endless answers, and a reader that leaves after 100 bytes. The limit
   // only catches a game that goes on forever; it ends at its first write.
   const run_result run = runScript(
-      "trap '' PIPE; f=$(mktemp); yes 2 2>/dev/null | \"$0\" 2> \"$f\" | head -c 100 > /dev/null;"
-      " s=$?; cat \"$f\"; rm \"$f\"; exit $s",
+      R"(trap '' PIPE; f=$(mktemp); yes 2 2>/dev/null | "$0" 2> "$f" | head -c 100 > /dev/null;)"
+      R"( s=$?; cat "$f"; rm "$f"; exit $s)",
       "", std::chrono::seconds(3));
   ASSERT_TRUE(run.finished) << "the game went on after its reader had gone";
   EXPECT_EQ(run.output, "arena: write error: Broken pipe\n");
@@ -305,7 +305,7 @@ TEST(process_test, AHundredMegabyteWordAtEachQuestionKeepsMemoryFlat) {
   // letter is no yes, the rest is a wrong command), quit, yes.
   const run_result run = runScript(
       "w() { head -c 100000000 /dev/zero | tr '\\0' a; }; "
-      "{ w; echo; w; echo ' 1'; w; echo ' 0'; w; echo ' 0 y'; } | \"$0\"",
+      R"({ w; echo; w; echo ' 1'; w; echo ' 0'; w; echo ' 0 y'; } | "$0")",
       "", std::chrono::seconds(120));
   ASSERT_TRUE(run.finished);
   EXPECT_EQ(run.status, 0);

@@ -296,8 +296,7 @@ TEST_F(pty_test, PauseWaitsForOneKeyThatIsNeitherEchoedNorAnswered) {
   type("1");  // No Enter. Were it kept, it would make the next command 10.
   ASSERT_TRUE(waitFor("0 Exit Game\r\n"));
   // The key leaves no echo: the prompt's line end, then the clear.
-  EXPECT_NE(screen_.find(kPausePrompt + ("\r\n" + kClear) + "#####"), std::string::npos)
-      << screen_;
+  EXPECT_NE(screen_.find(kPausePrompt + ("\r\n" + kClear) + "#####"), std::string::npos) << screen_;
   EXPECT_TRUE(sameMode(mode(), initial_));
 
   quitAtThePrompt();
@@ -444,8 +443,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, ending_at_a_question_test, testing::Values(SIG
 TEST_F(pty_test, AResizeRedrawsTheScreenAtAPauseAndAtAQuestion) {
   startToFirstPause();
   resize(30, 90);
-  ASSERT_TRUE(
-      waitFor(kClear + "STAGE1\r\nYour opponent, a Level 1 Swordsman.\r\n" + kPausePrompt));
+  ASSERT_TRUE(waitFor(kClear + "STAGE1\r\nYour opponent, a Level 1 Swordsman.\r\n" + kPausePrompt));
   EXPECT_TRUE(pauseHoldsTerminal());
   type("x");
   ASSERT_TRUE(waitFor("0 Exit Game\r\n"));

@@ -10,14 +10,15 @@
 
 namespace {
 
-// A sink that keeps every delivery, and fails once told to.
+// A sink that keeps every delivery but the one it is told to fail.
 struct deliveries {
   std::vector<std::string> made;
-  bool failing = false;
+  int calls = 0;
+  int failingCall = 0;  // From 1; 0: none fails.
 
   screen_buffer::sink sink() {
     return [this](std::string_view bytes) {
-      if (failing) {
+      if (++calls == failingCall) {
         return false;
       }
       made.emplace_back(bytes);
@@ -69,16 +70,16 @@ TEST(screen_buffer_test, DeliversAtOnceWhenItHoldsTooMuch) {
 
 TEST(screen_buffer_test, AfterAFailedDeliveryDropsEverything) {
   deliveries to;
+  to.failingCall = 1;
   screen_buffer buffer(to.sink(), true);
   std::ostream out(&buffer);
-  to.failing = true;
   out << "lost";
   EXPECT_FALSE(buffer.deliver());
-  to.failing = false;
   out << "also lost";
   EXPECT_FALSE(buffer.deliver());
   EXPECT_TRUE(buffer.failed());
   EXPECT_TRUE(to.made.empty());
+  EXPECT_EQ(to.calls, 1) << "a failed output was tried again";
 }
 
 TEST(input_buffer_test, AsksItsSourceOnlyWhenEmptyAndNeverAfterTheEnd) {

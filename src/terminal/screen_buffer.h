@@ -52,10 +52,10 @@ class screen_buffer : public std::streambuf {
 
   sink deliver_;
   bool keepScreen_;
-  std::string held_;        // Written, not yet delivered.
-  std::string screen_;      // The screen now shown, up to kScreenLimit.
+  std::string held_;    // Written, not yet delivered.
+  std::string screen_;  // The screen now shown, up to kScreenLimit.
   bool atLineStart_ = true;
-  bool failed_ = false;     // Has a delivery failed?
+  bool failed_ = false;  // Has a delivery failed?
 };
 
 #endif  // ARENA_TERMINAL_SCREEN_BUFFER_H_

@@ -18,8 +18,8 @@ volatile sig_atomic_t keysHeld = 0;
 volatile sig_atomic_t screenHeld = 0;
 volatile sig_atomic_t redrawAsked = 0;
 volatile sig_atomic_t stopCount = 0;
-int keyFd = -1;
-int screenFd = -1;
+int watchedKeyFd = -1;
+int watchedScreenFd = -1;
 int wakeRead = -1;
 int wakeWrite = -1;
 termios savedMode{};
@@ -32,10 +32,9 @@ std::array<struct sigaction, NSIG> previous{};
 
 // Every signal whose default action ends the game and that can be caught.
 std::vector<int> endingSignals() {
-  std::vector<int> signals = {SIGHUP,  SIGINT,  SIGQUIT, SIGILL,  SIGTRAP,   SIGABRT,
-                              SIGBUS,  SIGFPE,  SIGUSR1, SIGSEGV, SIGUSR2,   SIGPIPE,
-                              SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF,
-                              SIGSYS};
+  std::vector<int> signals = {SIGHUP,  SIGINT,  SIGQUIT,   SIGILL,  SIGTRAP, SIGABRT, SIGBUS,
+                              SIGFPE,  SIGUSR1, SIGSEGV,   SIGUSR2, SIGPIPE, SIGALRM, SIGTERM,
+                              SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS};
 #ifdef SIGSTKFLT
   signals.push_back(SIGSTKFLT);
 #endif
@@ -55,11 +54,11 @@ std::vector<int> endingSignals() {
 
 void giveBack() {
   if (keysHeld != 0) {
-    tcsetattr(keyFd, TCSANOW, &savedMode);
+    tcsetattr(watchedKeyFd, TCSANOW, &savedMode);
     keysHeld = 0;
   }
   if (screenHeld != 0) {
-    const ssize_t ignored = write(screenFd, kLeaveScreen.data(), kLeaveScreen.size());
+    const ssize_t ignored = write(watchedScreenFd, kLeaveScreen.data(), kLeaveScreen.size());
     static_cast<void>(ignored);
     screenHeld = 0;
   }
@@ -177,10 +176,10 @@ void closeWakePipe() {
 
 }  // namespace
 
-signal_watch::signal_watch(int keys, int screen, void (*onKeysReleased)())
+signal_watch::signal_watch(int keyFd, int screenFd, void (*onKeysReleased)())
     : watched_(allWatched()) {
-  keyFd = keys;
-  screenFd = screen;
+  watchedKeyFd = keyFd;
+  watchedScreenFd = screenFd;
   keysReleasedHook = onKeysReleased;
   openWakePipe();
   const blocked_signals block(watched_);
@@ -208,23 +207,23 @@ signal_watch::~signal_watch() {
     sigaction(sig, &previous.at(static_cast<std::size_t>(sig)), nullptr);
   }
   if (keysHeld != 0) {
-    tcsetattr(keyFd, TCSANOW, &savedMode);
+    tcsetattr(watchedKeyFd, TCSANOW, &savedMode);
     keysHeld = 0;
   }
   screenHeld = 0;
   redrawAsked = 0;
   closeWakePipe();
-  keyFd = -1;
-  screenFd = -1;
+  watchedKeyFd = -1;
+  watchedScreenFd = -1;
 }
 
-int signal_watch::wakeFd() const { return wakeRead; }
+int signal_watch::wakeFd() { return wakeRead; }
 
-int signal_watch::stops() const { return stopCount; }
+int signal_watch::stops() { return stopCount; }
 
 bool signal_watch::holdKeys() {
   const blocked_signals block(watched_);
-  if (keyFd < 0 || tcgetattr(keyFd, &savedMode) != 0) {
+  if (watchedKeyFd < 0 || tcgetattr(watchedKeyFd, &savedMode) != 0) {
     return false;
   }
   keyMode = savedMode;
@@ -232,7 +231,7 @@ bool signal_watch::holdKeys() {
   keyMode.c_cc[VMIN] = 1;   // A read returns as soon as one byte is there...
   keyMode.c_cc[VTIME] = 0;  // ...and waits for it as long as it takes.
   // TCSANOW keeps what was typed ahead for the next question.
-  if (tcsetattr(keyFd, TCSANOW, &keyMode) != 0) {
+  if (tcsetattr(watchedKeyFd, TCSANOW, &keyMode) != 0) {
     return false;
   }
   keysHeld = 1;
@@ -244,7 +243,7 @@ void signal_watch::releaseKeys() {
   const blocked_signals block(watched_);
   keysWanted = false;
   if (keysHeld != 0) {
-    tcsetattr(keyFd, TCSANOW, &savedMode);
+    tcsetattr(watchedKeyFd, TCSANOW, &savedMode);
     keysHeld = 0;
   }
   if (keysReleasedHook != nullptr) {
@@ -262,8 +261,8 @@ void signal_watch::retakeKeys() {
   const blocked_signals block(watched_);
   // The mode the player had while the game was stopped is the one to give
   // back from now on.
-  if (keysWanted && keysHeld == 0 && tcgetattr(keyFd, &savedMode) == 0 &&
-      tcsetattr(keyFd, TCSANOW, &keyMode) == 0) {
+  if (keysWanted && keysHeld == 0 && tcgetattr(watchedKeyFd, &savedMode) == 0 &&
+      tcsetattr(watchedKeyFd, TCSANOW, &keyMode) == 0) {
     keysHeld = 1;
   }
 }

@@ -34,7 +34,7 @@ class signal_watch {
   signal_watch& operator=(const signal_watch&) = delete;
 
   // Readable once a signal has asked for the screen to be drawn again.
-  int wakeFd() const;
+  static int wakeFd();
 
   // Key mode for a pause: one byte at a time, no echo, signals kept. False
   // when the terminal cannot be put in it (nothing is then held).
@@ -47,7 +47,7 @@ class signal_watch {
   // Takes key mode back after a stop, if a pause still wants it.
   void retakeKeys();
   // How many times the game has been stopped and continued so far.
-  int stops() const;
+  static int stops();
 
   // Takes key mode back as retakeKeys does, and tells what else the game
   // must do.
