@@ -8,6 +8,7 @@
 
 #include "fixture.h"
 #include "swordsman.h"
+#include "text_width.h"
 
 namespace {
 
@@ -132,4 +133,35 @@ TEST_F(status_screen_test, DrawingTwiceShowsTheSameScreen) {
   EXPECT_EQ(screen(), screen());
   EXPECT_EQ(hero.HP, 150);
   EXPECT_EQ(foe.EXP, 75);
+}
+
+// Names are padded to 10 terminal columns, whatever bytes they take.
+TEST_F(status_screen_test, NamesTakeTenColumnsWhateverTheirBytes) {
+  const struct {
+    const char* kind;
+    const char* name;
+    int columns;
+    const char* line;  // The name line, up to the hero's level.
+  } kCases[] = {
+      {"ASCII", "Hero", 4, "# Player      Hero   LV."},
+      {"Latin accents", "Zo\xc3\xab", 3, "# Player       Zo\xc3\xab   LV."},
+      {"Latin accents", "Bj\xc3\xb6rn", 5, "# Player     Bj\xc3\xb6rn   LV."},
+      {"CJK", "\xe5\x8b\x87\xe8\x80\x85", 4, "# Player      \xe5\x8b\x87\xe8\x80\x85   LV."},
+      {"combining mark", "Zoe\xcc\x88", 3, "# Player       Zoe\xcc\x88   LV."},
+      {"invalid bytes", "A\xff\xfe", 3, "# Player       A\xff\xfe   LV."},
+      {"cut character", "A\xe5\x8b", 3, "# Player       A\xe5\x8b   LV."},
+      {"10 columns",
+       "\xe5\x8b\x87\xe8\x80\x85"
+       "Abcdef",
+       10,
+       "# Player\xe5\x8b\x87\xe8\x80\x85"
+       "Abcdef   LV."},
+      {"11 columns", "Abcdefghij\xc3\xa9", 11, "# PlayerAbcdefghij\xc3\xa9   LV."},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.kind);
+    EXPECT_EQ(columnsOf(c.name), c.columns);
+    hero.name = c.name;
+    EXPECT_EQ(screen().at(1).rfind(c.line, 0), 0U) << screen().at(1);
+  }
 }

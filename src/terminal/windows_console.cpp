@@ -1,0 +1,233 @@
+#include "windows_console.h"
+
+#include <io.h>       // for _get_osfhandle, _read, _write
+#include <windows.h>  // for the console interface
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+
+namespace {
+
+// Shared with the console control handler for the length of a game.
+HANDLE heldInput = INVALID_HANDLE_VALUE;
+DWORD savedInputMode = 0;
+HANDLE playerScreen = INVALID_HANDLE_VALUE;
+
+// Ctrl-C, Ctrl-Break, closing the window, logging off or shutting down:
+// gives the console its mode and the player's screen back, then lets the
+// usual handling end the game.
+BOOL WINAPI onConsoleEvent(DWORD /*event*/) {
+  if (heldInput != INVALID_HANDLE_VALUE) {
+    SetConsoleMode(heldInput, savedInputMode);
+  }
+  if (playerScreen != INVALID_HANDLE_VALUE) {
+    SetConsoleActiveScreenBuffer(playerScreen);
+  }
+  return FALSE;
+}
+
+HANDLE consoleBehind(int fd) {
+  const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  DWORD mode = 0;
+  return GetConsoleMode(handle, &mode) != 0 ? handle : INVALID_HANDLE_VALUE;
+}
+
+// Shift, Ctrl, Alt and the lock keys alone are no key press of their own.
+bool isModifier(WORD key) {
+  switch (key) {
+    case VK_SHIFT:
+    case VK_CONTROL:
+    case VK_MENU:
+    case VK_CAPITAL:
+    case VK_NUMLOCK:
+    case VK_SCROLL:
+    case VK_LWIN:
+    case VK_RWIN: return true;
+    default: return false;
+  }
+}
+
+bool isKeyPress(const INPUT_RECORD& record) {
+  return record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown != 0 &&
+         !isModifier(record.Event.KeyEvent.wVirtualKeyCode);
+}
+
+}  // namespace
+
+windows_console::windows_console(int inFd, int outFd, const char* /*term*/)
+    : inFd_(inFd),
+      outFd_(outFd),
+      input_(consoleBehind(inFd)),
+      playerScreen_(consoleBehind(outFd)),
+      gameScreen_(INVALID_HANDLE_VALUE),
+      output_([this](std::string_view bytes) { return write(bytes); },
+              playerScreen_ != INVALID_HANDLE_VALUE),
+      in_buffer_([this](char* into, std::size_t size) { return read(into, size); }) {
+  if (input_ != INVALID_HANDLE_VALUE && GetConsoleMode(input_, &savedInputMode) != 0) {
+    heldInput = input_;
+  }
+  if (playerScreen_ != INVALID_HANDLE_VALUE) {
+    gameScreen_ = CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE,
+                                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                            CONSOLE_TEXTMODE_BUFFER, nullptr);
+    if (gameScreen_ != INVALID_HANDLE_VALUE && SetConsoleActiveScreenBuffer(gameScreen_) != 0) {
+      playerScreen = playerScreen_;
+    }
+  }
+  SetConsoleCtrlHandler(onConsoleEvent, TRUE);
+}
+
+windows_console::~windows_console() {
+  if (!closed_) {
+    close();
+  }
+}
+
+void windows_console::clear() {
+  if (playerScreen_ == INVALID_HANDLE_VALUE) {
+    out_ << '\f';  // A page break: the plain-text form of a new screen.
+    return;
+  }
+  flush();  // What was written before the clear reaches the screen first.
+  blank();
+  output_.startScreen();
+}
+
+void windows_console::pause() {
+  out_ << "Press any key to continue . . . ";
+  if (input_ != INVALID_HANDLE_VALUE && flush()) {
+    waitForKey();
+  }
+  out_ << '\n';
+}
+
+std::optional<io_failure> windows_console::close() {
+  closed_ = true;
+  flush();
+  if (playerScreen != INVALID_HANDLE_VALUE) {
+    SetConsoleActiveScreenBuffer(playerScreen_);
+    playerScreen = INVALID_HANDLE_VALUE;
+  }
+  if (gameScreen_ != INVALID_HANDLE_VALUE) {
+    CloseHandle(gameScreen_);
+    gameScreen_ = INVALID_HANDLE_VALUE;
+  }
+  if (heldInput != INVALID_HANDLE_VALUE) {
+    SetConsoleMode(heldInput, savedInputMode);
+    heldInput = INVALID_HANDLE_VALUE;
+  }
+  SetConsoleCtrlHandler(onConsoleEvent, FALSE);
+  return failure_;
+}
+
+bool windows_console::write(std::string_view bytes) {
+  if (gameScreen_ != INVALID_HANDLE_VALUE && playerScreen != INVALID_HANDLE_VALUE) {
+    DWORD put = 0;
+    while (!bytes.empty()) {
+      const auto size = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), INT_MAX));
+      if (WriteFile(gameScreen_, bytes.data(), size, &put, nullptr) == 0) {
+        failure_ = io_failure{"write", EIO};
+        return false;
+      }
+      bytes.remove_prefix(put);
+    }
+    return true;
+  }
+  while (!bytes.empty()) {
+    const auto size = static_cast<unsigned>(std::min<std::size_t>(bytes.size(), INT_MAX));
+    const int put = _write(outFd_, bytes.data(), size);
+    if (put < 0) {
+      failure_ = io_failure{"write", errno};
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(put));
+  }
+  return true;
+}
+
+bool windows_console::flush() { return output_.deliver() && !failure_; }
+
+std::size_t windows_console::read(char* into, std::size_t size) {
+  if (!flush()) {
+    return 0;
+  }
+  if (input_ != INVALID_HANDLE_VALUE) {
+    waitForLine();
+  }
+  const int got = _read(inFd_, into, static_cast<unsigned>(std::min<std::size_t>(size, INT_MAX)));
+  if (got < 0) {
+    failure_ = io_failure{"read", errno};
+    return 0;
+  }
+  return static_cast<std::size_t>(got);
+}
+
+// Until the player starts typing, takes window resizes and draws the screen
+// again; once a key comes, the console's own line editing takes over.
+void windows_console::waitForLine() {
+  SetConsoleMode(input_, savedInputMode | ENABLE_WINDOW_INPUT);
+  for (;;) {
+    INPUT_RECORD record;
+    DWORD got = 0;
+    if (WaitForSingleObject(input_, INFINITE) != WAIT_OBJECT_0 ||
+        PeekConsoleInputW(input_, &record, 1, &got) == 0 || got == 0) {
+      break;
+    }
+    if (record.EventType == KEY_EVENT) {
+      break;
+    }
+    ReadConsoleInputW(input_, &record, 1, &got);
+    if (record.EventType == WINDOW_BUFFER_SIZE_EVENT) {
+      drawAgain();
+    }
+  }
+  SetConsoleMode(input_, savedInputMode);
+}
+
+void windows_console::waitForKey() {
+  // No line editing, no echo, Ctrl-C still a signal; resizes reported.
+  if (SetConsoleMode(input_, ENABLE_PROCESSED_INPUT | ENABLE_WINDOW_INPUT) == 0) {
+    return;
+  }
+  for (;;) {
+    INPUT_RECORD record;
+    DWORD got = 0;
+    if (ReadConsoleInputW(input_, &record, 1, &got) == 0 || got == 0) {
+      break;  // The console is gone.
+    }
+    if (record.EventType == WINDOW_BUFFER_SIZE_EVENT) {
+      drawAgain();
+    }
+    if (isKeyPress(record)) {
+      break;
+    }
+  }
+  SetConsoleMode(input_, savedInputMode);
+}
+
+void windows_console::drawAgain() {
+  if (gameScreen_ == INVALID_HANDLE_VALUE) {
+    return;
+  }
+  blank();
+  output_.control(output_.screen());
+  flush();
+}
+
+// Blanks the whole screen buffer and puts the cursor home. The console's own
+// interface works on every Windows console, old ones and Wine's included,
+// where escape sequences do not.
+void windows_console::blank() {
+  const HANDLE screen = gameScreen_ != INVALID_HANDLE_VALUE ? gameScreen_ : playerScreen_;
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (GetConsoleScreenBufferInfo(screen, &info) == 0) {
+    return;
+  }
+  const DWORD cells = static_cast<DWORD>(info.dwSize.X) * static_cast<DWORD>(info.dwSize.Y);
+  const COORD home = {0, 0};
+  DWORD written = 0;
+  FillConsoleOutputCharacterA(screen, ' ', cells, home, &written);
+  FillConsoleOutputAttribute(screen, info.wAttributes, cells, home, &written);
+  SetConsoleCursorPosition(screen, home);
+}

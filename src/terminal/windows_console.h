@@ -1,0 +1,66 @@
+#ifndef ARENA_TERMINAL_WINDOWS_CONSOLE_H_
+#define ARENA_TERMINAL_WINDOWS_CONSOLE_H_
+
+#include <istream>
+#include <optional>
+#include <ostream>
+#include <string_view>
+
+#include "console.h"
+#include "input_buffer.h"
+#include "io_failure.h"
+#include "screen_buffer.h"
+
+// The program's console on Windows, over two C runtime descriptors.
+//
+// In a console window the game draws in a screen buffer of its own and gives
+// the player's buffer back when it closes or the window's Ctrl-C, Ctrl-Break
+// or close ends it; a clear blanks the buffer through the console's own
+// interface. A pause waits for one key press, and a resize of the window
+// while the game waits for a key, or before the player starts a line, draws
+// the screen again. In a pipe or a file a clear is a form feed and the C
+// runtime writes CR LF line ends.
+//
+// Output is held and written when the game is about to wait or to end. The
+// first read or write that fails stops all input and output, as on POSIX.
+class windows_console : public console {
+ public:
+  // term is not used: the Windows console needs no terminal type.
+  windows_console(int inFd, int outFd, const char* term);
+  ~windows_console() override;
+
+  windows_console(const windows_console&) = delete;
+  windows_console& operator=(const windows_console&) = delete;
+
+  std::ostream& out() override { return out_; }
+  std::istream& in() override { return in_; }
+  void clear() override;
+  void pause() override;
+
+  // Writes what is left and gives the console back. Returns the failure that
+  // stopped the game, if any.
+  std::optional<io_failure> close();
+
+ private:
+  bool write(std::string_view bytes);
+  bool flush();
+  std::size_t read(char* into, std::size_t size);
+  void waitForLine();
+  void waitForKey();
+  void drawAgain();
+  void blank();
+
+  const int inFd_;
+  const int outFd_;
+  void* input_;         // The console input, when there is one.
+  void* playerScreen_;  // The player's screen buffer, when the output is a console.
+  void* gameScreen_;    // The game's own screen buffer, while it is shown.
+  std::optional<io_failure> failure_;
+  screen_buffer output_;
+  std::ostream out_{&output_};
+  input_buffer in_buffer_;
+  std::istream in_{&in_buffer_};
+  bool closed_ = false;
+};
+
+#endif  // ARENA_TERMINAL_WINDOWS_CONSOLE_H_
