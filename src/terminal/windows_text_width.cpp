@@ -71,7 +71,9 @@ int columnsOfCharacter(char32_t character) {
   if (GetStringTypeW(CT_CTYPE3, units, count, types) == 0) {
     return 1;
   }
-  if ((types[0] & C3_NONSPACING) != 0) {
+  // A combining mark; letters that carry their accent are marked
+  // nonspacing by some consoles too, but they are letters all the same.
+  if ((types[0] & C3_NONSPACING) != 0 && (types[0] & C3_ALPHA) == 0) {
     return 0;
   }
   if ((types[0] & (C3_FULLWIDTH | C3_IDEOGRAPH)) != 0 ||

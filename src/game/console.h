@@ -1,5 +1,5 @@
-#ifndef ARENA_CONSOLE_H_
-#define ARENA_CONSOLE_H_
+#ifndef ARENA_GAME_CONSOLE_H_
+#define ARENA_GAME_CONSOLE_H_
 
 #include <iosfwd>
 
@@ -19,4 +19,4 @@ class console {
   virtual void pause() = 0;
 };
 
-#endif  // ARENA_CONSOLE_H_
+#endif  // ARENA_GAME_CONSOLE_H_

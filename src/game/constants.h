@@ -1,5 +1,5 @@
-#ifndef ARENA_CONSTANTS_H_
-#define ARENA_CONSTANTS_H_
+#ifndef ARENA_GAME_CONSTANTS_H_
+#define ARENA_GAME_CONSTANTS_H_
 
 // The magic points that a special attack needs and costs.
 inline constexpr int specialatt_consume = 40;
@@ -7,4 +7,4 @@ inline constexpr int specialatt_consume = 40;
 // The magic points that MPResume adds at the end of a turn.
 inline constexpr int MP_autoResume = 10;
 
-#endif  // ARENA_CONSTANTS_H_
+#endif  // ARENA_GAME_CONSTANTS_H_

@@ -1,5 +1,5 @@
-#ifndef ARENA_ANSWERS_H_
-#define ARENA_ANSWERS_H_
+#ifndef ARENA_GAME_ANSWERS_H_
+#define ARENA_GAME_ANSWERS_H_
 
 #include <cstddef>
 #include <iosfwd>
@@ -22,4 +22,4 @@ std::optional<int> readNumber(std::istream& in);
 // A number that no question offers as a choice.
 inline constexpr int kNoChoice = -1;
 
-#endif  // ARENA_ANSWERS_H_
+#endif  // ARENA_GAME_ANSWERS_H_

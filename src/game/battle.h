@@ -1,5 +1,5 @@
-#ifndef ARENA_BATTLE_H_
-#define ARENA_BATTLE_H_
+#ifndef ARENA_GAME_BATTLE_H_
+#define ARENA_GAME_BATTLE_H_
 
 class player;
 class swordsman;
@@ -11,4 +11,4 @@ enum class BattleOutcome { won, lost, quit };
 // that the game stops there as after a confirmed quit.
 BattleOutcome battle(player& hero, swordsman& opponent);
 
-#endif  // ARENA_BATTLE_H_
+#endif  // ARENA_GAME_BATTLE_H_

@@ -1,5 +1,5 @@
-#ifndef ARENA_PLAYER_H_
-#define ARENA_PLAYER_H_
+#ifndef ARENA_GAME_PLAYER_H_
+#define ARENA_GAME_PLAYER_H_
 
 #include <string>
 
@@ -58,4 +58,4 @@ class player {
   bool playerdeath = false;  // Set by the first death check that finds HP at 0 or below.
 };
 
-#endif  // ARENA_PLAYER_H_
+#endif  // ARENA_GAME_PLAYER_H_

@@ -1,5 +1,5 @@
-#ifndef ARENA_STATUS_SCREEN_H_
-#define ARENA_STATUS_SCREEN_H_
+#ifndef ARENA_GAME_STATUS_SCREEN_H_
+#define ARENA_GAME_STATUS_SCREEN_H_
 
 class player;
 
@@ -7,4 +7,4 @@ class player;
 // then the first fighter's bag. Changes no fighter.
 void showinfo(const player& first, const player& second);
 
-#endif  // ARENA_STATUS_SCREEN_H_
+#endif  // ARENA_GAME_STATUS_SCREEN_H_

@@ -1,5 +1,5 @@
-#ifndef ARENA_C_RANDOM_H_
-#define ARENA_C_RANDOM_H_
+#ifndef ARENA_GAME_C_RANDOM_H_
+#define ARENA_GAME_C_RANDOM_H_
 
 #include "random_source.h"
 
@@ -11,4 +11,4 @@ class c_random : public random_source {
   int draw() override;
 };
 
-#endif  // ARENA_C_RANDOM_H_
+#endif  // ARENA_GAME_C_RANDOM_H_

@@ -1,5 +1,5 @@
-#ifndef ARENA_RANDOM_SOURCE_H_
-#define ARENA_RANDOM_SOURCE_H_
+#ifndef ARENA_GAME_RANDOM_SOURCE_H_
+#define ARENA_GAME_RANDOM_SOURCE_H_
 
 // Every chance decision of the game draws from here.
 class random_source {
@@ -13,4 +13,4 @@ class random_source {
   virtual int draw() = 0;
 };
 
-#endif  // ARENA_RANDOM_SOURCE_H_
+#endif  // ARENA_GAME_RANDOM_SOURCE_H_

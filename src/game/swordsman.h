@@ -1,5 +1,5 @@
-#ifndef ARENA_SWORDSMAN_H_
-#define ARENA_SWORDSMAN_H_
+#ifndef ARENA_GAME_SWORDSMAN_H_
+#define ARENA_GAME_SWORDSMAN_H_
 
 #include <string>
 
@@ -31,4 +31,4 @@ class swordsman : public player {
   bool shouldHeal(const player& target) const;
 };
 
-#endif  // ARENA_SWORDSMAN_H_
+#endif  // ARENA_GAME_SWORDSMAN_H_

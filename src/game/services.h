@@ -1,5 +1,5 @@
-#ifndef ARENA_SERVICES_H_
-#define ARENA_SERVICES_H_
+#ifndef ARENA_GAME_SERVICES_H_
+#define ARENA_GAME_SERVICES_H_
 
 class console;
 class random_source;
@@ -24,4 +24,4 @@ class service_scope {
   random_source* previousRandom_;
 };
 
-#endif  // ARENA_SERVICES_H_
+#endif  // ARENA_GAME_SERVICES_H_

@@ -1,5 +1,5 @@
-#ifndef ARENA_CONTAINER_H_
-#define ARENA_CONTAINER_H_
+#ifndef ARENA_GAME_CONTAINER_H_
+#define ARENA_GAME_CONTAINER_H_
 
 // A fighter's bag: how many Heal and Magic Water items it carries.
 // The counting operations test nothing; callers check a count before using it.
@@ -23,4 +23,4 @@ class container {
   int numOfMW = 0;    // Magic Water items: +100 MP each.
 };
 
-#endif  // ARENA_CONTAINER_H_
+#endif  // ARENA_GAME_CONTAINER_H_

@@ -1,5 +1,5 @@
-#ifndef ARENA_STAGES_H_
-#define ARENA_STAGES_H_
+#ifndef ARENA_GAME_STAGES_H_
+#define ARENA_GAME_STAGES_H_
 
 class console;
 class random_source;
@@ -9,4 +9,4 @@ class random_source;
 // 0 on every ending, the end of input included.
 int playGame(console& con, random_source& rng);
 
-#endif  // ARENA_STAGES_H_
+#endif  // ARENA_GAME_STAGES_H_
