@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """The whole program against a baseline that only writes the same bytes.
 
-Plays a piped session of attacks (with many redrawn screens) to its end, output to a file, several times;
-each time the baseline writes that very output with the same flushes. Prints
-the medians of wall time and peak memory, their ratios, and from strace the
-write calls and processes started. Usage: process_bench.py BUILD-DIR [RUNS]
+Plays a piped session of attacks (with many redrawn screens) to its end,
+output to a file, several times; each time the baseline, a minimal C program,
+writes that very output one flushed line at a time. Prints the medians of
+wall time and peak memory, their ratios, and from strace the waits, the write
+calls and the processes started. Usage: process_bench.py BUILD-DIR [RUNS]
 """
 import os
 import re
@@ -31,22 +32,25 @@ def run(command, stdin_path, stdout_path, work):
 
 
 def strace_counts(command, stdin_path, work):
-    """Counts write calls and process starts with strace -f -c, and the lines
-    plus clears of that same run's output (chance makes each run differ)."""
-    summary = os.path.join(work, "strace.txt")
+    """Counts, with strace, the reads of standard input (each one a wait for
+    the player), the writes, and the processes started, and the lines plus
+    clears of that same run's output (chance makes each run differ)."""
+    log = os.path.join(work, "strace.txt")
     traced_out = os.path.join(work, "traced.out")
     with open(stdin_path, "rb") as stdin, open(traced_out, "wb") as out:
-        subprocess.run(["strace", "-f", "-c", "-o", summary] + command,
+        subprocess.run(["strace", "-f", "-qq", "-e", "trace=read,write,execve,fork,vfork,clone,clone3",
+                        "-e", "signal=none", "-o", log] + command,
                        stdin=stdin, stdout=out, check=True)
-    counts = {}
-    for line in open(summary):
-        fields = line.split()
-        if len(fields) >= 5 and fields[-1] in ("write", "clone", "clone3", "fork",
-                                               "vfork", "execve"):
-            counts[fields[-1]] = int(fields[3])
+    calls = [re.sub(r"^\d+\s+", "", line) for line in open(log)]
     output = open(traced_out, "rb").read()
-    counts["pieces"] = output.count(b"\n") + output.count(b"\f")
-    return counts
+    return {
+        "waits": sum(line.startswith("read(0,") for line in calls),
+        "write": sum(line.startswith("write(1,") for line in calls),
+        "execve": sum(line.startswith("execve(") for line in calls),
+        "starts": sum(line.startswith(("fork(", "vfork(", "clone(", "clone3(")) for line in calls),
+        "pieces": output.count(b"\n") + output.count(b"\f"),
+        "bytes": len(output),
+    }
 
 
 def main():
@@ -89,17 +93,18 @@ def main():
           f"{lines} lines, {clears} clears")
     print(f"| {'median':<22} | {'arena':>12} | {'baseline':>12} | {'ratio':>7} |")
     row("wall time (ms)", statistics.median(times) * 1000,
-        statistics.median(base_times) * 1000, "target 1.5x")
+        statistics.median(base_times) * 1000, "target 1.2x")
     row("peak memory (KiB)", statistics.median(peaks), statistics.median(base_peaks),
-        "target 1.2x")
-    starts = sum(game_calls.get(c, 0) for c in ("clone", "clone3", "fork", "vfork"))
-    print(f"write calls: arena {game_calls.get('write', 0)} for {game_calls['pieces']} lines "
-          f"plus clears; baseline {base_calls.get('write', 0)} for {base_calls['pieces']}")
-    print(f"processes started by arena: {starts} (execve calls: {game_calls.get('execve', 0)},"
-          f" the program itself)")
-    # The name prompt is written before the name is read: one write more than lines.
-    if starts != 0 or game_calls.get("write", 0) > game_calls["pieces"] + 1:
-        sys.exit("arena started a process or wrote more than once per line")
+        "(a C program)")
+    # Output is held until the game waits or ends, and delivered early only
+    # when 64 KiB are held.
+    allowed = game_calls["waits"] + 1 + game_calls["bytes"] // (64 * 1024)
+    print(f"write calls: arena {game_calls['write']} for {game_calls['pieces']} lines plus clears"
+          f" and {game_calls['waits']} waits (allowed {allowed}); baseline {base_calls['write']}")
+    print(f"processes started by arena: {game_calls['starts']} (execve calls: "
+          f"{game_calls['execve']}, the program itself)")
+    if game_calls["starts"] != 0 or game_calls["write"] > allowed:
+        sys.exit("arena started a process or wrote more often than it waited")
 
 
 if __name__ == "__main__":
