@@ -363,3 +363,31 @@ TEST(process_test, AnEndlessWordKeepsMemoryFlat) {
   ASSERT_GT(early, 0);
   EXPECT_LE(late, early + 256) << "from " << early << " KB to " << late << " KB";
 }
+
+TEST(process_test, HelpAndVersionAnswerAndAnyOtherArgumentPlays) {
+  const struct {
+    std::vector<std::string> arguments;
+    const char* start;  // How the output begins.
+  } kCases[] = {
+      {{"--help"}, "Usage: arena [--help | --version]\n"},
+      {{"-h"}, "Usage: arena [--help | --version]\n"},
+      {{"anything", "--help"}, "Usage: arena"},
+      {{"--version"}, "arena " ARENA_VERSION "\n"},
+      {{"anything"}, "Please input player's name: "},
+      {{"-x", "--verbose", "help"}, "Please input player's name: "},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.arguments.front());
+    std::vector<std::string> command = {ARENA_PROGRAM};
+    command.insert(command.end(), c.arguments.begin(), c.arguments.end());
+    const run_result run = runCommand(command, "Hero\n1\n0\ny\n");
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.output.rfind(c.start, 0), 0U) << run.output;
+  }
+  EXPECT_EQ(runCommand({ARENA_PROGRAM, "--version"}, "").output, "arena " ARENA_VERSION "\n");
+  const run_result help = runCommand({ARENA_PROGRAM, "--help"}, "");
+  for (const char* topic : {"1  attack", "0  exit", "Exit status", "man 6 arena", "ignored"}) {
+    EXPECT_NE(help.output.find(topic), std::string::npos) << topic;
+  }
+}
