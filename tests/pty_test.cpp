@@ -343,6 +343,7 @@ TEST_F(pty_test, CtrlCDuringAPauseGivesBackTheTerminalAndEndsByTheSignal) {
   type("\x03");
   EXPECT_EQ(gameState(), std::string("killed by ") + strsignal(SIGINT));
   EXPECT_TRUE(sameMode(mode(), initial_));
+  EXPECT_TRUE(waitFor(kLeaveScreen));
 }
 
 // Every signal that ends the game while it waits gives the terminal back
@@ -357,6 +358,7 @@ TEST_P(ending_signal_test, GivesBackTheTerminal) {
   ASSERT_EQ(kill(-game, GetParam()), 0);
   EXPECT_EQ(gameState(), std::string("killed by ") + strsignal(GetParam()));
   EXPECT_TRUE(sameMode(mode(), initial_));
+  EXPECT_TRUE(waitFor(kLeaveScreen));
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, ending_signal_test,
