@@ -12,20 +12,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <istream>
-#include <optional>
-#include <ostream>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-#include "console.h"
-#include "input_buffer.h"
 #include "io_failure.h"
 #include "random_source.h"
-#include "screen_buffer.h"
 #include "stages.h"
+#include "stream_console.h"
 
 namespace {
 
@@ -36,49 +31,42 @@ struct failure_plan {
 
 // A console over the same held output and read input as the program's, with
 // a screen that keeps nothing and a system that fails as planned.
-class fuzz_console : public console {
+class fuzz_console : public stream_console {
  public:
-  fuzz_console(std::string typed, failure_plan plan) : typed_(std::move(typed)), plan_(plan) {}
+  fuzz_console(std::string typed, failure_plan plan)
+      : stream_console(false), typed_(std::move(typed)), plan_(plan) {}
 
-  std::ostream& out() override { return out_; }
-  std::istream& in() override { return in_; }
   void clear() override {
     countStepAfterFailure();
-    out_ << '\f';
+    out() << '\f';
   }
   void pause() override {
     countStepAfterFailure();
-    out_ << "Press any key to continue . . . ";
-    output_.deliver();
-    out_ << '\n';
+    out() << "Press any key to continue . . . ";
+    flush();
+    out() << '\n';
   }
 
   std::size_t written() const { return written_; }
-  const std::optional<io_failure>& failure() const { return failure_; }
   // Screen controls the game made after a failure: it must stop soon.
   int stepsAfterFailure() const { return stepsAfterFailure_; }
 
  private:
-  // cppcheck-suppress unusedPrivateFunction ; the output buffer's sink.
-  bool write(std::string_view bytes) {
+  bool write(std::string_view bytes) override {
     if (plan_.outputBudget != 0 && written_ + bytes.size() > plan_.outputBudget) {
-      failure_ = io_failure{"write", ENOSPC};
+      fail(io_failure{"write", ENOSPC});
       return false;
     }
     written_ += bytes.size();
     return true;
   }
 
-  // cppcheck-suppress unusedPrivateFunction ; the input buffer's source.
-  std::size_t read(char* into, std::size_t size) {
-    if (failure_ && ++readsAfterFailure_ > 1) {
-      std::abort();  // The input had already ended for the game.
-    }
-    if (!output_.deliver() || failure_) {
-      return 0;
+  std::size_t read(char* into, std::size_t size) override {
+    if (failure()) {
+      std::abort();  // A read after the output or the input had failed.
     }
     if (++reads_ == plan_.failingRead) {
-      failure_ = io_failure{"read", EIO};
+      fail(io_failure{"read", EIO});
       return 0;
     }
     const std::size_t given = std::min({size, std::size_t{16}, typed_.size() - at_});
@@ -88,7 +76,7 @@ class fuzz_console : public console {
   }
 
   void countStepAfterFailure() {
-    if (failure_) {
+    if (failure()) {
       ++stepsAfterFailure_;
     }
   }
@@ -99,12 +87,6 @@ class fuzz_console : public console {
   std::size_t written_ = 0;
   int reads_ = 0;
   int stepsAfterFailure_ = 0;
-  int readsAfterFailure_ = 0;
-  std::optional<io_failure> failure_;
-  screen_buffer output_{[this](std::string_view bytes) { return write(bytes); }, false};
-  std::ostream out_{&output_};
-  input_buffer input_{[this](char* into, std::size_t size) { return read(into, size); }};
-  std::istream in_{&input_};
 };
 
 // Draws from a short list, over and over; a list of none always draws 0.

@@ -19,18 +19,17 @@ bool namesATerminal(const char* term) {
 }  // namespace
 
 posix_console::posix_console(int inFd, int outFd, const char* term)
-    : inFd_(inFd),
+    : stream_console(isatty(outFd) != 0),
+      inFd_(inFd),
       outFd_(outFd),
       keyboard_(isatty(inFd) != 0),
       screen_(isatty(outFd) != 0),
-      fullScreen_(screen_ && namesATerminal(term)),
-      output_([this](std::string_view bytes) { return write(bytes); }, screen_),
-      input_([this](char* into, std::size_t size) { return read(into, size); }) {
+      fullScreen_(screen_ && namesATerminal(term)) {
   if (keyboard_ || screen_) {
     watch_ = std::make_unique<signal_watch>(keyboard_ ? inFd_ : -1, outFd_);
   }
   if (fullScreen_) {
-    output_.control(kEnterScreen);
+    output().control(kEnterScreen);
     watch_->holdScreen(true);
   }
 }
@@ -42,25 +41,25 @@ posix_console::~posix_console() {
 }
 
 void posix_console::clear() {
-  out_ << clearBytes();
-  output_.startScreen();
+  out() << clearBytes();
+  output().startScreen();
 }
 
 void posix_console::pause() {
-  out_ << "Press any key to continue . . . ";
+  out() << "Press any key to continue . . . ";
   if (keyboard_ && flush()) {
     waitForKey();
   }
-  out_ << '\n';
+  out() << '\n';
 }
 
 std::optional<io_failure> posix_console::close() {
   closed_ = true;
-  if (screen_ && input_.ended() && !output_.atLineStart()) {
-    out_ << '\n';  // The shell's prompt starts on a line of its own.
+  if (screen_ && inputEnded() && !output().atLineStart()) {
+    out() << '\n';  // The shell's prompt starts on a line of its own.
   }
   if (fullScreen_) {
-    output_.control(kLeaveScreen);
+    output().control(kLeaveScreen);
   }
   if (!flush() && fullScreen_) {
     // The screen may still take the few bytes that give it back.
@@ -68,7 +67,7 @@ std::optional<io_failure> posix_console::close() {
     static_cast<void>(ignored);
   }
   watch_.reset();
-  return failure_;
+  return failure();
 }
 
 std::string_view posix_console::clearBytes() const {
@@ -93,17 +92,15 @@ bool posix_console::write(std::string_view bytes) {
       poll(&ready, 1, -1);
       continue;
     }
-    failure_ = io_failure{"write", errno};
+    fail(io_failure{"write", errno});
     return false;
   }
   return true;
 }
 
-bool posix_console::flush() { return output_.deliver() && !failure_; }
-
 std::size_t posix_console::read(char* into, std::size_t size) {
   for (;;) {
-    if (!flush() || !waitForInput()) {
+    if (!waitForInput()) {
       return 0;
     }
     const ssize_t got = ::read(inFd_, into, size);
@@ -111,7 +108,7 @@ std::size_t posix_console::read(char* into, std::size_t size) {
       return static_cast<std::size_t>(got);
     }
     if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) {
-      failure_ = io_failure{"read", errno};
+      fail(io_failure{"read", errno});
       return 0;
     }
   }
@@ -129,7 +126,7 @@ bool posix_console::waitForInput() {
       if (errno == EINTR) {
         continue;
       }
-      failure_ = io_failure{"read", errno};
+      fail(io_failure{"read", errno});
       return false;
     }
     if (ready[0].revents != 0) {
@@ -144,7 +141,7 @@ bool posix_console::takeEvents() {
   }
   const watch_events events = watch_->takeEvents();
   if (events.screenLost) {
-    output_.control(kEnterScreen);
+    output().control(kEnterScreen);
     watch_->holdScreen(true);
   }
   if (events.screenLost || events.redraw) {
@@ -154,8 +151,9 @@ bool posix_console::takeEvents() {
 }
 
 void posix_console::drawAgain() {
-  output_.control(clearBytes());
-  output_.control(output_.screen());
+  output().control(clearBytes());
+  screen_buffer& shown = output();
+  shown.control(shown.screen());
 }
 
 void posix_console::waitForKey() {
@@ -182,7 +180,7 @@ bool posix_console::readByte(unsigned char& byte) {
       return got == 1;
     }
     if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) {
-      failure_ = io_failure{"read", errno};
+      fail(io_failure{"read", errno});
       return false;
     }
   }

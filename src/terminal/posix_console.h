@@ -1,17 +1,13 @@
 #ifndef ARENA_TERMINAL_POSIX_CONSOLE_H_
 #define ARENA_TERMINAL_POSIX_CONSOLE_H_
 
-#include <istream>
 #include <memory>
 #include <optional>
-#include <ostream>
 #include <string_view>
 
-#include "console.h"
-#include "input_buffer.h"
 #include "io_failure.h"
-#include "screen_buffer.h"
 #include "signal_watch.h"
+#include "stream_console.h"
 
 // The program's console on a POSIX system, over two descriptors.
 //
@@ -26,10 +22,9 @@
 // terminal. After a continue or a resize, the wait under way draws the
 // screen again first.
 //
-// The first read or write that fails stops all input and output: every read
-// after it finds the end of input, so the game ends at its next question,
-// and close tells the failure.
-class posix_console : public console {
+// The first read or write that fails stops all input and output (see
+// stream_console), and close tells the failure.
+class posix_console : public stream_console {
  public:
   // term: the value of TERM, or nullptr when it is not set.
   posix_console(int inFd, int outFd, const char* term);
@@ -38,8 +33,6 @@ class posix_console : public console {
   posix_console(const posix_console&) = delete;
   posix_console& operator=(const posix_console&) = delete;
 
-  std::ostream& out() override { return out_; }
-  std::istream& in() override { return in_; }
   void clear() override;
   void pause() override;
 
@@ -49,9 +42,8 @@ class posix_console : public console {
   std::optional<io_failure> close();
 
  private:
-  bool write(std::string_view bytes);
-  bool flush();
-  std::size_t read(char* into, std::size_t size);
+  bool write(std::string_view bytes) override;
+  std::size_t read(char* into, std::size_t size) override;
   bool waitForInput();
   bool takeEvents();
   void drawAgain();
@@ -64,15 +56,10 @@ class posix_console : public console {
 
   const int inFd_;
   const int outFd_;
-  const bool keyboard_;    // Input is a terminal: pauses wait for a key.
-  const bool screen_;      // Output is a terminal.
-  const bool fullScreen_;  // The game draws in the alternate screen.
-  std::optional<io_failure> failure_;
+  const bool keyboard_;                  // Input is a terminal: pauses wait for a key.
+  const bool screen_;                    // Output is a terminal.
+  const bool fullScreen_;                // The game draws in the alternate screen.
   std::unique_ptr<signal_watch> watch_;  // On a terminal.
-  screen_buffer output_;
-  std::ostream out_{&output_};
-  input_buffer input_;
-  std::istream in_{&input_};
   bool closed_ = false;
 };
 

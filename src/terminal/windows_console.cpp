@@ -56,21 +56,19 @@ bool isKeyPress(const INPUT_RECORD& record) {
 }  // namespace
 
 windows_console::windows_console(int inFd, int outFd, const char* /*term*/)
-    : inFd_(inFd),
+    : stream_console(consoleBehind(outFd) != INVALID_HANDLE_VALUE),
+      inFd_(inFd),
       outFd_(outFd),
       input_(consoleBehind(inFd)),
       playerScreen_(consoleBehind(outFd)),
-      gameScreen_(INVALID_HANDLE_VALUE),
-      output_([this](std::string_view bytes) { return write(bytes); },
-              playerScreen_ != INVALID_HANDLE_VALUE),
-      in_buffer_([this](char* into, std::size_t size) { return read(into, size); }) {
+      gameScreen_(INVALID_HANDLE_VALUE) {
   if (input_ != INVALID_HANDLE_VALUE && GetConsoleMode(input_, &savedInputMode) != 0) {
     heldInput = input_;
   }
   if (playerScreen_ != INVALID_HANDLE_VALUE) {
-    gameScreen_ = CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE,
-                                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                            CONSOLE_TEXTMODE_BUFFER, nullptr);
+    gameScreen_ =
+        CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  nullptr, CONSOLE_TEXTMODE_BUFFER, nullptr);
     if (gameScreen_ != INVALID_HANDLE_VALUE && SetConsoleActiveScreenBuffer(gameScreen_) != 0) {
       playerScreen = playerScreen_;
     }
@@ -86,20 +84,20 @@ windows_console::~windows_console() {
 
 void windows_console::clear() {
   if (playerScreen_ == INVALID_HANDLE_VALUE) {
-    out_ << '\f';  // A page break: the plain-text form of a new screen.
+    out() << '\f';  // A page break: the plain-text form of a new screen.
     return;
   }
   flush();  // What was written before the clear reaches the screen first.
   blank();
-  output_.startScreen();
+  output().startScreen();
 }
 
 void windows_console::pause() {
-  out_ << "Press any key to continue . . . ";
+  out() << "Press any key to continue . . . ";
   if (input_ != INVALID_HANDLE_VALUE && flush()) {
     waitForKey();
   }
-  out_ << '\n';
+  out() << '\n';
 }
 
 std::optional<io_failure> windows_console::close() {
@@ -118,7 +116,7 @@ std::optional<io_failure> windows_console::close() {
     heldInput = INVALID_HANDLE_VALUE;
   }
   SetConsoleCtrlHandler(onConsoleEvent, FALSE);
-  return failure_;
+  return failure();
 }
 
 bool windows_console::write(std::string_view bytes) {
@@ -127,7 +125,7 @@ bool windows_console::write(std::string_view bytes) {
     while (!bytes.empty()) {
       const auto size = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), INT_MAX));
       if (WriteFile(gameScreen_, bytes.data(), size, &put, nullptr) == 0) {
-        failure_ = io_failure{"write", EIO};
+        fail(io_failure{"write", EIO});
         return false;
       }
       bytes.remove_prefix(put);
@@ -138,7 +136,7 @@ bool windows_console::write(std::string_view bytes) {
     const auto size = static_cast<unsigned>(std::min<std::size_t>(bytes.size(), INT_MAX));
     const int put = _write(outFd_, bytes.data(), size);
     if (put < 0) {
-      failure_ = io_failure{"write", errno};
+      fail(io_failure{"write", errno});
       return false;
     }
     bytes.remove_prefix(static_cast<std::size_t>(put));
@@ -146,18 +144,13 @@ bool windows_console::write(std::string_view bytes) {
   return true;
 }
 
-bool windows_console::flush() { return output_.deliver() && !failure_; }
-
 std::size_t windows_console::read(char* into, std::size_t size) {
-  if (!flush()) {
-    return 0;
-  }
   if (input_ != INVALID_HANDLE_VALUE) {
     waitForLine();
   }
   const int got = _read(inFd_, into, static_cast<unsigned>(std::min<std::size_t>(size, INT_MAX)));
   if (got < 0) {
-    failure_ = io_failure{"read", errno};
+    fail(io_failure{"read", errno});
     return 0;
   }
   return static_cast<std::size_t>(got);
@@ -211,7 +204,8 @@ void windows_console::drawAgain() {
     return;
   }
   blank();
-  output_.control(output_.screen());
+  screen_buffer& shown = output();
+  shown.control(shown.screen());
   flush();
 }
 

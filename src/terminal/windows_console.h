@@ -1,15 +1,11 @@
 #ifndef ARENA_TERMINAL_WINDOWS_CONSOLE_H_
 #define ARENA_TERMINAL_WINDOWS_CONSOLE_H_
 
-#include <istream>
 #include <optional>
-#include <ostream>
 #include <string_view>
 
-#include "console.h"
-#include "input_buffer.h"
 #include "io_failure.h"
-#include "screen_buffer.h"
+#include "stream_console.h"
 
 // The program's console on Windows, over two C runtime descriptors.
 //
@@ -22,8 +18,9 @@
 // runtime writes CR LF line ends.
 //
 // Output is held and written when the game is about to wait or to end. The
-// first read or write that fails stops all input and output, as on POSIX.
-class windows_console : public console {
+// first read or write that fails stops all input and output (see
+// stream_console).
+class windows_console : public stream_console {
  public:
   // term is not used: the Windows console needs no terminal type.
   windows_console(int inFd, int outFd, const char* term);
@@ -32,8 +29,6 @@ class windows_console : public console {
   windows_console(const windows_console&) = delete;
   windows_console& operator=(const windows_console&) = delete;
 
-  std::ostream& out() override { return out_; }
-  std::istream& in() override { return in_; }
   void clear() override;
   void pause() override;
 
@@ -42,9 +37,8 @@ class windows_console : public console {
   std::optional<io_failure> close();
 
  private:
-  bool write(std::string_view bytes);
-  bool flush();
-  std::size_t read(char* into, std::size_t size);
+  bool write(std::string_view bytes) override;
+  std::size_t read(char* into, std::size_t size) override;
   void waitForLine();
   void waitForKey();
   void drawAgain();
@@ -55,11 +49,6 @@ class windows_console : public console {
   void* input_;         // The console input, when there is one.
   void* playerScreen_;  // The player's screen buffer, when the output is a console.
   void* gameScreen_;    // The game's own screen buffer, while it is shown.
-  std::optional<io_failure> failure_;
-  screen_buffer output_;
-  std::ostream out_{&output_};
-  input_buffer in_buffer_;
-  std::istream in_{&in_buffer_};
   bool closed_ = false;
 };
 

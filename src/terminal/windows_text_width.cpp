@@ -1,6 +1,8 @@
 #include <windows.h>  // for GetStringTypeW
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 
 #include "text_width.h"
 
@@ -27,13 +29,10 @@ decoded decodeOne(std::string_view text) {
   };
   constexpr sequence kSequences[] = {
       {0xe0, 0xc0, 0x1f, 2, 0x80}, {0xf0, 0xe0, 0x0f, 3, 0x800}, {0xf8, 0xf0, 0x07, 4, 0x10000}};
-  const sequence* found = nullptr;
-  for (const sequence& candidate : kSequences) {
-    if ((lead & candidate.mask) == candidate.pattern) {
-      found = &candidate;
-    }
-  }
-  if (found == nullptr) {
+  const sequence* found =
+      std::find_if(std::begin(kSequences), std::end(kSequences),
+                   [lead](const sequence& each) { return (lead & each.mask) == each.pattern; });
+  if (found == std::end(kSequences)) {
     return {};
   }
   const std::size_t length = found->length;

@@ -1,0 +1,22 @@
+#include "stream_console.h"
+
+stream_console::stream_console(bool keepScreen)
+    : output_([this](std::string_view bytes) { return write(bytes); }, keepScreen),
+      input_([this](char* into, std::size_t size) { return readUnlessFailed(into, size); }) {}
+
+bool stream_console::flush() { return output_.deliver() && !failure_; }
+
+void stream_console::fail(const io_failure& failure) {
+  if (!failure_) {
+    failure_ = failure;
+  }
+}
+
+// The player's output goes out before the game waits for an answer.
+std::size_t stream_console::readUnlessFailed(char* into, std::size_t size) {
+  if (!flush()) {
+    return 0;
+  }
+  const std::size_t got = read(into, size);
+  return failure_ ? 0 : got;
+}

@@ -1,0 +1,58 @@
+#ifndef ARENA_TERMINAL_STREAM_CONSOLE_H_
+#define ARENA_TERMINAL_STREAM_CONSOLE_H_
+
+#include <cstddef>
+#include <istream>
+#include <optional>
+#include <ostream>
+#include <string_view>
+
+#include "console.h"
+#include "input_buffer.h"
+#include "io_failure.h"
+#include "screen_buffer.h"
+
+// What every console over a real system shares: the game's streams over a
+// screen_buffer and an input_buffer, and the first failure of the system.
+// A subclass writes and reads the bytes; once anything has failed, nothing
+// more is written, and every read finds the end of input, so the game ends
+// at its next question.
+class stream_console : public console {
+ public:
+  stream_console(const stream_console&) = delete;
+  stream_console& operator=(const stream_console&) = delete;
+
+  std::ostream& out() override { return out_; }
+  std::istream& in() override { return in_; }
+
+  // The read or write that failed first, if one has.
+  const std::optional<io_failure>& failure() const { return failure_; }
+
+ protected:
+  // keepScreen: whether to keep the screen now shown, for drawing it again.
+  explicit stream_console(bool keepScreen);
+  ~stream_console() override = default;
+
+  // Writes all of the bytes, or records the failure with fail and returns false.
+  virtual bool write(std::string_view bytes) = 0;
+  // Waits for the player and reads what is there: how much, 0 at the end.
+  // Called only while nothing has failed.
+  virtual std::size_t read(char* into, std::size_t size) = 0;
+
+  // Delivers the held output; false once anything has failed.
+  bool flush();
+  void fail(const io_failure& failure);
+  screen_buffer& output() { return output_; }
+  bool inputEnded() const { return input_.ended(); }
+
+ private:
+  std::size_t readUnlessFailed(char* into, std::size_t size);
+
+  std::optional<io_failure> failure_;
+  screen_buffer output_;
+  std::ostream out_{&output_};
+  input_buffer input_;
+  std::istream in_{&input_};
+};
+
+#endif  // ARENA_TERMINAL_STREAM_CONSOLE_H_
