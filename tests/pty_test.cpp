@@ -218,6 +218,25 @@ class pty_test : public testing::Test {
     return now;
   }
 
+  // Waits until the game, having read the first byte of a key, waits for
+  // the rest of it: a poll of the keyboard alone, where every other wait
+  // also watches for signals. Linux shows the call in /proc.
+  bool waitsForTheRestOfAKey() const {
+    const std::string calls = "/proc/" + std::to_string(tcgetpgrp(master_)) + "/syscall";
+    const auto deadline = steady_clock::now() + kPatience;
+    while (steady_clock::now() < deadline) {
+      std::ifstream call(calls);
+      std::string number;
+      std::string fds;
+      std::string count;
+      if (call >> number >> fds >> count && count == "0x1") {
+        return true;
+      }
+      std::this_thread::sleep_for(milliseconds(1));
+    }
+    return false;
+  }
+
   // Waits until the game has put the terminal in key mode for a pause.
   bool pauseHoldsTerminal() {
     const auto deadline = steady_clock::now() + kPatience;
@@ -458,15 +477,18 @@ TEST_F(pty_test, AResizeRedrawsTheScreenAtAPauseAndAtAQuestion) {
 TEST_F(pty_test, AStopBetweenTheBytesOfAKeyLosesNoneOfThem) {
   startToFirstPause();
   type("\x1b");
-  std::this_thread::sleep_for(milliseconds(10));  // The game now waits for the rest of the key.
+  ASSERT_TRUE(waitsForTheRestOfAKey());
   type("\x1a");
   EXPECT_EQ(gameState(), std::string("stopped by ") + strsignal(SIGTSTP));
+  ASSERT_TRUE(waitFor(kLeaveScreen));
+  type("[A");                  // The rest of the key arrives while the game is stopped.
+  ASSERT_TRUE(waitFor("[A"));  // The player's terminal echoes it.
+  const std::size_t continued = mark_;
   continueGame();
-  type("[A");
   ASSERT_TRUE(waitFor("0 Exit Game\r\n"));
-  // A leftover "[A" would be a wrong command, and the status screen would come again.
-  EXPECT_EQ(outputWithin(milliseconds(200)).find("#####"), std::string::npos);
-  quitAtThePrompt();
+  EXPECT_EQ(screen_.find(kEnterScreen, continued), continued)
+      << "the game wrote on the player's screen";
+  quitAtThePrompt();  // A leftover "[A" would make the quit command the wrong word "[A0".
 }
 
 TEST_F(pty_test, CtrlDAtTheCommandPromptEndsTheGame) {

@@ -78,6 +78,18 @@ std::string_view posix_console::clearBytes() const {
 }
 
 bool posix_console::write(std::string_view bytes) {
+  // After a stop, nothing is written to the player's own screen: the game
+  // enters its screen again first (the continue asks for a redraw as well).
+  if (watch_ && watch_->screenLost()) {
+    watch_->holdScreen(true);
+    if (!writeAll(kEnterScreen)) {
+      return false;
+    }
+  }
+  return writeAll(bytes);
+}
+
+bool posix_console::writeAll(std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t put = ::write(outFd_, bytes.data(), bytes.size());
     if (put >= 0) {
@@ -136,15 +148,7 @@ bool posix_console::waitForInput() {
 }
 
 bool posix_console::takeEvents() {
-  if (!watch_) {
-    return true;
-  }
-  const watch_events events = watch_->takeEvents();
-  if (events.screenLost) {
-    output().control(kEnterScreen);
-    watch_->holdScreen(true);
-  }
-  if (events.screenLost || events.redraw) {
+  if (watch_ && watch_->takeEvents()) {
     drawAgain();
   }
   return flush();

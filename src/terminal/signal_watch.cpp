@@ -28,6 +28,10 @@ termios keyMode{};
 bool keysWanted = false;
 bool screenWanted = false;
 void (*keysReleasedHook)() = nullptr;
+// Every signal watched: blocked while a handler runs, and while the game
+// changes what it holds. Made before any handler is installed, so that a
+// handler never builds it.
+sigset_t watchedMask{};
 std::array<struct sigaction, NSIG> previous{};
 
 // Every signal whose default action ends the game and that can be caught.
@@ -108,22 +112,10 @@ extern "C" void onRedrawSignal(int /*sig*/) {
   errno = savedErrno;
 }
 
-sigset_t watchedSet(const std::vector<int>& watched) {
-  sigset_t set;
-  sigemptyset(&set);
-  for (const int sig : watched) {
-    sigaddset(&set, sig);
-  }
-  return set;
-}
-
 // While one lives, no watched signal is handled: they wait until it ends.
 class blocked_signals {
  public:
-  explicit blocked_signals(const std::vector<int>& watched) {
-    const sigset_t set = watchedSet(watched);
-    sigprocmask(SIG_BLOCK, &set, &before_);
-  }
+  blocked_signals() { sigprocmask(SIG_BLOCK, &watchedMask, &before_); }
   ~blocked_signals() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
   blocked_signals(const blocked_signals&) = delete;
   blocked_signals& operator=(const blocked_signals&) = delete;
@@ -141,7 +133,7 @@ std::vector<int> allWatched() {
 void catchSignal(int sig, void (*handler)(int)) {
   struct sigaction action {};
   action.sa_handler = handler;
-  action.sa_mask = watchedSet(allWatched());
+  action.sa_mask = watchedMask;
   sigaction(sig, &action, nullptr);
 }
 
@@ -181,8 +173,12 @@ signal_watch::signal_watch(int keyFd, int screenFd, void (*onKeysReleased)())
   watchedKeyFd = keyFd;
   watchedScreenFd = screenFd;
   keysReleasedHook = onKeysReleased;
+  sigemptyset(&watchedMask);
+  for (const int sig : watched_) {
+    sigaddset(&watchedMask, sig);
+  }
   openWakePipe();
-  const blocked_signals block(watched_);
+  const blocked_signals block;
   for (const int sig : watched_) {
     struct sigaction& before = previous.at(static_cast<std::size_t>(sig));
     sigaction(sig, nullptr, &before);
@@ -200,7 +196,7 @@ signal_watch::signal_watch(int keyFd, int screenFd, void (*onKeysReleased)())
 }
 
 signal_watch::~signal_watch() {
-  const blocked_signals block(watched_);
+  const blocked_signals block;
   keysWanted = false;
   screenWanted = false;
   for (const int sig : watched_) {
@@ -222,7 +218,7 @@ int signal_watch::wakeFd() { return wakeRead; }
 int signal_watch::stops() { return stopCount; }
 
 bool signal_watch::holdKeys() {
-  const blocked_signals block(watched_);
+  const blocked_signals block;
   if (watchedKeyFd < 0 || tcgetattr(watchedKeyFd, &savedMode) != 0) {
     return false;
   }
@@ -240,7 +236,7 @@ bool signal_watch::holdKeys() {
 }
 
 void signal_watch::releaseKeys() {
-  const blocked_signals block(watched_);
+  const blocked_signals block;
   keysWanted = false;
   if (keysHeld != 0) {
     tcsetattr(watchedKeyFd, TCSANOW, &savedMode);
@@ -252,13 +248,13 @@ void signal_watch::releaseKeys() {
 }
 
 void signal_watch::holdScreen(bool held) {
-  const blocked_signals block(watched_);
+  const blocked_signals block;
   screenWanted = held;
   screenHeld = held ? 1 : 0;
 }
 
 void signal_watch::retakeKeys() {
-  const blocked_signals block(watched_);
+  const blocked_signals block;
   // The mode the player had while the game was stopped is the one to give
   // back from now on.
   if (keysWanted && keysHeld == 0 && tcgetattr(watchedKeyFd, &savedMode) == 0 &&
@@ -267,15 +263,15 @@ void signal_watch::retakeKeys() {
   }
 }
 
-watch_events signal_watch::takeEvents() {
+bool signal_watch::screenLost() { return screenWanted && screenHeld == 0; }
+
+bool signal_watch::takeEvents() {
   char drained[64];
   while (wakeRead >= 0 && read(wakeRead, drained, sizeof drained) > 0) {
   }
   retakeKeys();
-  const blocked_signals block(watched_);
-  watch_events events;
-  events.screenLost = screenWanted && screenHeld == 0;
-  events.redraw = redrawAsked != 0;
+  const blocked_signals block;
+  const bool redraw = redrawAsked != 0;
   redrawAsked = 0;
-  return events;
+  return redraw;
 }

@@ -3,13 +3,6 @@
 
 #include <vector>
 
-// What a wait has to do after signals: take back what a stop gave away, and
-// draw the screen again.
-struct watch_events {
-  bool screenLost = false;  // A stop left the alternate screen: enter it again.
-  bool redraw = false;      // Continued or resized: draw the screen again.
-};
-
 // For the length of a game on a terminal, catches every signal that would
 // end or stop the game, so that the terminal is first given back as it was
 // found: its mode, if a pause holds it, and the player's own screen, if the
@@ -43,15 +36,18 @@ class signal_watch {
   void releaseKeys();
   // Whether the game has entered its own screen (the alternate screen).
   void holdScreen(bool held);
+  // Whether a stop has left the game's own screen, which it still wants:
+  // the game enters it again before it writes anything more.
+  static bool screenLost();
 
   // Takes key mode back after a stop, if a pause still wants it.
   void retakeKeys();
   // How many times the game has been stopped and continued so far.
   static int stops();
 
-  // Takes key mode back as retakeKeys does, and tells what else the game
-  // must do.
-  watch_events takeEvents();
+  // Takes key mode back as retakeKeys does, and tells whether a continue or
+  // a resize asks for the screen to be drawn again.
+  bool takeEvents();
 
  private:
   std::vector<int> watched_;  // The signals caught.
