@@ -78,19 +78,15 @@ std::string_view posix_console::clearBytes() const {
 }
 
 bool posix_console::write(std::string_view bytes) {
-  // After a stop, nothing is written to the player's own screen: the game
-  // enters its screen again first (the continue asks for a redraw as well).
-  if (watch_ && watch_->screenLost()) {
-    watch_->holdScreen(true);
-    if (!writeAll(kEnterScreen)) {
-      return false;
-    }
-  }
-  return writeAll(bytes);
-}
-
-bool posix_console::writeAll(std::string_view bytes) {
   while (!bytes.empty()) {
+    // After a stop, nothing goes to the player's own screen: the game enters
+    // its screen again first (and the continue asks for a redraw as well).
+    if (watch_ && watch_->screenLost()) {
+      watch_->holdScreen(true);
+      if (!write(kEnterScreen)) {
+        return false;
+      }
+    }
     const ssize_t put = ::write(outFd_, bytes.data(), bytes.size());
     if (put >= 0) {
       bytes.remove_prefix(static_cast<std::size_t>(put));

@@ -43,7 +43,6 @@ class posix_console : public stream_console {
 
  private:
   bool write(std::string_view bytes) override;
-  bool writeAll(std::string_view bytes);
   std::size_t read(char* into, std::size_t size) override;
   bool waitForInput();
   bool takeEvents();
