@@ -28,10 +28,7 @@ termios keyMode{};
 bool keysWanted = false;
 bool screenWanted = false;
 void (*keysReleasedHook)() = nullptr;
-// Every signal watched: blocked while a handler runs, and while the game
-// changes what it holds. Made before any handler is installed, so that a
-// handler never builds it.
-sigset_t watchedMask{};
+
 std::array<struct sigaction, NSIG> previous{};
 
 // Every signal whose default action ends the game and that can be caught.
@@ -86,21 +83,20 @@ extern "C" void onEndingSignal(int sig) {
   raise(sig);
 }
 
-void catchSignal(int sig, void (*handler)(int));
-
 extern "C" void onStop(int /*sig*/) {
   const int savedErrno = errno;
   giveBack();
   struct sigaction stop {};
   stop.sa_handler = SIG_DFL;
-  sigaction(SIGTSTP, &stop, nullptr);
+  struct sigaction watching {};
+  sigaction(SIGTSTP, &stop, &watching);
   sigset_t justStop;
   sigemptyset(&justStop);
   sigaddset(&justStop, SIGTSTP);
   sigprocmask(SIG_UNBLOCK, &justStop, nullptr);
   raise(SIGTSTP);  // The game stops here, and goes on from here after SIGCONT.
   // cppcheck-suppress unreachableCode ; raise returns once the game is continued.
-  catchSignal(SIGTSTP, onStop);
+  sigaction(SIGTSTP, &watching, nullptr);
   stopCount = stopCount + 1;
   askForRedraw();
   errno = savedErrno;
@@ -115,7 +111,7 @@ extern "C" void onRedrawSignal(int /*sig*/) {
 // While one lives, no watched signal is handled: they wait until it ends.
 class blocked_signals {
  public:
-  blocked_signals() { sigprocmask(SIG_BLOCK, &watchedMask, &before_); }
+  explicit blocked_signals(const sigset_t& watched) { sigprocmask(SIG_BLOCK, &watched, &before_); }
   ~blocked_signals() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
   blocked_signals(const blocked_signals&) = delete;
   blocked_signals& operator=(const blocked_signals&) = delete;
@@ -130,10 +126,11 @@ std::vector<int> allWatched() {
   return watched;
 }
 
-void catchSignal(int sig, void (*handler)(int)) {
+// While a handler runs, every watched signal waits.
+void catchSignal(int sig, void (*handler)(int), const sigset_t& watched) {
   struct sigaction action {};
   action.sa_handler = handler;
-  action.sa_mask = watchedMask;
+  action.sa_mask = watched;
   sigaction(sig, &action, nullptr);
 }
 
@@ -173,12 +170,12 @@ signal_watch::signal_watch(int keyFd, int screenFd, void (*onKeysReleased)())
   watchedKeyFd = keyFd;
   watchedScreenFd = screenFd;
   keysReleasedHook = onKeysReleased;
-  sigemptyset(&watchedMask);
+  sigemptyset(&mask_);
   for (const int sig : watched_) {
-    sigaddset(&watchedMask, sig);
+    sigaddset(&mask_, sig);
   }
   openWakePipe();
-  const blocked_signals block;
+  const blocked_signals block(mask_);
   for (const int sig : watched_) {
     struct sigaction& before = previous.at(static_cast<std::size_t>(sig));
     sigaction(sig, nullptr, &before);
@@ -186,17 +183,17 @@ signal_watch::signal_watch(int keyFd, int screenFd, void (*onKeysReleased)())
       continue;  // Ignored when the game started, and so it stays.
     }
     if (sig == SIGTSTP) {
-      catchSignal(sig, onStop);
+      catchSignal(sig, onStop, mask_);
     } else if (sig == SIGCONT || sig == SIGWINCH) {
-      catchSignal(sig, onRedrawSignal);
+      catchSignal(sig, onRedrawSignal, mask_);
     } else {
-      catchSignal(sig, onEndingSignal);
+      catchSignal(sig, onEndingSignal, mask_);
     }
   }
 }
 
 signal_watch::~signal_watch() {
-  const blocked_signals block;
+  const blocked_signals block(mask_);
   keysWanted = false;
   screenWanted = false;
   for (const int sig : watched_) {
@@ -218,7 +215,7 @@ int signal_watch::wakeFd() { return wakeRead; }
 int signal_watch::stops() { return stopCount; }
 
 bool signal_watch::holdKeys() {
-  const blocked_signals block;
+  const blocked_signals block(mask_);
   if (watchedKeyFd < 0 || tcgetattr(watchedKeyFd, &savedMode) != 0) {
     return false;
   }
@@ -236,7 +233,7 @@ bool signal_watch::holdKeys() {
 }
 
 void signal_watch::releaseKeys() {
-  const blocked_signals block;
+  const blocked_signals block(mask_);
   keysWanted = false;
   if (keysHeld != 0) {
     tcsetattr(watchedKeyFd, TCSANOW, &savedMode);
@@ -248,13 +245,13 @@ void signal_watch::releaseKeys() {
 }
 
 void signal_watch::holdScreen(bool held) {
-  const blocked_signals block;
+  const blocked_signals block(mask_);
   screenWanted = held;
   screenHeld = held ? 1 : 0;
 }
 
 void signal_watch::retakeKeys() {
-  const blocked_signals block;
+  const blocked_signals block(mask_);
   // The mode the player had while the game was stopped is the one to give
   // back from now on.
   if (keysWanted && keysHeld == 0 && tcgetattr(watchedKeyFd, &savedMode) == 0 &&
@@ -270,7 +267,7 @@ bool signal_watch::takeEvents() {
   while (wakeRead >= 0 && read(wakeRead, drained, sizeof drained) > 0) {
   }
   retakeKeys();
-  const blocked_signals block;
+  const blocked_signals block(mask_);
   const bool redraw = redrawAsked != 0;
   redrawAsked = 0;
   return redraw;

@@ -1,6 +1,7 @@
 #ifndef ARENA_TERMINAL_SIGNAL_WATCH_H_
 #define ARENA_TERMINAL_SIGNAL_WATCH_H_
 
+#include <csignal>
 #include <vector>
 
 // For the length of a game on a terminal, catches every signal that would
@@ -51,6 +52,7 @@ class signal_watch {
 
  private:
   std::vector<int> watched_;  // The signals caught.
+  sigset_t mask_{};           // The same, blocked while the game changes what it holds.
 };
 
 #endif  // ARENA_TERMINAL_SIGNAL_WATCH_H_
