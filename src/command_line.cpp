@@ -2,21 +2,39 @@
 
 #include <string_view>
 
-command_request readCommandLine(int argc, const char* const* argv) {
+namespace {
+
+std::string ignoring(std::string_view what, std::string_view argument) {
+  return "arena: ignoring " + std::string(what) + " '" + std::string(argument) +
+         "' (try 'arena --help')";
+}
+
+}  // namespace
+
+command_line readCommandLine(int argc, const char* const* argv) {
+  command_line line;
+  bool optionsEnded = false;  // After "--" every argument is a plain one.
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
-    if (argument == "--help" || argument == "-h") {
-      return command_request::help;
-    }
-    if (argument == "--version") {
-      return command_request::version;
+    if (optionsEnded || argument == "-" || !argument.starts_with('-')) {
+      line.warnings.push_back(ignoring("argument", argument));
+    } else if (argument == "--") {
+      optionsEnded = true;
+    } else if (argument == "--help" || argument == "-h") {
+      line.request = command_request::help;
+      return line;
+    } else if (argument == "--version") {
+      line.request = command_request::version;
+      return line;
+    } else {
+      line.warnings.push_back(ignoring("unknown option", argument));
     }
   }
-  return command_request::play;
+  return line;
 }
 
 std::string usageText() {
-  return "Usage: arena [--help | --version]\n"
+  return "Usage: arena [--help | -h | --version]\n"
          "\n"
          "A turn-based battle game for the text console. Name your fighter, choose the\n"
          "Swordsman (1), and beat five opponents of levels 1, 3, 5, 7 and 9.\n"
@@ -31,7 +49,12 @@ std::string usageText() {
          "\n"
          "Answers are words; a word longer than 256 bytes is cut to that length.\n"
          "Input can be piped: printf 'Hero\\n1\\n0\\ny\\n' | arena\n"
-         "Any other argument is ignored.\n"
+         "\n"
+         "Options:\n"
+         "  -h, --help   print this help and exit\n"
+         "  --version    print the version and the licence and exit\n"
+         "Any other option or argument is ignored, with a warning on standard error,\n"
+         "and the game plays.\n"
          "\n"
          "Exit status: 0 for every ending of the game, end of input included;\n"
          "1 when a read or a write fails; 128+N when signal N ends the game.\n"
@@ -39,4 +62,11 @@ std::string usageText() {
          "The manual: man 6 arena\n";
 }
 
-std::string versionText() { return std::string("arena ") + ARENA_VERSION + "\n"; }
+std::string versionText() {
+  return std::string("arena ") + ARENA_VERSION +
+         "\n"
+         "Copyright (C) 2026 the arena authors\n"
+         "License MIT: <https://opensource.org/license/mit>\n"
+         "This is free software: you are free to change and redistribute it.\n"
+         "There is NO WARRANTY, to the extent permitted by law.\n";
+}

@@ -29,10 +29,14 @@ int answer(const std::string& text) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  switch (readCommandLine(argc, argv)) {
+  const command_line line = readCommandLine(argc, argv);
+  switch (line.request) {
     case command_request::help: return answer(usageText());
     case command_request::version: return answer(versionText());
     case command_request::play: break;
+  }
+  for (const std::string& warning : line.warnings) {
+    std::fprintf(stderr, "%s\n", warning.c_str());
   }
   // Standard input and output, descriptors 0 and 1.
   platform_console con(0, 1, std::getenv("TERM"));

@@ -8,9 +8,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -23,13 +25,17 @@ struct run_result {
   bool finished = false;  // False when the program had to be killed.
   int status = -1;        // Exit status, or -1 when it did not exit normally.
   std::string output;
+  std::string errors;      // What it wrote to standard error.
   long peakKilobytes = 0;  // The largest resident size of the process and its children.
 };
 
-void startProgram(int toGame[2], int fromGame[2], const std::vector<std::string>& command) {
+void startProgram(int toGame[2], int fromGame[2], int errors,
+                  const std::vector<std::string>& command) {
   setpgid(0, 0);  // A group of its own, so that a run out of time is killed whole.
   dup2(toGame[0], STDIN_FILENO);
   dup2(fromGame[1], STDOUT_FILENO);
+  dup2(errors, STDERR_FILENO);
+  close(errors);
   close(toGame[0]);
   close(toGame[1]);
   close(fromGame[0]);
@@ -117,9 +123,20 @@ run_result runCommand(const std::vector<std::string>& command, const std::string
     return {};
   }
   signal(SIGPIPE, SIG_IGN);  // The game may end before reading all of its input.
+  char errorsName[] = "/tmp/arena-errors-XXXXXX";
+  const int errors = mkstemp(errorsName);
+  if (errors < 0) {
+    ADD_FAILURE() << "no file for standard error";
+    return {};
+  }
+  unlink(errorsName);
   const pid_t pid = fork();
+  if (pid < 0) {
+    ADD_FAILURE() << "no fork: " << std::strerror(errno);
+    return {};
+  }
   if (pid == 0) {
-    startProgram(toGame, fromGame, command);
+    startProgram(toGame, fromGame, errors, command);
   }
   setpgid(pid, pid);
   close(toGame[0]);
@@ -142,6 +159,13 @@ run_result runCommand(const std::vector<std::string>& command, const std::string
     result.status = WEXITSTATUS(waitStatus);
   }
   result.peakKilobytes = usage.ru_maxrss;
+  char buffer[4096];
+  ssize_t got = 0;
+  while ((got = pread(errors, buffer, sizeof buffer, static_cast<off_t>(result.errors.size()))) >
+         0) {
+    result.errors.append(buffer, static_cast<std::size_t>(got));
+  }
+  close(errors);
   return result;
 }
 
@@ -364,30 +388,54 @@ TEST(process_test, AnEndlessWordKeepsMemoryFlat) {
   EXPECT_LE(late, early + 256) << "from " << early << " KB to " << late << " KB";
 }
 
-TEST(process_test, HelpAndVersionAnswerAndAnyOtherArgumentPlays) {
+TEST(process_test, HelpAndVersionAnswerAndAnyOtherArgumentPlaysWithAWarning) {
+  const std::string quit = "Hero\n1\n0\ny\n";
+  const std::string transcript = runGame(quit).output;
+  const std::string kHelp = "Usage: arena [--help | -h | --version]\n";
+  const std::string kVersion = "arena " ARENA_VERSION "\n";
   const struct {
     std::vector<std::string> arguments;
-    const char* start;  // How the output begins.
+    std::string start;   // How the output begins; a game's is the whole transcript.
+    std::string errors;  // All of standard error.
   } kCases[] = {
-      {{"--help"}, "Usage: arena [--help | --version]\n"},
-      {{"-h"}, "Usage: arena [--help | --version]\n"},
-      {{"anything", "--help"}, "Usage: arena"},
-      {{"--version"}, "arena " ARENA_VERSION "\n"},
-      {{"anything"}, "Please input player's name: "},
-      {{"-x", "--verbose", "help"}, "Please input player's name: "},
+      {{"--help"}, kHelp, ""},
+      {{"-h"}, kHelp, ""},
+      {{"anything", "--help"}, kHelp, ""},
+      {{"--version"}, kVersion, ""},
+      {{"--foo"}, transcript, "arena: ignoring unknown option '--foo' (try 'arena --help')\n"},
+      {{"--verison"},
+       transcript,
+       "arena: ignoring unknown option '--verison' (try 'arena --help')\n"},
+      {{"--help=x", "-V"},
+       transcript,
+       "arena: ignoring unknown option '--help=x' (try 'arena --help')\n"
+       "arena: ignoring unknown option '-V' (try 'arena --help')\n"},
+      {{"anything"}, transcript, "arena: ignoring argument 'anything' (try 'arena --help')\n"},
+      {{"--", "--help"}, transcript, "arena: ignoring argument '--help' (try 'arena --help')\n"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.arguments.front());
     std::vector<std::string> command = {ARENA_PROGRAM};
     command.insert(command.end(), c.arguments.begin(), c.arguments.end());
-    const run_result run = runCommand(command, "Hero\n1\n0\ny\n");
+    const run_result run = runCommand(command, quit);
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.output.rfind(c.start, 0), 0U) << run.output;
+    if (c.start == transcript) {
+      EXPECT_EQ(run.output, transcript);
+    }
+    EXPECT_EQ(run.errors, c.errors);
   }
-  EXPECT_EQ(runCommand({ARENA_PROGRAM, "--version"}, "").output, "arena " ARENA_VERSION "\n");
+  const run_result version = runCommand({ARENA_PROGRAM, "--version"}, "");
+  EXPECT_EQ(version.output, "arena " ARENA_VERSION
+                            "\n"
+                            "Copyright (C) 2026 the arena authors\n"
+                            "License MIT: <https://opensource.org/license/mit>\n"
+                            "This is free software: you are free to change and redistribute it.\n"
+                            "There is NO WARRANTY, to the extent permitted by law.\n");
   const run_result help = runCommand({ARENA_PROGRAM, "--help"}, "");
-  for (const char* topic : {"1  attack", "0  exit", "Exit status", "man 6 arena", "ignored"}) {
+  for (const char* topic : {"1  attack", "0  exit", "Exit status", "man 6 arena", "-h, --help",
+                            "--version", "ignored"}) {
     EXPECT_NE(help.output.find(topic), std::string::npos) << topic;
   }
 }
