@@ -2,7 +2,8 @@
 """The whole program against a baseline that only writes the same bytes.
 
 Plays a piped session of attacks (with many redrawn screens) to its end,
-output to a file, several times; each time the baseline, a minimal C program,
+output to a file, several times, as the seeded game 1, so that every run and
+every machine plays the same game; each time the baseline, a minimal C program,
 writes that very output one flushed line at a time. Prints the medians of
 wall time and peak memory, their ratios, and from strace the waits, the write
 calls and the processes started. Usage: process_bench.py BUILD-DIR [RUNS]
@@ -56,7 +57,7 @@ def strace_counts(command, stdin_path, work):
 def main():
     build = sys.argv[1] if len(sys.argv) > 1 else "build/default"
     runs = int(sys.argv[2]) if len(sys.argv) > 2 else 9
-    arena = os.path.join(build, "arena")
+    arena = [os.path.join(build, "arena"), "--seed", "1"]
     baseline = os.path.join(build, "bench", "arena_baseline")
     with tempfile.TemporaryDirectory() as work:
         session = os.path.join(work, "session")
@@ -68,7 +69,7 @@ def main():
         base_out = os.path.join(work, "baseline.out")
         times, peaks, base_times, base_peaks = [], [], [], []
         for _ in range(runs):
-            wall, peak, status = run([arena], session, game_out, work)
+            wall, peak, status = run(arena, session, game_out, work)
             if status != 0:
                 sys.exit(f"arena exited with {status}")
             times.append(wall)
@@ -83,7 +84,7 @@ def main():
                   "defeat" if b"GAME OVER" in output else "end of input")
         lines = output.count(b"\n")
         clears = output.count(b"\f")
-        game_calls = strace_counts([arena], session, work)
+        game_calls = strace_counts(arena, session, work)
         base_calls = strace_counts([baseline, game_out], session, work)
 
     def row(name, game, base, unit):

@@ -8,9 +8,12 @@
 #include "command_line.h"
 #include "io_failure.h"
 #include "platform_console.h"
+#include "seeded_random.h"
 #include "stages.h"
 
 namespace {
+
+constexpr int kUsageError = 2;  // A command line that cannot play, as Unix tools report it.
 
 int failed(const io_failure& failure) {
   std::fprintf(stderr, "arena: %s\n", describe(failure).c_str());
@@ -33,6 +36,9 @@ int main(int argc, char* argv[]) {
   switch (line.request) {
     case command_request::help: return answer(usageText());
     case command_request::version: return answer(versionText());
+    case command_request::error:
+      std::fprintf(stderr, "%s\n", line.error.c_str());
+      return kUsageError;
     case command_request::play: break;
   }
   for (const std::string& warning : line.warnings) {
@@ -40,8 +46,14 @@ int main(int argc, char* argv[]) {
   }
   // Standard input and output, descriptors 0 and 1.
   platform_console con(0, 1, std::getenv("TERM"));
-  c_random chance;
-  playGame(con, chance);
+  // One chance or the other; both live until the game ends.
+  c_random clockChance;
+  std::optional<seeded_random> seededChance;
+  random_source* chance = &clockChance;
+  if (line.seed) {
+    chance = &seededChance.emplace(*line.seed);
+  }
+  playGame(con, *chance);
   if (const std::optional<io_failure> failure = con.close()) {
     return failed(*failure);
   }

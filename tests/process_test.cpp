@@ -391,7 +391,7 @@ TEST(process_test, AnEndlessWordKeepsMemoryFlat) {
 TEST(process_test, HelpAndVersionAnswerAndAnyOtherArgumentPlaysWithAWarning) {
   const std::string quit = "Hero\n1\n0\ny\n";
   const std::string transcript = runGame(quit).output;
-  const std::string kHelp = "Usage: arena [--help | -h | --version]\n";
+  const std::string kHelp = "Usage: arena [--help | -h | --version | --seed N]\n";
   const std::string kVersion = "arena " ARENA_VERSION "\n";
   const struct {
     std::vector<std::string> arguments;
@@ -437,5 +437,68 @@ TEST(process_test, HelpAndVersionAnswerAndAnyOtherArgumentPlaysWithAWarning) {
   for (const char* topic : {"1  attack", "0  exit", "Exit status", "man 6 arena", "-h, --help",
                             "--version", "ignored"}) {
     EXPECT_NE(help.output.find(topic), std::string::npos) << topic;
+  }
+}
+
+namespace {
+
+std::string fileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+}  // namespace
+
+// Seeded games whose whole transcripts are kept in tests/seeded: N.in holds
+// the answers and N.out what --seed N must print for them, byte for byte.
+// The Windows build is checked against the same files.
+TEST(process_test, ASeededGameIsTheSameGameEveryTime) {
+  for (const char* seed : {"0", "42", "70", "4294967295"}) {
+    SCOPED_TRACE(seed);
+    const std::string games = ARENA_SEEDED_GAMES;
+    const std::string answers = fileText(games + "/" + seed + ".in");
+    ASSERT_FALSE(answers.empty());
+    const run_result first = runCommand({ARENA_PROGRAM, "--seed", seed}, answers);
+    const run_result again = runCommand({ARENA_PROGRAM, std::string("--seed=") + seed}, answers);
+    ASSERT_TRUE(first.finished && again.finished);
+    EXPECT_EQ(first.status, 0);
+    EXPECT_EQ(first.output, fileText(games + "/" + seed + ".out"));
+    EXPECT_EQ(again.output, first.output);
+    EXPECT_EQ(first.errors, "");
+  }
+  const std::string answers = fileText(std::string(ARENA_SEEDED_GAMES) + "/42.in");
+  EXPECT_NE(runCommand({ARENA_PROGRAM, "--seed", "43"}, answers).output,
+            runCommand({ARENA_PROGRAM, "--seed", "42"}, answers).output);
+}
+
+TEST(process_test, ABadSeedIsAnErrorAndNoGame) {
+  const std::string kRange = " from 0 to 4294967295 (try 'arena --help')\n";
+  const struct {
+    std::vector<std::string> arguments;
+    std::string error;
+  } kCases[] = {
+      {{"--seed"}, "arena: option '--seed' needs a number" + kRange},
+      {{"--seed", "x"}, "arena: invalid seed 'x': a seed is a number" + kRange},
+      {{"--seed", "-1"}, "arena: invalid seed '-1': a seed is a number" + kRange},
+      {{"--seed", "+1"}, "arena: invalid seed '+1': a seed is a number" + kRange},
+      {{"--seed", "4294967296"}, "arena: invalid seed '4294967296': a seed is a number" + kRange},
+      {{"--seed", "99999999999999999999"},
+       "arena: invalid seed '99999999999999999999': a seed is a number" + kRange},
+      {{"--seed", "1x"}, "arena: invalid seed '1x': a seed is a number" + kRange},
+      {{"--seed", ""}, "arena: invalid seed '': a seed is a number" + kRange},
+      {{"--seed="}, "arena: invalid seed '': a seed is a number" + kRange},
+      {{"--seed", " 5"}, "arena: invalid seed ' 5': a seed is a number" + kRange},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.arguments.back());
+    std::vector<std::string> command = {ARENA_PROGRAM};
+    command.insert(command.end(), c.arguments.begin(), c.arguments.end());
+    const run_result run = runCommand(command, "Hero\n1\n0\ny\n");
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.output, "");
+    EXPECT_EQ(run.errors, c.error);
   }
 }

@@ -4,7 +4,7 @@
 #include "random_source.h"
 
 // The C library's generator: std::srand(std::time(nullptr)) and std::rand().
-// The only place in the program that reads the clock.
+// The chance of an unseeded game; the rules never read the clock themselves.
 class c_random : public random_source {
  public:
   void reseed() override;

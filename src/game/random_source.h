@@ -6,10 +6,12 @@ class random_source {
  public:
   virtual ~random_source() = default;
 
-  // Restarts the sequence from the current calendar time.
+  // Restarts the sequence, as each normal attack does: from the calendar
+  // time in an unseeded game, from the seed in a seeded one.
   virtual void reseed() = 0;
 
-  // One draw, a number from 0 to RAND_MAX; callers reduce it with %.
+  // One draw, a number from 0 to the source's largest (RAND_MAX for the C
+  // library's); callers reduce it with %.
   virtual int draw() = 0;
 };
 
