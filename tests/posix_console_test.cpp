@@ -2,11 +2,19 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <iterator>
 #include <optional>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -111,4 +119,78 @@ TEST_F(posix_console_test, TheEndOfInputIsNoFailure) {
   EXPECT_FALSE(con.in() >> name);
   EXPECT_EQ(con.close(), std::nullopt);
   EXPECT_EQ(shown(), "Please input player's name: ") << "a pipe gets no extra line end";
+}
+
+TEST_F(posix_console_test, AFullNonBlockingOutputIsWaitedForNotFailed) {
+  // Another program may leave the output non-blocking: a full pipe then says
+  // EAGAIN, and the game waits until its reader takes more.
+  fcntl(shown_[1], F_SETFL, O_NONBLOCK);
+  const std::string screen(300000, 'x');
+  std::string received;
+  std::thread reader([this, &received, &screen] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (received.size() < screen.size() && std::chrono::steady_clock::now() < deadline) {
+      pollfd ready{shown_[0], POLLIN, 0};
+      poll(&ready, 1, 1000);
+      received += shown();
+    }
+  });
+  endInput();
+  posix_console con(typed_[0], shown_[1], nullptr);
+  con.out() << screen;
+  EXPECT_EQ(con.close(), std::nullopt);
+  reader.join();
+  EXPECT_EQ(received, screen);
+}
+
+namespace {
+
+std::size_t openDescriptors() {
+  const std::filesystem::directory_iterator fds("/proc/self/fd");
+  return static_cast<std::size_t>(std::distance(fds, std::filesystem::directory_iterator()));
+}
+
+}  // namespace
+
+// At a terminal: a player's console, over both ends of a pseudo-terminal
+// that is not the test's controlling terminal (so it is always in the
+// foreground).
+TEST(posix_player_console_test, CloseGivesBackTheSignalsAndTheWakePipe) {
+  int master = -1;
+  int terminal = -1;
+  ASSERT_EQ(openpty(&master, &terminal, nullptr, nullptr, nullptr), 0);
+  fcntl(master, F_SETFL, O_NONBLOCK);
+  const std::size_t before = openDescriptors();
+  {
+    posix_console con(terminal, terminal, "xterm");
+    EXPECT_GT(openDescriptors(), before) << "no wake pipe while the game runs";
+    con.out() << "Please input player's name: ";
+    EXPECT_EQ(con.close(), std::nullopt);
+    EXPECT_EQ(openDescriptors(), before);
+    struct sigaction interrupt {};
+    sigaction(SIGINT, nullptr, &interrupt);
+    EXPECT_EQ(interrupt.sa_handler, SIG_DFL) << "the game's handler outlived its close";
+  }
+  close(master);
+  close(terminal);
+}
+
+TEST(posix_player_console_test, AFailedReadOfAPauseKeyIsTold) {
+  int master = -1;
+  int terminal = -1;
+  ASSERT_EQ(openpty(&master, &terminal, nullptr, nullptr, nullptr), 0);
+  // The keyboard is the same terminal, opened for writing only: a key comes,
+  // and reading it fails.
+  const int keyboard = open(ptsname(master), O_WRONLY | O_NOCTTY);
+  ASSERT_GE(keyboard, 0);
+  ASSERT_EQ(write(master, "x", 1), 1);
+  posix_console con(keyboard, terminal, "xterm");
+  con.pause();
+  const std::optional<io_failure> failure = con.close();
+  for (const int fd : {keyboard, terminal, master}) {
+    close(fd);
+  }
+  ASSERT_TRUE(failure.has_value());
+  EXPECT_EQ(describe(*failure), "read error: Bad file descriptor");
 }

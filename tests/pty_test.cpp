@@ -18,6 +18,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -26,7 +27,7 @@ using std::chrono::steady_clock;
 
 constexpr milliseconds kPatience(5000);  // No single wait of a test takes longer.
 constexpr const char* kPausePrompt = "Press any key to continue . . . ";
-const std::string kEnterScreen = "\x1b[?1049h";
+const std::string kEnterScreen = "\x1b[?1049h\x1b[H";  // And the cursor home.
 const std::string kLeaveScreen = "\x1b[?1049l";
 const std::string kClear = "\x1b[H\x1b[2J";
 
@@ -34,8 +35,18 @@ const std::string kClear = "\x1b[H\x1b[2J";
 constexpr char kStopped = 'S';
 constexpr char kExited = 'X';
 constexpr char kKilled = 'K';
-// What the test tells it.
+// What the test tells it: continue the stopped game as fg does, or as bg does.
 constexpr char kContinue = 'C';
+constexpr char kContinueInBackground = 'B';
+
+// How the shell starts the game.
+struct game_start {
+  const char* term = "xterm";  // TERM, or nullptr for none.
+  bool background = false;     // As "arena &" does.
+  std::string input;           // A file for standard input instead of the terminal.
+  std::string output;          // A file for standard output instead of the terminal.
+  std::vector<std::string> arguments;
+};
 
 void defaultSignals() {
   for (const int sig : {SIGINT, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU, SIGHUP, SIGTERM}) {
@@ -50,33 +61,59 @@ void report(int fd, char what, int value) {
   }
 }
 
-// The shell's part: starts the game in its own process group in the
-// foreground, takes the terminal back when the game stops, and gives it back
-// before continuing it.
-// term is the TERM the game is started with, or nullptr for none.
-[[noreturn]] void jobControlParent(int control, int status, const char* term) {
+void redirect(const std::string& path, int fd, int flags) {
+  if (path.empty()) {
+    return;
+  }
+  const int file = open(path.c_str(), flags, 0600);
+  if (file < 0 || dup2(file, fd) < 0) {
+    _exit(126);
+  }
+  close(file);
+}
+
+[[noreturn]] void startGame(const game_start& start) {
+  setpgid(0, 0);
+  if (!start.background) {
+    tcsetpgrp(STDIN_FILENO, getpid());
+  }
+  const rlimit noCore{0, 0};  // SIGQUIT would leave a core file.
+  setrlimit(RLIMIT_CORE, &noCore);
+  defaultSignals();
+  if (start.term != nullptr) {
+    setenv("TERM", start.term, 1);
+  } else {
+    unsetenv("TERM");
+  }
+  redirect(start.input, STDIN_FILENO, O_RDONLY);
+  redirect(start.output, STDOUT_FILENO, O_WRONLY | O_CREAT | O_TRUNC);
+  std::vector<char*> argv = {const_cast<char*>(ARENA_PROGRAM)};
+  for (const std::string& argument : start.arguments) {
+    argv.push_back(const_cast<char*>(argument.c_str()));
+  }
+  argv.push_back(nullptr);
+  execv(ARENA_PROGRAM, argv.data());
+  _exit(127);
+}
+
+// The shell's part: starts the game in its own process group, in the
+// foreground unless told otherwise, takes the terminal back when the game
+// stops, and gives it back before continuing it, unless told to continue it
+// in the background.
+[[noreturn]] void jobControlParent(int control, int status, const game_start& start) {
   for (const int sig : {SIGINT, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU}) {
     signal(sig, SIG_IGN);
   }
   const pid_t game = fork();
   if (game == 0) {
-    setpgid(0, 0);
-    tcsetpgrp(STDIN_FILENO, getpid());
-    const rlimit noCore{0, 0};  // SIGQUIT would leave a core file.
-    setrlimit(RLIMIT_CORE, &noCore);
-    defaultSignals();
-    if (term != nullptr) {
-      setenv("TERM", term, 1);
-    } else {
-      unsetenv("TERM");
-    }
     close(control);
     close(status);
-    execl(ARENA_PROGRAM, ARENA_PROGRAM, static_cast<char*>(nullptr));
-    _exit(127);
+    startGame(start);
   }
   setpgid(game, game);
-  tcsetpgrp(STDIN_FILENO, game);
+  if (!start.background) {
+    tcsetpgrp(STDIN_FILENO, game);
+  }
   for (;;) {
     int waitStatus = 0;
     if (waitpid(game, &waitStatus, WUNTRACED) < 0) {
@@ -86,10 +123,12 @@ void report(int fd, char what, int value) {
       tcsetpgrp(STDIN_FILENO, getpgrp());
       report(status, kStopped, WSTOPSIG(waitStatus));
       char order = 0;
-      if (read(control, &order, 1) != 1 || order != kContinue) {
+      if (read(control, &order, 1) != 1 || (order != kContinue && order != kContinueInBackground)) {
         _exit(1);
       }
-      tcsetpgrp(STDIN_FILENO, game);
+      if (order == kContinue) {
+        tcsetpgrp(STDIN_FILENO, game);
+      }
       kill(-game, SIGCONT);
       continue;
     }
@@ -133,8 +172,8 @@ bool sameMode(const termios& a, const termios& b) {
 
 class pty_test : public testing::Test {
  protected:
-  // The terminal type the game is told it runs on.
-  virtual const char* term() const { return "xterm"; }
+  // How the game is started: at the terminal, in the foreground, by default.
+  virtual game_start start() const { return {}; }
 
   void SetUp() override {
     int control[2];
@@ -146,7 +185,7 @@ class pty_test : public testing::Test {
     if (shell_ == 0) {
       close(control[1]);
       close(status[0]);
-      jobControlParent(control[0], status[1], term());
+      jobControlParent(control[0], status[1], start());
     }
     close(control[0]);
     close(status[1]);
@@ -271,6 +310,8 @@ class pty_test : public testing::Test {
 
   // Continues the stopped game, as fg does.
   void continueGame() const { ASSERT_EQ(write(control_, &kContinue, 1), 1); }
+  // Continues it in the background, as bg does.
+  void continueInBackground() const { ASSERT_EQ(write(control_, &kContinueInBackground, 1), 1); }
 
   // Resizes the terminal, which sends the game SIGWINCH.
   void resize(unsigned short rows, unsigned short columns) const {
@@ -378,6 +419,7 @@ TEST_P(ending_signal_test, GivesBackTheTerminal) {
   EXPECT_EQ(gameState(), std::string("killed by ") + strsignal(GetParam()));
   EXPECT_TRUE(sameMode(mode(), initial_));
   EXPECT_TRUE(waitFor(kLeaveScreen));
+  EXPECT_EQ(outputWithin(milliseconds(50)), "") << "a signal left more than the player's screen";
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, ending_signal_test,
@@ -422,7 +464,14 @@ TEST_F(pty_test, CtrlZAtAQuestionGivesBackTheScreenAndRedrawsWhenContinued) {
   quitAtThePrompt();
 }
 
-TEST_F(pty_test, TheAlternateScreenIsEnteredOnceAndLeftAtTheEnd) {
+// What follows the last leave of the alternate screen: what the game left
+// on the player's own screen.
+std::string afterLeaving(const std::string& screen) {
+  const std::size_t left = screen.rfind(kLeaveScreen);
+  return left == std::string::npos ? "(never left)" : screen.substr(left + kLeaveScreen.size());
+}
+
+TEST_F(pty_test, TheFirstScreenStartsAtTheTopAndTheLastStaysAfterAQuit) {
   startToFirstPause();
   EXPECT_EQ(screen_.rfind(kEnterScreen + "Please input player's name: ", 0), 0U) << screen_;
   type("x");
@@ -430,7 +479,10 @@ TEST_F(pty_test, TheAlternateScreenIsEnteredOnceAndLeftAtTheEnd) {
   quitAtThePrompt();
   outputWithin(milliseconds(50));
   EXPECT_EQ(screen_.find(kEnterScreen, 1), std::string::npos);
-  EXPECT_TRUE(screen_.ends_with(kLeaveScreen)) << screen_.substr(screen_.size() - 40);
+  const std::string kept = afterLeaving(screen_);
+  EXPECT_EQ(kept.rfind("#####", 0), 0U) << kept;
+  EXPECT_TRUE(kept.ends_with("0 Exit Game\r\nAre you sure to exit? Y/N\r\n")) << kept;
+  EXPECT_EQ(kept.find('\x1b'), std::string::npos) << kept;
 }
 
 TEST_F(pty_test, EndOfInputAtTheNameEndsTheLineAndLeavesTheScreen) {
@@ -438,7 +490,7 @@ TEST_F(pty_test, EndOfInputAtTheNameEndsTheLineAndLeavesTheScreen) {
   type("\x04");
   EXPECT_EQ(gameState(), "exit 0");
   outputWithin(milliseconds(50));
-  EXPECT_TRUE(screen_.ends_with("Please input player's name: \r\n" + kLeaveScreen)) << screen_;
+  EXPECT_EQ(afterLeaving(screen_), "Please input player's name: \r\n") << screen_;
   EXPECT_TRUE(sameMode(mode(), initial_));
 }
 
@@ -513,7 +565,11 @@ TEST_F(pty_test, TheGameStartsNoOtherProcessWhileItWaits) {
 // A terminal that names no escape sequences gets none, ever.
 class dumb_terminal_test : public pty_test {
  protected:
-  const char* term() const override { return "dumb"; }
+  game_start start() const override {
+    game_start dumb;
+    dumb.term = "dumb";
+    return dumb;
+  }
 };
 
 TEST_F(dumb_terminal_test, NoEscapeByteIsWrittenAndAClearIsAnEmptyLine) {
@@ -532,4 +588,192 @@ TEST_F(dumb_terminal_test, EndOfInputEndsTheLineForTheShell) {
   outputWithin(milliseconds(50));
   EXPECT_EQ(screen_, "Please input player's name: \r\n");
   EXPECT_EQ(screen_.find('\x1b'), std::string::npos) << screen_;
+}
+
+// The game played out at the terminal: every pause gets a key and every
+// command prompt the command, until the game ends.
+class played_out_test : public pty_test {
+ protected:
+  game_start start() const override {
+    game_start seeded;
+    seeded.arguments = {"--seed", "42"};
+    return seeded;
+  }
+
+  std::string playOut(const std::string& command) {
+    const auto deadline = steady_clock::now() + std::chrono::seconds(30);
+    while (steady_clock::now() < deadline) {
+      outputWithin(milliseconds(5));
+      if (screen_.find(kLeaveScreen, mark_) != std::string::npos) {
+        return gameState();  // The game has ended; what follows is its last screen again.
+      }
+      const std::size_t pause = screen_.find(kPausePrompt, mark_);
+      const std::size_t prompt = screen_.find("0 Exit Game\r\n", mark_);
+      if (pause != std::string::npos && (prompt == std::string::npos || pause < prompt)) {
+        mark_ = pause + std::strlen(kPausePrompt);
+        type("x");
+      } else if (prompt != std::string::npos) {
+        mark_ = prompt + 1;
+        type(command + "\r");
+      } else if (pollfd ready{status_, POLLIN, 0}; poll(&ready, 1, 0) == 1) {
+        return gameState();
+      }
+    }
+    return "still playing";
+  }
+};
+
+TEST_F(played_out_test, TheGameOverScreenStaysAfterADefeat) {
+  ASSERT_TRUE(waitFor("Please input player's name: "));
+  type("Hero\r");
+  ASSERT_TRUE(waitFor("3 Mage"));
+  type("1\r");
+  EXPECT_EQ(playOut("1"), "exit 0");
+  EXPECT_TRUE(sameMode(mode(), initial_));
+  outputWithin(milliseconds(50));
+  EXPECT_EQ(afterLeaving(screen_),
+            "\r\n" + std::string(41, ' ') + "GAME OVER\r\nPress any key to continue . . . \r\n");
+}
+
+namespace {
+
+// A file of the test's own, removed with it.
+class temporary_file {
+ public:
+  explicit temporary_file(const std::string& text = "") {
+    const int fd = mkstemp(path_.data());
+    if (fd < 0 || write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
+      ADD_FAILURE() << "no temporary file";
+    }
+    close(fd);
+  }
+  ~temporary_file() { unlink(path_.c_str()); }
+  temporary_file(const temporary_file&) = delete;
+  temporary_file& operator=(const temporary_file&) = delete;
+
+  const std::string& path() const { return path_; }
+  std::string text() const {
+    std::ifstream in(path_, std::ios::binary);
+    std::stringstream all;
+    all << in.rdbuf();
+    return all.str();
+  }
+
+ private:
+  std::string path_ = "/tmp/arena-pty-XXXXXX";
+};
+
+constexpr const char* kQuitAnswers = "Hero\n1\n0\ny\n";
+
+}  // namespace
+
+// A script's answers, shown on a terminal: a plain transcript that stays
+// readable there, with no escape byte and nothing erased.
+class piped_answers_test : public pty_test {
+ protected:
+  game_start start() const override {
+    game_start piped;
+    piped.input = answers_.path();
+    return piped;
+  }
+  temporary_file answers_{kQuitAnswers};
+};
+
+TEST_F(piped_answers_test, ShowATranscriptOnTheTerminal) {
+  EXPECT_EQ(gameState(), "exit 0");
+  outputWithin(milliseconds(50));
+  EXPECT_EQ(screen_.find('\x1b'), std::string::npos) << screen_;
+  EXPECT_EQ(screen_.rfind("Please input player's name: Please choose a job: 1 Swordsman, 2 Archer, "
+                          "3 Mage\r\n\r\n\r\nSTAGE1\r\nYour opponent, a Level 1 Swordsman.\r\n"
+                          "Press any key to continue . . . \r\n\r\n#####",
+                          0),
+            0U)
+      << screen_;
+  EXPECT_TRUE(screen_.ends_with("Are you sure to exit? Y/N\r\n")) << screen_;
+}
+
+// Answers typed at the terminal, the output saved to a file: the file gets
+// the transcript, and resizes add nothing to it.
+class saved_transcript_test : public pty_test {
+ protected:
+  game_start start() const override {
+    game_start saved;
+    saved.output = saved_.path();
+    return saved;
+  }
+  temporary_file saved_;
+};
+
+TEST_F(saved_transcript_test, ResizesAddNothingToTheFile) {
+  // The same game with its answers piped, for comparison.
+  temporary_file answers(kQuitAnswers);
+  temporary_file piped;
+  const pid_t reference = fork();
+  ASSERT_GE(reference, 0);
+  if (reference == 0) {
+    redirect(answers.path(), STDIN_FILENO, O_RDONLY);
+    redirect(piped.path(), STDOUT_FILENO, O_WRONLY | O_TRUNC);
+    execl(ARENA_PROGRAM, ARENA_PROGRAM, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  ASSERT_EQ(waitpid(reference, nullptr, 0), reference);
+
+  for (const char* answer : {"Hero\r", "1\r", "0\r", "y\r"}) {
+    std::this_thread::sleep_for(milliseconds(50));
+    resize(30, 90);
+    std::this_thread::sleep_for(milliseconds(20));
+    resize(40, 100);
+    type(answer);
+  }
+  EXPECT_EQ(gameState(), "exit 0");
+  EXPECT_FALSE(piped.text().empty());
+  EXPECT_EQ(saved_.text(), piped.text());
+}
+
+// "arena &": the game touches nothing of the terminal until fg.
+class background_start_test : public pty_test {
+ protected:
+  game_start start() const override {
+    game_start background;
+    background.background = true;
+    return background;
+  }
+};
+
+TEST_F(background_start_test, WritesNothingUntilBroughtToTheForeground) {
+  EXPECT_EQ(gameState(), std::string("stopped by ") + strsignal(SIGTTOU));
+  EXPECT_EQ(outputWithin(milliseconds(100)), "");
+  EXPECT_EQ(screen_, "") << "the game wrote from the background";
+  EXPECT_TRUE(sameMode(mode(), initial_));
+  continueGame();
+  ASSERT_TRUE(waitFor(kEnterScreen + "Please input player's name: "));
+  type("Hero\r");
+  ASSERT_TRUE(waitFor("3 Mage"));
+  type("1\r");
+  ASSERT_TRUE(waitFor(kPausePrompt));
+  ASSERT_TRUE(pauseHoldsTerminal());
+  type("x");
+  ASSERT_TRUE(waitFor("0 Exit Game\r\n"));
+  quitAtThePrompt();
+}
+
+TEST_F(pty_test, BgAfterCtrlZDrawsNothingUntilFg) {
+  startToFirstPause();
+  type("\x1a");
+  EXPECT_EQ(gameState(), std::string("stopped by ") + strsignal(SIGTSTP));
+  ASSERT_TRUE(waitFor(kLeaveScreen));
+  continueInBackground();
+  // Going on in the background, the game wants the terminal back for its
+  // pause, and so stops as a background job that reads the terminal does.
+  EXPECT_EQ(gameState(), std::string("stopped by ") + strsignal(SIGTTIN));
+  EXPECT_EQ(outputWithin(milliseconds(100)), "");
+  EXPECT_EQ(screen_.substr(mark_), "") << "the game drew from the background";
+  EXPECT_TRUE(sameMode(mode(), initial_));
+  continueGame();
+  ASSERT_TRUE(waitFor(kEnterScreen + kClear + "STAGE1\r\nYour opponent, a Level 1 Swordsman.\r\n" +
+                      kPausePrompt));
+  ASSERT_TRUE(pauseHoldsTerminal());
+  type("x");
+  ASSERT_TRUE(waitFor("0 Exit Game\r\n"));
+  quitAtThePrompt();
 }

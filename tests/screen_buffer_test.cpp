@@ -68,6 +68,18 @@ TEST(screen_buffer_test, DeliversAtOnceWhenItHoldsTooMuch) {
   EXPECT_TRUE(buffer.screen().empty()) << "a pipe keeps no screen";
 }
 
+TEST(screen_buffer_test, DeliversExactlyWhenItHoldsTheLimit) {
+  deliveries to;
+  screen_buffer buffer(to.sink(), true);
+  std::ostream out(&buffer);
+  out << std::string(screen_buffer::kHoldLimit - 1, 'x');
+  EXPECT_TRUE(to.made.empty());
+  out << 'y';
+  ASSERT_EQ(to.made.size(), 1U);
+  EXPECT_EQ(to.made.at(0).size(), screen_buffer::kHoldLimit);
+  EXPECT_EQ(to.made.at(0).back(), 'y');
+}
+
 TEST(screen_buffer_test, AfterAFailedDeliveryDropsEverything) {
   deliveries to;
   to.failingCall = 1;

@@ -32,7 +32,47 @@ bool lineMode(int fd) {
   _exit(lineMode(terminal) ? 0 : 1);
 }
 
+extern "C" void handlerBeforeTheGame(int /*sig*/) {}
+
+using handler = void (*)(int);
+
+handler handlerOf(int sig) {
+  struct sigaction now {};
+  sigaction(sig, nullptr, &now);
+  return now.sa_handler;
+}
+
 }  // namespace
+
+// A signal ignored when the game starts stays ignored (nohup's SIGHUP, a
+// shell's background SIGINT), and after the game every action is back.
+TEST(signal_watch_test, KeepsIgnoredSignalsIgnoredAndPutsEveryActionBack) {
+  int master = -1;
+  int terminal = -1;
+  ASSERT_EQ(openpty(&master, &terminal, nullptr, nullptr, nullptr), 0);
+  struct sigaction own {};
+  own.sa_handler = handlerBeforeTheGame;
+  struct sigaction savedUsr1 {};
+  struct sigaction savedUsr2 {};
+  sigaction(SIGUSR1, &own, &savedUsr1);
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGUSR2, &ignore, &savedUsr2);
+  const handler interrupt = handlerOf(SIGINT);
+  {
+    const signal_watch watch(terminal, terminal);
+    EXPECT_EQ(handlerOf(SIGUSR2), SIG_IGN);
+    EXPECT_NE(handlerOf(SIGINT), interrupt) << "Ctrl-C is not watched during the game";
+  }
+  EXPECT_EQ(handlerOf(SIGUSR1), handlerBeforeTheGame);
+  EXPECT_EQ(handlerOf(SIGUSR2), SIG_IGN);
+  EXPECT_EQ(handlerOf(SIGINT), interrupt);
+  EXPECT_EQ(signal_watch::wakeFd(), -1) << "the wake pipe is still open";
+  sigaction(SIGUSR1, &savedUsr1, nullptr);
+  sigaction(SIGUSR2, &savedUsr2, nullptr);
+  close(master);
+  close(terminal);
+}
 
 TEST(signal_watch_test, AStopRightAfterAPauseLeavesLineModeForGood) {
   int master = -1;

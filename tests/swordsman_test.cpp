@@ -276,7 +276,8 @@ TEST_F(swordsman_test, OpponentChoosesByMagicPoints) {
   } kCases[] = {
       {"leap on 0 to 59", 40, 1, {59, 11}, "Warrior uses leap attack, Hero's HP decreases 50"},
       {"bash on 60 and over", 75, 1, {60, 99, 3}, "Warrior uses bash, Hero's HP decreases 9"},
-      {"bash from 30 to 39", 39, 1, {99, 3}, "Warrior uses bash, Hero's HP decreases 9"},
+      {"bash at 30", 30, 1, {99, 3}, "Warrior uses bash, Hero's HP decreases 9"},
+      {"bash at 39", 39, 1, {99, 3}, "Warrior uses bash, Hero's HP decreases 9"},
       {"drink below 30", 29, 1, {}, "Warrior used Magic Water, MP increased by 100."},
       {"bash with no water", 29, 0, {99, 3}, "Warrior uses bash, Hero's HP decreases 9"},
   };

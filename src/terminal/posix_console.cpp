@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstring>
 
 #include "screen_controls.h"
@@ -22,15 +23,14 @@ posix_console::posix_console(int inFd, int outFd, const char* term)
     : stream_console(isatty(outFd) != 0),
       inFd_(inFd),
       outFd_(outFd),
-      keyboard_(isatty(inFd) != 0),
       screen_(isatty(outFd) != 0),
-      fullScreen_(screen_ && namesATerminal(term)) {
-  if (keyboard_ || screen_) {
-    watch_ = std::make_unique<signal_watch>(keyboard_ ? inFd_ : -1, outFd_);
+      player_(screen_ && isatty(inFd) != 0),
+      fullScreen_(player_ && namesATerminal(term)) {
+  if (player_) {
+    watch_ = std::make_unique<signal_watch>(inFd_, outFd_);
   }
   if (fullScreen_) {
-    output().control(kEnterScreen);
-    watch_->holdScreen(true);
+    watch_->wantScreen();  // Entered with the first write, in the foreground.
   }
 }
 
@@ -47,7 +47,7 @@ void posix_console::clear() {
 
 void posix_console::pause() {
   out() << "Press any key to continue . . . ";
-  if (keyboard_ && flush()) {
+  if (player_ && flush()) {
     waitForKey();
   }
   out() << '\n';
@@ -58,18 +58,23 @@ std::optional<io_failure> posix_console::close() {
   if (screen_ && inputEnded() && !output().atLineStart()) {
     out() << '\n';  // The shell's prompt starts on a line of its own.
   }
-  if (fullScreen_) {
-    output().control(kLeaveScreen);
-  }
   if (!flush() && fullScreen_) {
     // The screen may still take the few bytes that give it back.
     const ssize_t ignored = ::write(outFd_, kLeaveScreen.data(), kLeaveScreen.size());
     static_cast<void>(ignored);
+  } else if (fullScreen_ && watch_->inAlternateScreen()) {
+    // The game's last screen stays on the player's, as a line-by-line game's would.
+    output().control(kLeaveScreen);
+    output().control(output().screen());
+    watch_->holdScreen(false);
+    flush();
   }
   watch_.reset();
   return failure();
 }
 
+// Only the game's own screen is ever erased: on the player's screen a clear
+// is an empty line, so the transcript stays readable and in the scroll-back.
 std::string_view posix_console::clearBytes() const {
   if (!screen_) {
     return "\f";  // A page break: the plain-text form of a new screen.
@@ -79,8 +84,13 @@ std::string_view posix_console::clearBytes() const {
 
 bool posix_console::write(std::string_view bytes) {
   while (!bytes.empty()) {
-    // After a stop, nothing goes to the player's own screen: the game enters
-    // its screen again first (and the continue asks for a redraw as well).
+    // A background game writes nothing until it is in the foreground.
+    if (watch_) {
+      watch_->awaitForeground(SIGTTOU);
+    }
+    // Nothing goes to the player's own screen while the game wants its own:
+    // the game enters it first, at the start and after a stop (where the
+    // continue asks for a redraw as well).
     if (watch_ && watch_->screenLost()) {
       watch_->holdScreen(true);
       if (!write(kEnterScreen)) {
@@ -126,6 +136,10 @@ std::size_t posix_console::read(char* into, std::size_t size) {
 // error), drawing the screen again on the way whenever a signal asks.
 bool posix_console::waitForInput() {
   for (;;) {
+    // A background game takes nothing from the terminal, not even its mode.
+    if (watch_) {
+      watch_->awaitForeground(SIGTTIN);
+    }
     if (!takeEvents()) {
       return false;
     }
@@ -157,6 +171,7 @@ void posix_console::drawAgain() {
 }
 
 void posix_console::waitForKey() {
+  watch_->awaitForeground(SIGTTIN);
   if (!watch_->holdKeys()) {
     return;
   }

@@ -11,16 +11,24 @@
 
 // The program's console on a POSIX system, over two descriptors.
 //
-// On a terminal whose TERM names one (not "dumb"), the game draws in the
-// alternate screen and gives the player's screen back when it closes or a
-// signal ends or stops it; a clear homes the cursor and erases the screen.
-// On a terminal without such a TERM no escape byte is written: a clear is an
-// empty line. In a pipe or a file a clear is a form feed.
+// A player is there when both descriptors are the terminal. Then, with a
+// TERM other than "dumb", the game draws in the alternate screen, which it
+// enters at its first write with the cursor home; it gives the player's
+// screen back when it closes or a signal ends or stops it, and at a close of
+// its own it writes its last screen there again, so that the ending stays in
+// view. A clear in the alternate screen homes the cursor and erases it. A
+// player's pause waits for one key; after a continue or a resize, the wait
+// under way draws the screen again first. A game in the background touches
+// the terminal only once it is in the foreground again: it stops, as the
+// terminal stops any job that reads or writes it, until fg.
+//
+// Otherwise the game writes a plain transcript. On a terminal (a "dumb" one,
+// or one that is shown piped answers) no escape byte is written and a clear
+// is an empty line; in a pipe or a file a clear is a form feed. Pauses wait
+// for nothing, and no signal makes the game write anything.
 //
 // Output is held and written when the game is about to wait or to end, one
-// write per screen. Pauses wait for one key only when the input is a
-// terminal. After a continue or a resize, the wait under way draws the
-// screen again first.
+// write per screen.
 //
 // The first read or write that fails stops all input and output (see
 // stream_console), and close tells the failure.
@@ -36,9 +44,9 @@ class posix_console : public stream_console {
   void clear() override;
   void pause() override;
 
-  // Writes what is left (a line end first when the input ended on a
-  // terminal) and gives the terminal back. Returns the failure that stopped
-  // the game, if any.
+  // Writes what is left (a line end first when the input ended and the
+  // output is a terminal) and gives the terminal back. Returns the failure
+  // that stopped the game, if any.
   std::optional<io_failure> close();
 
  private:
@@ -56,10 +64,10 @@ class posix_console : public stream_console {
 
   const int inFd_;
   const int outFd_;
-  const bool keyboard_;                  // Input is a terminal: pauses wait for a key.
   const bool screen_;                    // Output is a terminal.
+  const bool player_;                    // Input is that terminal too: pauses wait for a key.
   const bool fullScreen_;                // The game draws in the alternate screen.
-  std::unique_ptr<signal_watch> watch_;  // On a terminal.
+  std::unique_ptr<signal_watch> watch_;  // For a player.
   bool closed_ = false;
 };
 

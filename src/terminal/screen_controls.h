@@ -5,8 +5,9 @@
 
 // The escape sequences that a terminal whose TERM names one understands.
 
-// Saves the cursor and shows the alternate screen, a screen of the game's own.
-inline constexpr std::string_view kEnterScreen = "\x1b[?1049h";
+// Saves the cursor and shows the alternate screen, a screen of the game's
+// own, then puts the cursor home: the first screen starts at the top.
+inline constexpr std::string_view kEnterScreen = "\x1b[?1049h\x1b[H";
 // Gives the player's screen back, with its scroll-back, and the cursor where it was.
 inline constexpr std::string_view kLeaveScreen = "\x1b[?1049l";
 // Cursor home, then erase the screen.

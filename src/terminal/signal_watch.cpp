@@ -18,6 +18,7 @@ volatile sig_atomic_t keysHeld = 0;
 volatile sig_atomic_t screenHeld = 0;
 volatile sig_atomic_t redrawAsked = 0;
 volatile sig_atomic_t stopCount = 0;
+volatile sig_atomic_t continueCount = 0;
 int watchedKeyFd = -1;
 int watchedScreenFd = -1;
 int wakeRead = -1;
@@ -83,21 +84,30 @@ extern "C" void onEndingSignal(int sig) {
   raise(sig);
 }
 
-extern "C" void onStop(int /*sig*/) {
+// Ctrl-Z, and the terminal's stop of a background job that reads it or
+// writes to it: the game stops by the very signal it received.
+extern "C" void onStop(int sig) {
   const int savedErrno = errno;
   giveBack();
   struct sigaction stop {};
   stop.sa_handler = SIG_DFL;
   struct sigaction watching {};
-  sigaction(SIGTSTP, &stop, &watching);
+  sigaction(sig, &stop, &watching);
   sigset_t justStop;
   sigemptyset(&justStop);
-  sigaddset(&justStop, SIGTSTP);
+  sigaddset(&justStop, sig);
   sigprocmask(SIG_UNBLOCK, &justStop, nullptr);
-  raise(SIGTSTP);  // The game stops here, and goes on from here after SIGCONT.
+  raise(sig);  // The game stops here, and goes on from here after SIGCONT.
   // cppcheck-suppress unreachableCode ; raise returns once the game is continued.
-  sigaction(SIGTSTP, &watching, nullptr);
+  sigaction(sig, &watching, nullptr);
   stopCount = stopCount + 1;
+  askForRedraw();
+  errno = savedErrno;
+}
+
+extern "C" void onContinue(int /*sig*/) {
+  const int savedErrno = errno;
+  continueCount = continueCount + 1;
   askForRedraw();
   errno = savedErrno;
 }
@@ -122,7 +132,7 @@ class blocked_signals {
 
 std::vector<int> allWatched() {
   std::vector<int> watched = endingSignals();
-  watched.insert(watched.end(), {SIGTSTP, SIGCONT, SIGWINCH});
+  watched.insert(watched.end(), {SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT, SIGWINCH});
   return watched;
 }
 
@@ -182,9 +192,11 @@ signal_watch::signal_watch(int keyFd, int screenFd, void (*onKeysReleased)())
     if (before.sa_handler == SIG_IGN) {
       continue;  // Ignored when the game started, and so it stays.
     }
-    if (sig == SIGTSTP) {
+    if (sig == SIGTSTP || sig == SIGTTIN || sig == SIGTTOU) {
       catchSignal(sig, onStop, mask_);
-    } else if (sig == SIGCONT || sig == SIGWINCH) {
+    } else if (sig == SIGCONT) {
+      catchSignal(sig, onContinue, mask_);
+    } else if (sig == SIGWINCH) {
       catchSignal(sig, onRedrawSignal, mask_);
     } else {
       catchSignal(sig, onEndingSignal, mask_);
@@ -213,6 +225,24 @@ signal_watch::~signal_watch() {
 int signal_watch::wakeFd() { return wakeRead; }
 
 int signal_watch::stops() { return stopCount; }
+
+bool signal_watch::awaitForeground(int stop) {
+  for (;;) {
+    const pid_t owner = tcgetpgrp(watchedScreenFd);
+    if (owner < 0 || owner == getpgrp()) {
+      return true;  // In the foreground, or no terminal left to wait for.
+    }
+    // Stopped as the terminal stops a job that touches it from the
+    // background; the shell's fg continues it. Where no stop comes (the
+    // signal ignored, or no shell left to continue the game), the game goes
+    // on as any background program may.
+    const int continuesBefore = continueCount;
+    raise(stop);
+    if (continueCount == continuesBefore) {
+      return false;
+    }
+  }
+}
 
 bool signal_watch::holdKeys() {
   const blocked_signals block(mask_);
@@ -258,6 +288,13 @@ void signal_watch::retakeKeys() {
       tcsetattr(watchedKeyFd, TCSANOW, &keyMode) == 0) {
     keysHeld = 1;
   }
+}
+
+bool signal_watch::inAlternateScreen() const { return screenHeld != 0; }
+
+void signal_watch::wantScreen() {
+  const blocked_signals block(mask_);
+  screenWanted = true;
 }
 
 bool signal_watch::screenLost() { return screenWanted && screenHeld == 0; }

@@ -4,11 +4,13 @@
 #include <csignal>
 #include <vector>
 
-// For the length of a game on a terminal, catches every signal that would
-// end or stop the game, so that the terminal is first given back as it was
-// found: its mode, if a pause holds it, and the player's own screen, if the
-// game shows its own. A game that ends by a signal still ends by that signal;
-// a game that stops takes back what it holds when it goes on.
+// For the length of a game played at a terminal, catches every signal that
+// would end or stop the game (Ctrl-Z, and the stops of a background job that
+// reads or writes the terminal, included), so that the terminal is first
+// given back as it was found: its mode, if a pause holds it, and the player's
+// own screen, if the game shows its own. A game that ends by a signal still
+// ends by that signal; a game that stops by one stops by that one, and takes
+// back what it holds when it goes on.
 //
 // The handlers call only async-signal-safe functions and otherwise just note
 // what happened; the game's own waits see it through wakeFd. Every change to
@@ -37,6 +39,9 @@ class signal_watch {
   void releaseKeys();
   // Whether the game has entered its own screen (the alternate screen).
   void holdScreen(bool held);
+  bool inAlternateScreen() const;
+  // The game wants its own screen, and enters it before it writes anything.
+  void wantScreen();
   // Whether a stop has left the game's own screen, which it still wants:
   // the game enters it again before it writes anything more.
   static bool screenLost();
@@ -45,6 +50,12 @@ class signal_watch {
   void retakeKeys();
   // How many times the game has been stopped and continued so far.
   static int stops();
+
+  // Until the game's process group owns the terminal, stops the game with
+  // stop (SIGTTIN before a read, SIGTTOU before a write), as the terminal
+  // stops a background job. False when the game is still in the background
+  // because no stop came.
+  bool awaitForeground(int stop);
 
   // Takes key mode back as retakeKeys does, and tells whether a continue or
   // a resize asks for the screen to be drawn again.
