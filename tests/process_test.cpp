@@ -36,6 +36,7 @@ void startProgram(int toGame[2], int fromGame[2], int errors,
   dup2(fromGame[1], STDOUT_FILENO);
   dup2(errors, STDERR_FILENO);
   close(errors);
+  signal(SIGPIPE, SIG_DFL);  // The game starts as a shell would start it.
   close(toGame[0]);
   close(toGame[1]);
   close(fromGame[0]);
@@ -312,15 +313,27 @@ TEST(process_test, AReadErrorAfterAPromptKeepsTheTranscript) {
   EXPECT_EQ(run.output, "Please input player's name: ");
 }
 
-TEST(process_test, ADeadPipeWithSigpipeIgnoredEndsTheGame) {
-  // Endless answers, and a reader that leaves after 100 bytes. The limit
-  // only catches a game that goes on forever; it ends at its first write.
-  const run_result run = runScript(
-      R"(trap '' PIPE; f=$(mktemp); yes 2 2>/dev/null | "$0" 2> "$f" | head -c 100 > /dev/null;)"
-      R"( s=$?; cat "$f"; rm "$f"; exit $s)",
-      "", std::chrono::seconds(3));
-  ASSERT_TRUE(run.finished) << "the game went on after its reader had gone";
-  EXPECT_EQ(run.output, "arena: write error: Broken pipe\n");
+// Endless answers, and a reader that leaves after 10 bytes: the game ends at
+// its next write, by SIGPIPE as filters do, or with a write error where
+// SIGPIPE is ignored. The limit only catches a game that goes on forever.
+TEST(process_test, ADeadPipeEndsTheGame) {
+  const struct {
+    const char* trap;
+    const char* ending;
+  } kCases[] = {
+      {"", "status 141\n"},  // 128 + SIGPIPE, as the shell reports it.
+      {"trap '' PIPE;", "arena: write error: Broken pipe\nstatus 1\n"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.ending);
+    const run_result run =
+        runScript(std::string(c.trap) +
+                      R"( exec 3>&1; yes 2 2>/dev/null | { "$0" 2>&3; echo "status $?" >&3; })"
+                      R"( | head -c 10 > /dev/null)",
+                  "", std::chrono::seconds(3));
+    ASSERT_TRUE(run.finished) << "the game went on after its reader had gone";
+    EXPECT_EQ(run.output, c.ending);
+  }
 }
 
 TEST(process_test, AHundredMegabyteWordAtEachQuestionKeepsMemoryFlat) {

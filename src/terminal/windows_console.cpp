@@ -65,7 +65,9 @@ windows_console::windows_console(int inFd, int outFd, const char* /*term*/)
   if (input_ != INVALID_HANDLE_VALUE && GetConsoleMode(input_, &savedInputMode) != 0) {
     heldInput = input_;
   }
-  if (playerScreen_ != INVALID_HANDLE_VALUE) {
+  // The game's own screen only for a player at the keyboard: piped answers
+  // shown in a console window stay a plain transcript there.
+  if (playerScreen_ != INVALID_HANDLE_VALUE && input_ != INVALID_HANDLE_VALUE) {
     gameScreen_ =
         CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                   nullptr, CONSOLE_TEXTMODE_BUFFER, nullptr);
@@ -87,6 +89,10 @@ void windows_console::clear() {
     out() << '\f';  // A page break: the plain-text form of a new screen.
     return;
   }
+  if (gameScreen_ == INVALID_HANDLE_VALUE) {
+    out() << '\n';  // The player's own screen is never erased.
+    return;
+  }
   flush();  // What was written before the clear reaches the screen first.
   blank();
   output().startScreen();
@@ -94,7 +100,7 @@ void windows_console::clear() {
 
 void windows_console::pause() {
   out() << "Press any key to continue . . . ";
-  if (input_ != INVALID_HANDLE_VALUE && flush()) {
+  if (gameScreen_ != INVALID_HANDLE_VALUE && flush()) {
     waitForKey();
   }
   out() << '\n';
@@ -106,6 +112,11 @@ std::optional<io_failure> windows_console::close() {
   if (playerScreen != INVALID_HANDLE_VALUE) {
     SetConsoleActiveScreenBuffer(playerScreen_);
     playerScreen = INVALID_HANDLE_VALUE;
+    // The game's last screen stays in the player's buffer, in view.
+    if (!failure()) {
+      output().control(output().screen());
+      flush();
+    }
   }
   if (gameScreen_ != INVALID_HANDLE_VALUE) {
     CloseHandle(gameScreen_);
@@ -145,7 +156,7 @@ bool windows_console::write(std::string_view bytes) {
 }
 
 std::size_t windows_console::read(char* into, std::size_t size) {
-  if (input_ != INVALID_HANDLE_VALUE) {
+  if (gameScreen_ != INVALID_HANDLE_VALUE) {
     waitForLine();
   }
   const int got = _read(inFd_, into, static_cast<unsigned>(std::min<std::size_t>(size, INT_MAX)));

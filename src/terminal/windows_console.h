@@ -9,13 +9,17 @@
 
 // The program's console on Windows, over two C runtime descriptors.
 //
-// In a console window the game draws in a screen buffer of its own and gives
-// the player's buffer back when it closes or the window's Ctrl-C, Ctrl-Break
-// or close ends it; a clear blanks the buffer through the console's own
+// For a player at the keyboard (input and output both the console), the game
+// draws in a screen buffer of its own and gives the player's buffer back
+// when it closes or the window's Ctrl-C, Ctrl-Break or close ends it; at a
+// close of its own it writes its last screen there again, so that the ending
+// stays in view. A clear blanks the game's buffer through the console's own
 // interface. A pause waits for one key press, and a resize of the window
 // while the game waits for a key, or before the player starts a line, draws
-// the screen again. In a pipe or a file a clear is a form feed and the C
-// runtime writes CR LF line ends.
+// the screen again. Piped answers shown in a console window get a plain
+// transcript, where a clear is an empty line and a pause waits for nothing.
+// In a pipe or a file a clear is a form feed and the C runtime writes CR LF
+// line ends.
 //
 // Output is held and written when the game is about to wait or to end. The
 // first read or write that fails stops all input and output (see
