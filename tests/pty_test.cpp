@@ -357,7 +357,10 @@ TEST_F(pty_test, PauseWaitsForOneKeyThatIsNeitherEchoedNorAnswered) {
   ASSERT_TRUE(waitFor("0 Exit Game\r\n"));
   // The key leaves no echo: the prompt's line end, then the clear.
   EXPECT_NE(screen_.find(kPausePrompt + ("\r\n" + kClear) + "#####"), std::string::npos) << screen_;
-  EXPECT_TRUE(sameMode(mode(), initial_));
+  // Line mode again; only NOFLSH stays while the game shows its own screen.
+  termios gameMode = initial_;
+  gameMode.c_lflag |= NOFLSH;
+  EXPECT_TRUE(sameMode(mode(), gameMode));
 
   quitAtThePrompt();
 }

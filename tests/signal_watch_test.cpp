@@ -1,20 +1,34 @@
 #include "signal_watch.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <pty.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
+#include <cstring>
+#include <memory>
+#include <thread>
+
+#include "posix_console.h"
 
 namespace {
-
-void stopRightAfterTheModeIsGivenBack() { raise(SIGTSTP); }
 
 bool lineMode(int fd) {
   termios now{};
   return tcgetattr(fd, &now) == 0 && (now.c_lflag & ICANON) != 0 && (now.c_lflag & ECHO) != 0;
+}
+
+// Raises Ctrl-Z once, at the race point a test names.
+signal_watch::race_point stopAt = signal_watch::race_point::keysReleased;
+void stopOnceThere(signal_watch::race_point point) {
+  if (point == stopAt) {
+    signal_watch::setRaceHook(nullptr);
+    raise(SIGTSTP);
+  }
 }
 
 // A pause that ends, with Ctrl-Z landing at the worst moment: right after the
@@ -23,13 +37,57 @@ bool lineMode(int fd) {
 [[noreturn]] void pauseStoppedAtItsEnd(int terminal) {
   setpgid(0, 0);  // A job of its own, which a stop can stop.
   signal(SIGTSTP, SIG_DFL);
-  signal_watch watch(terminal, -1, stopRightAfterTheModeIsGivenBack);
-  if (!watch.holdKeys()) {
+  stopAt = signal_watch::race_point::keysReleased;
+  signal_watch::setRaceHook(stopOnceThere);
+  const std::unique_ptr<signal_watch> watch = signal_watch::start(terminal);
+  if (!watch || !watch->startNonCanonical()) {
     _exit(2);
   }
-  watch.releaseKeys();  // Stops here until continued.
-  watch.takeEvents();
+  watch->endNonCanonical();  // Stops here until continued.
+  watch->takeEvents();
   _exit(lineMode(terminal) ? 0 : 1);
+}
+
+// A pause whose key has come, with Ctrl-Z landing between the wait and the
+// read. After fg the read must find the key in non-canonical mode, with no
+// Enter to wait for.
+[[noreturn]] void pauseStoppedBeforeItsRead(int terminal) {
+  setpgid(0, 0);
+  signal(SIGTSTP, SIG_DFL);
+  stopAt = signal_watch::race_point::keyAwaited;
+  signal_watch::setRaceHook(stopOnceThere);
+  posix_console con(terminal, terminal, "dumb");
+  con.pause();
+  con.close();
+  _exit(0);
+}
+
+struct stopped_game {
+  int master = -1;
+  int terminal = -1;
+  pid_t game = -1;
+  ~stopped_game() {
+    if (game > 0) {
+      kill(game, SIGKILL);
+      waitpid(game, nullptr, 0);
+    }
+    close(master);
+    close(terminal);
+  }
+};
+
+// Waits for the game to end within the time given; its exit status, or -1.
+int endsWithin(pid_t& game, std::chrono::milliseconds time) {
+  const auto deadline = std::chrono::steady_clock::now() + time;
+  int status = 0;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (waitpid(game, &status, WNOHANG) == game) {
+      game = -1;
+      return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return -1;
 }
 
 extern "C" void handlerBeforeTheGame(int /*sig*/) {}
@@ -44,9 +102,47 @@ handler handlerOf(int sig) {
 
 }  // namespace
 
-// A signal ignored when the game starts stays ignored (nohup's SIGHUP, a
-// shell's background SIGINT), and after the game every action is back.
-TEST(signal_watch_test, KeepsIgnoredSignalsIgnoredAndPutsEveryActionBack) {
+TEST(signal_watch_test, AStopRightAfterAPauseLeavesLineModeForGood) {
+  stopped_game run;
+  ASSERT_EQ(openpty(&run.master, &run.terminal, nullptr, nullptr, nullptr), 0);
+  ASSERT_TRUE(lineMode(run.terminal));
+  run.game = fork();
+  ASSERT_GE(run.game, 0);
+  if (run.game == 0) {
+    pauseStoppedAtItsEnd(run.terminal);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(run.game, &status, WUNTRACED), run.game);
+  ASSERT_TRUE(WIFSTOPPED(status)) << "status " << status;
+  EXPECT_TRUE(lineMode(run.terminal)) << "stopped with the terminal in key mode";
+  kill(run.game, SIGCONT);
+  EXPECT_EQ(endsWithin(run.game, std::chrono::seconds(5)), 0)
+      << "key mode came back after the pause had ended";
+}
+
+TEST(signal_watch_test, AStopBetweenTheWaitForAKeyAndItsReadStillTakesTheKey) {
+  stopped_game run;
+  ASSERT_EQ(openpty(&run.master, &run.terminal, nullptr, nullptr, nullptr), 0);
+  ASSERT_EQ(write(run.master, "x", 1), 1);  // The key is there before the pause waits.
+  run.game = fork();
+  ASSERT_GE(run.game, 0);
+  if (run.game == 0) {
+    pauseStoppedBeforeItsRead(run.terminal);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(run.game, &status, WUNTRACED), run.game);
+  ASSERT_TRUE(WIFSTOPPED(status)) << "status " << status;
+  EXPECT_TRUE(lineMode(run.terminal)) << "stopped with the terminal in key mode";
+  kill(run.game, SIGCONT);
+  EXPECT_EQ(endsWithin(run.game, std::chrono::seconds(2)), 0)
+      << "after fg the pause waited in line mode for an Enter";
+}
+
+// Only signals at their default action are the game's: one ignored when the
+// game starts stays ignored (nohup's SIGHUP), one that someone else handles
+// (a sanitizer, a profiler) stays theirs, and after the game every action
+// is back.
+TEST(signal_watch_test, TakesOverOnlyDefaultActionsAndPutsEveryOneBack) {
   int master = -1;
   int terminal = -1;
   ASSERT_EQ(openpty(&master, &terminal, nullptr, nullptr, nullptr), 0);
@@ -60,38 +156,52 @@ TEST(signal_watch_test, KeepsIgnoredSignalsIgnoredAndPutsEveryActionBack) {
   sigaction(SIGUSR2, &ignore, &savedUsr2);
   const handler interrupt = handlerOf(SIGINT);
   {
-    const signal_watch watch(terminal, terminal);
+    const std::unique_ptr<signal_watch> watch = signal_watch::start(terminal);
+    ASSERT_TRUE(watch);
+    EXPECT_EQ(handlerOf(SIGUSR1), handlerBeforeTheGame);
     EXPECT_EQ(handlerOf(SIGUSR2), SIG_IGN);
     EXPECT_NE(handlerOf(SIGINT), interrupt) << "Ctrl-C is not watched during the game";
+    EXPECT_EQ(signal_watch::start(terminal), nullptr) << "a second watch was let in";
   }
   EXPECT_EQ(handlerOf(SIGUSR1), handlerBeforeTheGame);
   EXPECT_EQ(handlerOf(SIGUSR2), SIG_IGN);
   EXPECT_EQ(handlerOf(SIGINT), interrupt);
-  EXPECT_EQ(signal_watch::wakeFd(), -1) << "the wake pipe is still open";
+  EXPECT_NE(signal_watch::start(terminal), nullptr) << "the first watch's end was not noted";
   sigaction(SIGUSR1, &savedUsr1, nullptr);
   sigaction(SIGUSR2, &savedUsr2, nullptr);
   close(master);
   close(terminal);
 }
 
-TEST(signal_watch_test, AStopRightAfterAPauseLeavesLineModeForGood) {
+// While the alternate screen is shown, NOFLSH keeps Ctrl-C from flushing away
+// what leaves it; the player's mode is back exactly when the screen is left.
+TEST(signal_watch_test, NoFlushWhileTheAlternateScreenIsShown) {
   int master = -1;
   int terminal = -1;
   ASSERT_EQ(openpty(&master, &terminal, nullptr, nullptr, nullptr), 0);
-  ASSERT_TRUE(lineMode(terminal));
-  const pid_t game = fork();
-  ASSERT_GE(game, 0);
-  if (game == 0) {
-    pauseStoppedAtItsEnd(terminal);
+  termios player{};
+  ASSERT_EQ(tcgetattr(terminal, &player), 0);
+  const auto flags = [terminal] {
+    termios now{};
+    tcgetattr(terminal, &now);
+    return now.c_lflag;
+  };
+  {
+    const std::unique_ptr<signal_watch> watch = signal_watch::start(terminal);
+    ASSERT_TRUE(watch);
+    watch->wantAlternateScreen();
+    EXPECT_TRUE(watch->alternateScreenLost());
+    watch->markAlternateScreen(true);
+    EXPECT_NE(flags() & NOFLSH, 0U);
+    ASSERT_TRUE(watch->startNonCanonical());
+    EXPECT_EQ(flags() & (ICANON | ECHO), 0U);
+    EXPECT_NE(flags() & NOFLSH, 0U);
+    watch->endNonCanonical();
+    EXPECT_EQ(flags(), player.c_lflag | NOFLSH);
+    watch->markAlternateScreen(false);
+    EXPECT_EQ(flags(), player.c_lflag);
   }
-  int status = 0;
-  ASSERT_EQ(waitpid(game, &status, WUNTRACED), game);
-  ASSERT_TRUE(WIFSTOPPED(status)) << "status " << status;
-  EXPECT_TRUE(lineMode(terminal)) << "stopped with the terminal in key mode";
-  kill(game, SIGCONT);
-  ASSERT_EQ(waitpid(game, &status, 0), game);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "key mode came back after the pause had ended";
+  EXPECT_EQ(flags(), player.c_lflag);
   close(master);
   close(terminal);
 }

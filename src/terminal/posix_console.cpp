@@ -27,10 +27,10 @@ posix_console::posix_console(int inFd, int outFd, const char* term)
       player_(screen_ && isatty(inFd) != 0),
       fullScreen_(player_ && namesATerminal(term)) {
   if (player_) {
-    watch_ = std::make_unique<signal_watch>(inFd_, outFd_);
+    watch_ = signal_watch::start(inFd_);
   }
-  if (fullScreen_) {
-    watch_->wantScreen();  // Entered with the first write, in the foreground.
+  if (fullScreen_ && watch_) {
+    watch_->wantAlternateScreen();  // Entered with the first write, in the foreground.
   }
 }
 
@@ -47,7 +47,7 @@ void posix_console::clear() {
 
 void posix_console::pause() {
   out() << "Press any key to continue . . . ";
-  if (player_ && flush()) {
+  if (watch_ && flush()) {
     waitForKey();
   }
   out() << '\n';
@@ -62,12 +62,12 @@ std::optional<io_failure> posix_console::close() {
     // The screen may still take the few bytes that give it back.
     const ssize_t ignored = ::write(outFd_, kLeaveScreen.data(), kLeaveScreen.size());
     static_cast<void>(ignored);
-  } else if (fullScreen_ && watch_->inAlternateScreen()) {
+  } else if (watch_ && watch_->inAlternateScreen()) {
     // The game's last screen stays on the player's, as a line-by-line game's would.
     output().control(kLeaveScreen);
     output().control(output().screen());
-    watch_->holdScreen(false);
     flush();
+    watch_->markAlternateScreen(false);
   }
   watch_.reset();
   return failure();
@@ -91,8 +91,8 @@ bool posix_console::write(std::string_view bytes) {
     // Nothing goes to the player's own screen while the game wants its own:
     // the game enters it first, at the start and after a stop (where the
     // continue asks for a redraw as well).
-    if (watch_ && watch_->screenLost()) {
-      watch_->holdScreen(true);
+    if (watch_ && watch_->alternateScreenLost()) {
+      watch_->markAlternateScreen(true);
       if (!write(kEnterScreen)) {
         return false;
       }
@@ -172,11 +172,11 @@ void posix_console::drawAgain() {
 
 void posix_console::waitForKey() {
   watch_->awaitForeground(SIGTTIN);
-  if (!watch_->holdKeys()) {
+  if (!watch_->startNonCanonical()) {
     return;
   }
   unsigned char key = 0;
-  if (waitForInput() && readByte(key)) {
+  if (awaitKey(key)) {
     constexpr unsigned char kEscape = 0x1b;
     if (key == kEscape) {
       drainEscape();
@@ -184,17 +184,41 @@ void posix_console::waitForKey() {
       drainCharacter(key);
     }
   }
-  watch_->releaseKeys();
+  watch_->endNonCanonical();
 }
 
-// One byte of a key; false at a hang-up or a failure.
+// The first byte of a key. Every read comes after a wait: a byte that
+// another reader of the terminal took first is a key that did not come, and
+// the pause waits on instead of spinning.
+bool posix_console::awaitKey(unsigned char& byte) {
+  for (;;) {
+    if (!waitForInput()) {
+      return false;
+    }
+    signal_watch::reach(signal_watch::race_point::keyAwaited);
+    const ssize_t got = ::read(inFd_, &byte, 1);
+    if (got >= 0) {
+      return got == 1;
+    }
+    if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) {
+      fail(io_failure{"read", errno});
+      return false;
+    }
+  }
+}
+
+// One byte that a wait has found; false at a hang-up, a failure, or when
+// another reader took it first.
 bool posix_console::readByte(unsigned char& byte) {
   for (;;) {
     const ssize_t got = ::read(inFd_, &byte, 1);
     if (got >= 0) {
       return got == 1;
     }
-    if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) {
+    if (errno == EAGAIN || errno == EWOULDBLOCK) {
+      return false;
+    }
+    if (errno != EINTR) {
       fail(io_failure{"read", errno});
       return false;
     }
@@ -217,7 +241,7 @@ bool posix_console::readFollowing(unsigned char& byte) {
         left -= std::chrono::ceil<std::chrono::milliseconds>(clock::now() - began);
         left = std::max(left, std::chrono::milliseconds(0));
       }
-      watch_->retakeKeys();  // The rest of the key comes in key mode too.
+      watch_->retakeMode();  // The rest of the key comes in non-canonical mode too.
       continue;
     }
     return found == 1 && (ready.revents & POLLIN) != 0 && readByte(byte);

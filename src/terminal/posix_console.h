@@ -56,6 +56,7 @@ class posix_console : public stream_console {
   bool takeEvents();
   void drawAgain();
   void waitForKey();
+  bool awaitKey(unsigned char& byte);
   bool readByte(unsigned char& byte);
   bool readFollowing(unsigned char& byte);
   void drainEscape();

@@ -10,6 +10,8 @@
 inline constexpr std::string_view kEnterScreen = "\x1b[?1049h\x1b[H";
 // Gives the player's screen back, with its scroll-back, and the cursor where it was.
 inline constexpr std::string_view kLeaveScreen = "\x1b[?1049l";
+// CAN, which ends an escape sequence cut short, then the same.
+inline constexpr std::string_view kCancelAndLeave = "\x18\x1b[?1049l";
 // Cursor home, then erase the screen.
 inline constexpr std::string_view kClearScreen = "\x1b[H\x1b[2J";
 
