@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <thread>
 
 #include "posix_console.h"
@@ -120,7 +121,10 @@ TEST(signal_watch_test, AStopRightAfterAPauseLeavesLineModeForGood) {
       << "key mode came back after the pause had ended";
 }
 
-TEST(signal_watch_test, AStopBetweenTheWaitForAKeyAndItsReadStillTakesTheKey) {
+// Ctrl-Z between the pause's wait and its read, while the shell takes the
+// key that had come: after fg the pause still waits, in non-canonical mode,
+// with its screen drawn again.
+TEST(signal_watch_test, AStopBetweenTheWaitForAKeyAndItsReadStillWaitsAfterFg) {
   stopped_game run;
   ASSERT_EQ(openpty(&run.master, &run.terminal, nullptr, nullptr, nullptr), 0);
   ASSERT_EQ(write(run.master, "x", 1), 1);  // The key is there before the pause waits.
@@ -133,9 +137,28 @@ TEST(signal_watch_test, AStopBetweenTheWaitForAKeyAndItsReadStillTakesTheKey) {
   ASSERT_EQ(waitpid(run.game, &status, WUNTRACED), run.game);
   ASSERT_TRUE(WIFSTOPPED(status)) << "status " << status;
   EXPECT_TRUE(lineMode(run.terminal)) << "stopped with the terminal in key mode";
+  char key = 0;
+  ASSERT_EQ(read(run.terminal, &key, 1), 1) << "the shell found no key to take";
   kill(run.game, SIGCONT);
-  EXPECT_EQ(endsWithin(run.game, std::chrono::seconds(2)), 0)
-      << "after fg the pause waited in line mode for an Enter";
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_EQ(waitpid(run.game, &status, WNOHANG), 0) << "the pause ended without a key";
+  EXPECT_FALSE(lineMode(run.terminal)) << "the pause waits in line mode";
+  std::string shown;
+  char buffer[256];
+  pollfd ready{run.master, POLLIN, 0};
+  while (poll(&ready, 1, 100) == 1) {
+    const ssize_t got = read(run.master, buffer, sizeof buffer);
+    if (got <= 0) {
+      break;
+    }
+    shown.append(buffer, static_cast<std::size_t>(got));
+  }
+  // The key's echo from before the pause, the prompt, and after fg the
+  // prompt again, after the empty line that is a clear on a dumb terminal.
+  EXPECT_EQ(shown, "xPress any key to continue . . . \r\nPress any key to continue . . . ")
+      << "no redraw after fg";
+  ASSERT_EQ(write(run.master, "y", 1), 1);
+  EXPECT_EQ(endsWithin(run.game, std::chrono::seconds(2)), 0);
 }
 
 // Only signals at their default action are the game's: one ignored when the

@@ -197,14 +197,24 @@ bool posix_console::awaitKey(unsigned char& byte) {
     }
     signal_watch::reach(signal_watch::race_point::keyAwaited);
     const ssize_t got = ::read(inFd_, &byte, 1);
-    if (got >= 0) {
-      return got == 1;
+    if (got == 1) {
+      return true;
+    }
+    if (got == 0 && hungUp()) {
+      return false;
     }
     if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) {
       fail(io_failure{"read", errno});
       return false;
     }
   }
+}
+
+// Whether the terminal has hung up: in non-canonical mode a read of nothing
+// is also a byte that another reader took, or a stop that came in between.
+bool posix_console::hungUp() const {
+  pollfd ready{inFd_, POLLIN, 0};
+  return poll(&ready, 1, 0) == 1 && (ready.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
 
 // One byte that a wait has found; false at a hang-up, a failure, or when

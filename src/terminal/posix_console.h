@@ -58,6 +58,7 @@ class posix_console : public stream_console {
   void waitForKey();
   bool awaitKey(unsigned char& byte);
   bool readByte(unsigned char& byte);
+  bool hungUp() const;
   bool readFollowing(unsigned char& byte);
   void drainEscape();
   void drainCharacter(unsigned char lead);

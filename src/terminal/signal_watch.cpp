@@ -56,8 +56,10 @@ termios gameMode(const termios& player, bool screen, bool nonCanonical) {
   }
   if (nonCanonical) {
     mode.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);  // One byte at a time, unseen.
-    mode.c_cc[VMIN] = 1;   // A read returns as soon as one byte is there...
-    mode.c_cc[VTIME] = 0;  // ...and waits for it as long as it takes.
+    // A read returns at once, with what is there: the game waits in poll
+    // alone, where a stop's continue or a resize can wake it.
+    mode.c_cc[VMIN] = 0;
+    mode.c_cc[VTIME] = 0;
   }
   return mode;
 }
