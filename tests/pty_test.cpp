@@ -780,3 +780,24 @@ TEST_F(pty_test, BgAfterCtrlZDrawsNothingUntilFg) {
   ASSERT_TRUE(waitFor("0 Exit Game\r\n"));
   quitAtThePrompt();
 }
+
+// Output suspended with Ctrl-S, the game blocked in its write: a signal from
+// outside still ends it at once, by that signal, and the player's screen and
+// mode come back.
+class suspended_output_test : public pty_test, public testing::WithParamInterface<int> {};
+
+TEST_P(suspended_output_test, ASignalStillEndsTheGame) {
+  startToFirstPause();
+  type("\x13");  // Ctrl-S.
+  std::this_thread::sleep_for(milliseconds(50));
+  for (int i = 0; i < 20; ++i) {
+    type("x9\r");  // Screens to draw, more than the terminal holds while suspended.
+  }
+  std::this_thread::sleep_for(milliseconds(200));
+  ASSERT_EQ(kill(-game(), GetParam()), 0);
+  EXPECT_EQ(gameState(), std::string("killed by ") + strsignal(GetParam()));
+  EXPECT_TRUE(waitFor(kLeaveScreen));
+  EXPECT_TRUE(sameMode(mode(), initial_));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, suspended_output_test, testing::Values(SIGTERM, SIGHUP, SIGINT));

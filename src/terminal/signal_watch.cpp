@@ -17,9 +17,9 @@ namespace {
 // while a watch lives; the flags and playerMode change only with the watched
 // signals blocked, or inside a handler (which blocks them all too).
 struct handler_state {
-  int terminal = -1;    // Where the player's mode is given back.
-  int leaveFd = -1;     // The terminal again, non-blocking: a handler never waits.
-  int wakeWrite = -1;   // A byte here wakes the game's wait.
+  int terminal = -1;     // Where the player's mode is given back.
+  int leaveFd = -1;      // The terminal again, non-blocking: a handler never waits.
+  int wakeWrite = -1;    // A byte here wakes the game's wait.
   termios playerMode{};  // The player's mode, valid while modeChanged.
   volatile sig_atomic_t modeChanged = 0;  // The terminal is in a mode of the game's.
   volatile sig_atomic_t screenShown = 0;  // The alternate screen is shown.
@@ -72,15 +72,27 @@ bool inForeground() {
 // Leaves the alternate screen without waiting. When the terminal takes no
 // more now (its output suspended by Ctrl-S, or its reader gone quiet), what
 // it still holds of the game's drawing is dropped so that the leave sequence
-// fits, and CAN first ends any sequence that the drop cut short.
+// fits, output suspended by Ctrl-S is resumed (turning IXON off does that)
+// so that it goes out, and CAN first ends any sequence that the drop cut
+// short.
 void leaveScreenNow() {
   const ssize_t put = write(shared.leaveFd, kLeaveScreen.data(), kLeaveScreen.size());
   if (put == static_cast<ssize_t>(kLeaveScreen.size())) {
     return;
   }
   tcflush(shared.leaveFd, TCOFLUSH);
+  termios before{};
+  const bool known = tcgetattr(shared.terminal, &before) == 0;
+  if (known) {
+    termios flowing = before;
+    flowing.c_iflag &= ~static_cast<tcflag_t>(IXON);
+    tcsetattr(shared.terminal, TCSANOW, &flowing);
+  }
   const ssize_t ignored = write(shared.leaveFd, kCancelAndLeave.data(), kCancelAndLeave.size());
   static_cast<void>(ignored);
+  if (known) {
+    tcsetattr(shared.terminal, TCSANOW, &before);
+  }
 }
 
 // The screen first, then the mode: until the mode is the player's again,
@@ -178,10 +190,10 @@ class blocked_signals {
 // Every signal whose default action ends or stops the game and that can be
 // caught, and the two that ask for a redraw.
 std::vector<int> watchedSignals() {
-  std::vector<int> signals = {SIGHUP,  SIGINT,  SIGQUIT,   SIGILL,  SIGTRAP, SIGABRT, SIGBUS,
-                              SIGFPE,  SIGUSR1, SIGSEGV,   SIGUSR2, SIGPIPE, SIGALRM, SIGTERM,
-                              SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS,  SIGTSTP, SIGTTIN,
-                              SIGTTOU, SIGCONT, SIGWINCH};
+  std::vector<int> signals = {SIGHUP,  SIGINT,  SIGQUIT, SIGILL,  SIGTRAP,   SIGABRT,
+                              SIGBUS,  SIGFPE,  SIGUSR1, SIGSEGV, SIGUSR2,   SIGPIPE,
+                              SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF,
+                              SIGSYS,  SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT,   SIGWINCH};
 #ifdef SIGSTKFLT
   signals.push_back(SIGSTKFLT);
 #endif

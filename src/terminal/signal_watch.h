@@ -76,12 +76,12 @@ class signal_watch {
   bool applyMode();
   void catchSignals();
 
-  std::vector<int> caught_;             // The signals taken over.
-  sigset_t mask_{};                     // Every watched one, blocked while the game changes state.
+  std::vector<int> caught_;  // The signals taken over.
+  sigset_t mask_{};          // Every watched one, blocked while the game changes state.
   bool nonCanonicalWanted_ = false;
   bool screenWanted_ = false;
   int wakeRead_ = -1;
-  std::unique_ptr<char[]> altStack_;    // Where the handlers run, even when the stack is spent.
+  std::unique_ptr<char[]> altStack_;  // Where the handlers run, even when the stack is spent.
   stack_t previousAltStack_{};
 };
 
