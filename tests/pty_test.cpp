@@ -46,6 +46,7 @@ struct game_start {
   std::string input;           // A file for standard input instead of the terminal.
   std::string output;          // A file for standard output instead of the terminal.
   std::vector<std::string> arguments;
+  rlim_t openFiles = 0;  // A limit on open descriptors (ulimit -n), or none.
 };
 
 void defaultSignals() {
@@ -79,6 +80,10 @@ void redirect(const std::string& path, int fd, int flags) {
   }
   const rlimit noCore{0, 0};  // SIGQUIT would leave a core file.
   setrlimit(RLIMIT_CORE, &noCore);
+  if (start.openFiles != 0) {
+    const rlimit files{start.openFiles, start.openFiles};
+    setrlimit(RLIMIT_NOFILE, &files);
+  }
   defaultSignals();
   if (start.term != nullptr) {
     setenv("TERM", start.term, 1);
@@ -801,3 +806,28 @@ TEST_P(suspended_output_test, ASignalStillEndsTheGame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, suspended_output_test, testing::Values(SIGTERM, SIGHUP, SIGINT));
+
+// With room for only a few descriptors the game does without its wake pipe:
+// a resize still draws the screen again, and never kills the game.
+class few_descriptors_test : public pty_test, public testing::WithParamInterface<rlim_t> {
+ protected:
+  game_start start() const override {
+    game_start few;
+    few.openFiles = GetParam();
+    return few;
+  }
+};
+
+TEST_P(few_descriptors_test, AResizeStillRedraws) {
+  startToFirstPause();
+  resize(30, 90);
+  ASSERT_TRUE(waitFor(kClear + "STAGE1\r\nYour opponent, a Level 1 Swordsman.\r\n" + kPausePrompt));
+  EXPECT_TRUE(pauseHoldsTerminal());
+  type("x");
+  ASSERT_TRUE(waitFor("0 Exit Game\r\n"));
+  resize(40, 100);
+  ASSERT_TRUE(waitFor(kClear + "#####"));
+  quitAtThePrompt();
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, few_descriptors_test, testing::Values(4, 5, 6, 7));
