@@ -1,6 +1,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <optional>
 #include <string>
 
@@ -29,6 +30,42 @@ int answer(const std::string& text) {
   return EXIT_SUCCESS;
 }
 
+int outOfMemory() {
+  std::fputs("arena: out of memory\n", stderr);
+  return EXIT_FAILURE;
+}
+
+// Plays one game on the real streams; its exit status.
+int play(const command_line& line) {
+  // Standard input and output, descriptors 0 and 1.
+  platform_console con(0, 1, std::getenv("TERM"));
+  // One chance or the other; both live until the game ends.
+  c_random clockChance;
+  std::optional<seeded_random> seededChance;
+  random_source* chance = &clockChance;
+  if (line.seed) {
+    chance = &seededChance.emplace(*line.seed);
+  }
+  // Memory that runs out ends the game as a failure, once the terminal is
+  // given back: never an exit 0 with the output gone.
+  bool memoryRanOut = false;
+  try {
+    playGame(con, *chance);
+  } catch (const std::bad_alloc&) {
+    memoryRanOut = true;
+  }
+  std::optional<io_failure> failure;
+  try {
+    failure = con.close();
+  } catch (const std::bad_alloc&) {
+    memoryRanOut = true;
+  }
+  if (memoryRanOut) {
+    return outOfMemory();
+  }
+  return failure ? failed(*failure) : EXIT_SUCCESS;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -44,18 +81,9 @@ int main(int argc, char* argv[]) {
   for (const std::string& warning : line.warnings) {
     std::fprintf(stderr, "%s\n", warning.c_str());
   }
-  // Standard input and output, descriptors 0 and 1.
-  platform_console con(0, 1, std::getenv("TERM"));
-  // One chance or the other; both live until the game ends.
-  c_random clockChance;
-  std::optional<seeded_random> seededChance;
-  random_source* chance = &clockChance;
-  if (line.seed) {
-    chance = &seededChance.emplace(*line.seed);
+  try {
+    return play(line);
+  } catch (const std::bad_alloc&) {
+    return outOfMemory();
   }
-  playGame(con, *chance);
-  if (const std::optional<io_failure> failure = con.close()) {
-    return failed(*failure);
-  }
-  return EXIT_SUCCESS;
 }

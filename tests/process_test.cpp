@@ -515,3 +515,30 @@ TEST(process_test, ABadSeedIsAnErrorAndNoGame) {
     EXPECT_EQ(run.errors, c.error);
   }
 }
+
+// Memory that runs out while output is held is a failure, said on standard
+// error with status 1, never a game that ends with status 0 and its output
+// gone. (Where there is enough memory after all, the output is whole.)
+TEST(process_test, RunningOutOfMemoryIsAFailureNotSilence) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer cannot run under an address-space limit";
+#else
+  const std::string answers =
+      R"({ printf 'Hero\n1\n'; yes x 2>/dev/null | head -n 20000; printf '0\ny\n'; })";
+  const std::string whole =
+      runScript(answers + R"( | "$0" | wc -c)", "", std::chrono::seconds(60)).output;
+  // What the game wrote to standard error, its status, then how many bytes
+  // it wrote to its output.
+  const run_result run =
+      runScript(R"(exec 3>&1; f=$(mktemp); (ulimit -v 3800; )" + answers +
+                    R"( | { "$0" 2>&3 > "$f"; echo "status $?" >&3; }) 2>/dev/null;)"
+                    R"( wc -c < "$f"; rm "$f")",
+                "", std::chrono::seconds(60));
+  ASSERT_TRUE(run.finished);
+  if (run.output.find("status 0\n") != std::string::npos) {
+    EXPECT_EQ(run.output, "status 0\n" + whole) << "output lost with status 0";
+  } else {
+    EXPECT_EQ(run.output.rfind("arena: out of memory\nstatus 1\n", 0), 0U) << run.output;
+  }
+#endif
+}

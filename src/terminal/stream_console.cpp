@@ -2,7 +2,13 @@
 
 stream_console::stream_console(bool keepScreen)
     : output_([this](std::string_view bytes) { return write(bytes); }, keepScreen),
-      input_([this](char* into, std::size_t size) { return readUnlessFailed(into, size); }) {}
+      input_([this](char* into, std::size_t size) { return readUnlessFailed(into, size); }) {
+  // A stream swallows what its buffer throws (no memory left for the held
+  // output) and only marks itself bad; here it throws it on, so that the
+  // game cannot lose its output in silence.
+  out_.exceptions(std::ios::badbit);
+  in_.exceptions(std::ios::badbit);
+}
 
 bool stream_console::flush() { return output_.deliver() && !failure_; }
 
