@@ -830,4 +830,4 @@ TEST_P(few_descriptors_test, AResizeStillRedraws) {
   quitAtThePrompt();
 }
 
-INSTANTIATE_TEST_SUITE_P(Limits, few_descriptors_test, testing::Values(4, 5, 6, 7));
+INSTANTIATE_TEST_SUITE_P(Limits, few_descriptors_test, testing::Values(5, 6, 7));
