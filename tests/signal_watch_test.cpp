@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -89,6 +90,25 @@ int endsWithin(pid_t& game, std::chrono::milliseconds time) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   return -1;
+}
+
+// Spends the stack, a kilobyte a call.
+volatile int depthLimit = 1 << 30;
+int deeper(int depth) {
+  volatile char room[1024] = {};
+  room[0] = static_cast<char>(depth);
+  return depth < depthLimit ? deeper(depth + 1) + room[0] : 0;
+}
+
+[[noreturn]] void pauseThatSpendsItsStack(int terminal) {
+  const std::unique_ptr<signal_watch> watch = signal_watch::start(terminal);
+  if (!watch || !watch->startNonCanonical()) {
+    _exit(2);
+  }
+  const rlimit small{std::size_t{64} * 1024, std::size_t{64} * 1024};
+  setrlimit(RLIMIT_STACK, &small);
+  deeper(0);
+  _exit(3);
 }
 
 extern "C" void handlerBeforeTheGame(int /*sig*/) {}
@@ -227,4 +247,28 @@ TEST(signal_watch_test, NoFlushWhileTheAlternateScreenIsShown) {
   EXPECT_EQ(flags(), player.c_lflag);
   close(master);
   close(terminal);
+}
+
+// A game whose stack is spent dies by SIGSEGV, but its handler still runs,
+// on a stack of its own, and gives the terminal its mode back first.
+TEST(signal_watch_test, ASpentStackStillGivesTheTerminalBack) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer handles SIGSEGV itself";
+#else
+  stopped_game run;
+  ASSERT_EQ(openpty(&run.master, &run.terminal, nullptr, nullptr, nullptr), 0);
+  run.game = fork();
+  ASSERT_GE(run.game, 0);
+  if (run.game == 0) {
+    const rlimit noCore{0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
+    pauseThatSpendsItsStack(run.terminal);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(run.game, &status, 0), run.game);
+  run.game = -1;
+  ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
+  EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+  EXPECT_TRUE(lineMode(run.terminal)) << "the game died with the terminal in key mode";
+#endif
 }
