@@ -542,3 +542,12 @@ TEST(process_test, RunningOutOfMemoryIsAFailureNotSilence) {
   }
 #endif
 }
+
+TEST(process_test, APipeGetsANameByteForByte) {
+  const std::string name = "X\x1b]0;PWNED\a\x1b[6n\x7f\xc2\x9b";
+  const run_result run = runGame(name + "\n1\n0\ny\n");
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.status, 0);
+  // Each control character counts one column, as a terminal shows it.
+  EXPECT_NE(run.output.find("# Player" + name + "   LV."), std::string::npos) << run.output;
+}

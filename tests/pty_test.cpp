@@ -831,3 +831,29 @@ TEST_P(few_descriptors_test, AResizeStillRedraws) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Limits, few_descriptors_test, testing::Values(5, 6, 7));
+
+// A name from a file of answers that someone else wrote: on the terminal its
+// control characters are shown as "?", and none of them reaches the
+// terminal to set its title, fill its clipboard, leave or clear its screen,
+// or make it type an answer of its own.
+class hostile_name_test : public pty_test {
+ protected:
+  game_start start() const override {
+    game_start piped;
+    piped.input = answers_.path();
+    return piped;
+  }
+  temporary_file answers_{
+      "X\x1b]0;PWNED\a\x1b[6n\x1b]52;c;ZWNobyBwd25lZA==\a\x1b[?1049l\x1b[2J"
+      "\n1\n0\ny\n"};
+};
+
+TEST_F(hostile_name_test, IsShownVisiblyAndDrivesNothing) {
+  EXPECT_EQ(gameState(), "exit 0");
+  outputWithin(milliseconds(50));
+  EXPECT_EQ(screen_.find('\x1b'), std::string::npos) << screen_;
+  EXPECT_EQ(screen_.find('\a'), std::string::npos) << screen_;
+  EXPECT_NE(screen_.find("# PlayerX?]0;PWNED??[6n?]52;c;ZWNobyBwd25lZA==??[?1049l?[2J   LV."),
+            std::string::npos)
+      << screen_;
+}

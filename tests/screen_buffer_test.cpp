@@ -80,6 +80,43 @@ TEST(screen_buffer_test, DeliversExactlyWhenItHoldsTheLimit) {
   EXPECT_EQ(to.made.at(0).back(), 'y');
 }
 
+// A name's control characters, shown on a terminal: each one a visible "?",
+// so that no name can drive the terminal. A pipe or a file keeps every byte.
+TEST(screen_buffer_test, ATerminalIsShownControlCharactersVisibly) {
+  const struct {
+    const char* label;
+    std::string name;
+    std::string onTerminal;
+  } kCases[] = {
+      {"plain", "Hero", "Hero"},
+      {"accents and CJK stay", "H\xc3\xa9ros\xe5\x8b\x87", "H\xc3\xa9ros\xe5\x8b\x87"},
+      {"escape sequences", "X\x1b]0;PWNED\a\x1b[6n", "X?]0;PWNED??[6n"},
+      {"first and last C0", std::string("\x01\x1f", 2), "??"},
+      {"a NUL byte", std::string("a\0b", 3), "a?b"},
+      {"DEL", "a\x7f", "a?"},
+      {"first and last C1", "\xc2\x80\xc2\x9f", "??"},
+      {"C1 CSI",
+       "\xc2\x9b"
+       "6n",
+       "?6n"},
+      {"no-break space is no control", "\xc2\xa0", "\xc2\xa0"},
+      {"space and printables stay", " ~", " ~"},
+      {"a cut character stays", "\xc2", "\xc2"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.label);
+    for (const bool terminal : {true, false}) {
+      deliveries to;
+      screen_buffer buffer(to.sink(), terminal);
+      std::ostream out(&buffer);
+      out << "# Player" << c.name << std::endl;
+      buffer.deliver();
+      const std::string expected = "# Player" + (terminal ? c.onTerminal : c.name) + "\n";
+      EXPECT_EQ(to.made.at(0), expected) << (terminal ? "terminal" : "pipe");
+    }
+  }
+}
+
 TEST(screen_buffer_test, AfterAFailedDeliveryDropsEverything) {
   deliveries to;
   to.failingCall = 1;

@@ -157,6 +157,9 @@ TEST_F(status_screen_test, NamesTakeTenColumnsWhateverTheirBytes) {
        "# Player\xe5\x8b\x87\xe8\x80\x85"
        "Abcdef   LV."},
       {"11 columns", "Abcdefghij\xc3\xa9", 11, "# PlayerAbcdefghij\xc3\xa9   LV."},
+      // A terminal shows each control character as "?", one column.
+      {"C0 controls", "X\x1b[2J\a", 6, "# Player    X\x1b[2J\a   LV."},
+      {"DEL and C1", "\x7f\xc2\x9b", 2, "# Player        \x7f\xc2\x9b   LV."},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.kind);

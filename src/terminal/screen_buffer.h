@@ -12,6 +12,12 @@
 // terminal in one write. It also keeps the screen now shown (everything
 // since the last clear), so that the console can draw it again.
 //
+// For a terminal, the text's control characters (C0 but the line end, DEL,
+// and C1, U+0080 to U+009F) are shown as "?", as ls shows them in file
+// names: a name can then never drive the terminal. The game's own text has
+// no control character but the line end; screen controls come through
+// control(), untouched. For a pipe or a file every byte stays as it is.
+//
 // After a delivery has failed, everything written is dropped: a game whose
 // output is gone neither grows in memory nor tries to write again.
 class screen_buffer : public std::streambuf {
@@ -25,8 +31,9 @@ class screen_buffer : public std::streambuf {
   // A screen is kept up to this size; a longer one is drawn again cut short.
   static constexpr std::size_t kScreenLimit = std::size_t{64} * 1024;
 
-  // keepScreen: whether to keep the shown screen, which only a terminal needs.
-  screen_buffer(sink deliver, bool keepScreen);
+  // terminal: whether the output is a terminal, which needs the shown
+  // screen kept and control characters made visible.
+  screen_buffer(sink deliver, bool terminal);
 
   screen_buffer(const screen_buffer&) = delete;
   screen_buffer& operator=(const screen_buffer&) = delete;
@@ -49,9 +56,10 @@ class screen_buffer : public std::streambuf {
 
  private:
   void hold(std::string_view bytes);
+  void holdVisibly(std::string_view bytes);
 
   sink deliver_;
-  bool keepScreen_;
+  bool terminal_;
   std::string held_;    // Written, not yet delivered.
   std::string screen_;  // The screen now shown, up to kScreenLimit.
   bool atLineStart_ = true;

@@ -1,7 +1,7 @@
 #include "stream_console.h"
 
-stream_console::stream_console(bool keepScreen)
-    : output_([this](std::string_view bytes) { return write(bytes); }, keepScreen),
+stream_console::stream_console(bool terminal)
+    : output_([this](std::string_view bytes) { return write(bytes); }, terminal),
       input_([this](char* into, std::size_t size) { return readUnlessFailed(into, size); }) {
   // A stream swallows what its buffer throws (no memory left for the held
   // output) and only marks itself bad; here it throws it on, so that the

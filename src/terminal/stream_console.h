@@ -29,8 +29,8 @@ class stream_console : public console {
   const std::optional<io_failure>& failure() const { return failure_; }
 
  protected:
-  // keepScreen: whether to keep the screen now shown, for drawing it again.
-  explicit stream_console(bool keepScreen);
+  // terminal: whether the output is a terminal (see screen_buffer).
+  explicit stream_console(bool terminal);
   ~stream_console() override = default;
 
   // Writes all of the bytes, or records the failure with fail and returns false.

@@ -2,6 +2,15 @@
 
 #include <utf8proc.h>
 
+namespace {
+
+// A terminal shows a name's control characters as one visible character each.
+bool isControl(utf8proc_int32_t character) {
+  return character < 0x20 || (character >= 0x7f && character <= 0x9f);
+}
+
+}  // namespace
+
 int columnsOf(std::string_view text) {
   int columns = 0;
   const auto* at = reinterpret_cast<const utf8proc_uint8_t*>(text.data());
@@ -15,7 +24,7 @@ int columnsOf(std::string_view text) {
       --left;
       continue;
     }
-    columns += utf8proc_charwidth(character);
+    columns += isControl(character) ? 1 : utf8proc_charwidth(character);
     at += length;
     left -= length;
   }

@@ -57,6 +57,9 @@ decoded decodeOne(std::string_view text) {
 
 // The columns of one character, by the Windows API's own classification.
 int columnsOfCharacter(char32_t character) {
+  if (character < 0x20 || (character >= 0x7f && character <= 0x9f)) {
+    return 1;  // A control character, shown as one visible character.
+  }
   wchar_t units[2];
   int count = 1;
   if (character >= 0x10000) {
