@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstring>
 
+#include "key_decoder.h"
 #include "screen_controls.h"
 
 namespace {
@@ -41,7 +42,7 @@ posix_console::~posix_console() {
 }
 
 void posix_console::clear() {
-  out() << clearBytes();
+  output().control(clearBytes());
   output().startScreen();
 }
 
@@ -175,13 +176,12 @@ void posix_console::waitForKey() {
   if (!watch_->startNonCanonical()) {
     return;
   }
-  unsigned char key = 0;
-  if (awaitKey(key)) {
-    constexpr unsigned char kEscape = 0x1b;
-    if (key == kEscape) {
-      drainEscape();
-    } else {
-      drainCharacter(key);
+  // The rest of a key comes at once or not at all: an Esc key alone is
+  // whole when nothing follows it.
+  key_decoder key;
+  unsigned char byte = 0;
+  if (awaitKey(byte) && !key.take(byte)) {
+    while (readFollowing(byte) && !key.take(byte)) {
     }
   }
   watch_->endNonCanonical();
@@ -255,41 +255,5 @@ bool posix_console::readFollowing(unsigned char& byte) {
       continue;
     }
     return found == 1 && (ready.revents & POLLIN) != 0 && readByte(byte);
-  }
-}
-
-// An escape sequence: ESC [ ... final byte, ESC O x, or ESC plus one key (Alt).
-void posix_console::drainEscape() {
-  constexpr int kLongestSequence = 16;
-  unsigned char byte = 0;
-  if (!readFollowing(byte)) {
-    return;  // The Esc key alone.
-  }
-  if (byte == 'O') {
-    readFollowing(byte);
-    return;
-  }
-  if (byte != '[') {
-    return;
-  }
-  for (int i = 0; i < kLongestSequence && readFollowing(byte); ++i) {
-    if (byte >= 0x40 && byte <= 0x7e) {
-      return;  // The final byte of a control sequence.
-    }
-  }
-}
-
-// The continuation bytes of a multi-byte UTF-8 character.
-void posix_console::drainCharacter(unsigned char lead) {
-  int following = 0;
-  if ((lead & 0xe0) == 0xc0) {
-    following = 1;
-  } else if ((lead & 0xf0) == 0xe0) {
-    following = 2;
-  } else if ((lead & 0xf8) == 0xf0) {
-    following = 3;
-  }
-  unsigned char byte = 0;
-  for (int i = 0; i < following && readFollowing(byte); ++i) {
   }
 }

@@ -60,8 +60,6 @@ class posix_console : public stream_console {
   bool readByte(unsigned char& byte);
   bool hungUp() const;
   bool readFollowing(unsigned char& byte);
-  void drainEscape();
-  void drainCharacter(unsigned char lead);
   std::string_view clearBytes() const;
 
   const int inFd_;
