@@ -7,10 +7,11 @@
 #include <sstream>
 #include <streambuf>
 #include <string>
+#include <string_view>
 
-#include "console.h"
-#include "random_source.h"
-#include "stages.h"
+#include "game/console.h"
+#include "game/random_source.h"
+#include "game/stages.h"
 
 namespace {
 
@@ -27,7 +28,8 @@ class null_console : public console {
   std::ostream& out() override { return out_; }
   std::istream& in() override { return in_; }
   void clear() override { out_ << '\f' << std::flush; }
-  void pause() override { out_ << "Press any key to continue . . . " << std::endl; }
+  void pause() override { out_ << kPausePrompt << std::endl; }
+  int columnsOf(std::string_view text) const override { return static_cast<int>(text.size()); }
 
  private:
   std::istringstream in_;

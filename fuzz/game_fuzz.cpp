@@ -17,10 +17,10 @@
 #include <utility>
 #include <vector>
 
-#include "io_failure.h"
-#include "random_source.h"
-#include "stages.h"
-#include "stream_console.h"
+#include "game/random_source.h"
+#include "game/stages.h"
+#include "terminal/io_failure.h"
+#include "terminal/stream_console.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 #include <string>
 #include <string_view>
 
-#include "answers.h"
-#include "input_buffer.h"
-#include "key_decoder.h"
+#include "game/answers.h"
+#include "terminal/input_buffer.h"
+#include "terminal/key_decoder.h"
 
 namespace {
 

@@ -5,12 +5,12 @@
 #include <optional>
 #include <string>
 
-#include "c_random.h"
 #include "command_line.h"
-#include "io_failure.h"
-#include "platform_console.h"
-#include "seeded_random.h"
-#include "stages.h"
+#include "game/c_random.h"
+#include "game/seeded_random.h"
+#include "game/stages.h"
+#include "terminal/io_failure.h"
+#include "terminal/platform_console.h"
 
 namespace {
 

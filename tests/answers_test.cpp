@@ -1,4 +1,4 @@
-#include "answers.h"
+#include "game/answers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "battle.h"
+#include "game/battle.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "fixture.h"
-#include "swordsman.h"
+#include "game/swordsman.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "container.h"
+#include "game/container.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "game/services.h"
 #include "recording_console.h"
 #include "scripted_random.h"
-#include "services.h"
 
 // Installs a recording console and scripted chance for each test.
 class arena_test : public testing::Test {

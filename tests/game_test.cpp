@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "game/stages.h"
 #include "recording_console.h"
 #include "scripted_random.h"
-#include "stages.h"
 
 namespace {
 

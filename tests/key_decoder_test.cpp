@@ -1,4 +1,4 @@
-#include "key_decoder.h"
+#include "terminal/key_decoder.h"
 
 #include <gtest/gtest.h>
 
@@ -36,10 +36,22 @@ TEST(key_decoder_test, TakesOneWholeKeyAndNoMore) {
       {"Alt and a key", "\x1bx0", 2},
       {"a sequence stops at 16 bytes", "\x1b[" + std::string(20, '1'), 18},
       {"16 bytes with a final at the 16th", "\x1b[" + std::string(15, '1') + "~0", 18},
-      {"two-byte character", "\xc3\xa9" "0", 2},
-      {"three-byte character", "\xe2\x82\xac" "0", 3},
-      {"four-byte character", "\xf0\x9f\x97\xa1" "0", 4},
-      {"a stray continuation byte", "\x80" "0", 1},
+      {"two-byte character",
+       "\xc3\xa9"
+       "0",
+       2},
+      {"three-byte character",
+       "\xe2\x82\xac"
+       "0",
+       3},
+      {"four-byte character",
+       "\xf0\x9f\x97\xa1"
+       "0",
+       4},
+      {"a stray continuation byte",
+       "\x80"
+       "0",
+       1},
       {"a cut character", "\xe2\x82", 0},
   };
   for (const auto& c : kCases) {

@@ -1,9 +1,9 @@
-#include "player.h"
+#include "game/player.h"
 
 #include <gtest/gtest.h>
 
 #include "fixture.h"
-#include "swordsman.h"
+#include "game/swordsman.h"
 
 class player_test : public arena_test {
  protected:

@@ -1,4 +1,4 @@
-#include "posix_console.h"
+#include "terminal/posix_console.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -819,6 +819,9 @@ class few_descriptors_test : public pty_test, public testing::WithParamInterface
 };
 
 TEST_P(few_descriptors_test, AResizeStillRedraws) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer needs descriptors of its own";
+#endif
   startToFirstPause();
   resize(30, 90);
   ASSERT_TRUE(waitFor(kClear + "STAGE1\r\nYour opponent, a Level 1 Swordsman.\r\n" + kPausePrompt));

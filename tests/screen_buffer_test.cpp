@@ -1,4 +1,4 @@
-#include "screen_buffer.h"
+#include "terminal/screen_buffer.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "input_buffer.h"
+#include "terminal/input_buffer.h"
 
 namespace {
 

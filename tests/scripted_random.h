@@ -7,7 +7,7 @@
 #include <deque>
 #include <vector>
 
-#include "random_source.h"
+#include "game/random_source.h"
 
 // Chance that returns the draws a test lists, in order, and counts reseeds.
 // A draw past the end of the list fails the test; it never wraps around.

@@ -1,4 +1,4 @@
-#include "seeded_random.h"
+#include "game/seeded_random.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "game/stages.h"
 #include "recording_console.h"
-#include "stages.h"
 
 namespace {
 

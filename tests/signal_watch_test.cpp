@@ -1,4 +1,4 @@
-#include "signal_watch.h"
+#include "terminal/signal_watch.h"
 
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -15,7 +15,7 @@
 #include <string>
 #include <thread>
 
-#include "posix_console.h"
+#include "terminal/posix_console.h"
 
 namespace {
 
@@ -160,23 +160,23 @@ TEST(signal_watch_test, AStopBetweenTheWaitForAKeyAndItsReadStillWaitsAfterFg) {
   char key = 0;
   ASSERT_EQ(read(run.terminal, &key, 1), 1) << "the shell found no key to take";
   kill(run.game, SIGCONT);
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  EXPECT_EQ(waitpid(run.game, &status, WNOHANG), 0) << "the pause ended without a key";
-  EXPECT_FALSE(lineMode(run.terminal)) << "the pause waits in line mode";
-  std::string shown;
-  char buffer[256];
-  pollfd ready{run.master, POLLIN, 0};
-  while (poll(&ready, 1, 100) == 1) {
-    const ssize_t got = read(run.master, buffer, sizeof buffer);
-    if (got <= 0) {
-      break;
-    }
-    shown.append(buffer, static_cast<std::size_t>(got));
-  }
   // The key's echo from before the pause, the prompt, and after fg the
   // prompt again, after the empty line that is a clear on a dumb terminal.
-  EXPECT_EQ(shown, "xPress any key to continue . . . \r\nPress any key to continue . . . ")
-      << "no redraw after fg";
+  const std::string redrawn =
+      "xPress any key to continue . . . \r\nPress any key to continue . . . ";
+  std::string shown;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (shown.size() < redrawn.size() && std::chrono::steady_clock::now() < deadline) {
+    pollfd ready{run.master, POLLIN, 0};
+    char buffer[256];
+    if (poll(&ready, 1, 50) == 1) {
+      const ssize_t got = read(run.master, buffer, sizeof buffer);
+      shown.append(buffer, got > 0 ? static_cast<std::size_t>(got) : 0);
+    }
+  }
+  EXPECT_EQ(shown, redrawn) << "no redraw after fg";
+  EXPECT_EQ(waitpid(run.game, &status, WNOHANG), 0) << "the pause ended without a key";
+  EXPECT_FALSE(lineMode(run.terminal)) << "the pause waits in line mode";
   ASSERT_EQ(write(run.master, "y", 1), 1);
   EXPECT_EQ(endsWithin(run.game, std::chrono::seconds(2)), 0);
 }

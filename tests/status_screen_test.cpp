@@ -1,4 +1,4 @@
-#include "status_screen.h"
+#include "game/status_screen.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "fixture.h"
-#include "swordsman.h"
-#include "text_width.h"
+#include "game/swordsman.h"
+#include "terminal/text_width.h"
 
 namespace {
 
@@ -135,7 +135,9 @@ TEST_F(status_screen_test, DrawingTwiceShowsTheSameScreen) {
   EXPECT_EQ(foe.EXP, 75);
 }
 
-// Names are padded to 10 terminal columns, whatever bytes they take.
+// Names are padded to 10 columns as the console counts them (the recording
+// console's stand-in widths; the terminal's own are tested with it),
+// whatever bytes they take.
 TEST_F(status_screen_test, NamesTakeTenColumnsWhateverTheirBytes) {
   const struct {
     const char* kind;
@@ -163,7 +165,7 @@ TEST_F(status_screen_test, NamesTakeTenColumnsWhateverTheirBytes) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.kind);
-    EXPECT_EQ(columnsOf(c.name), c.columns);
+    EXPECT_EQ(con.columnsOf(c.name), c.columns);
     hero.name = c.name;
     EXPECT_EQ(screen().at(1).rfind(c.line, 0), 0U) << screen().at(1);
   }

@@ -1,4 +1,4 @@
-#include "swordsman.h"
+#include "game/swordsman.h"
 
 #include <gtest/gtest.h>
 

@@ -1,15 +1,15 @@
-#include "battle.h"
+#include "game/battle.h"
 
 #include <istream>
 #include <optional>
 #include <ostream>
 
-#include "answers.h"
-#include "console.h"
-#include "constants.h"
-#include "services.h"
-#include "status_screen.h"
-#include "swordsman.h"
+#include "game/answers.h"
+#include "game/console.h"
+#include "game/constants.h"
+#include "game/services.h"
+#include "game/status_screen.h"
+#include "game/swordsman.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "c_random.h"
+#include "game/c_random.h"
 
 #include <cstdlib>
 #include <ctime>

@@ -1,7 +1,7 @@
 #ifndef ARENA_GAME_C_RANDOM_H_
 #define ARENA_GAME_C_RANDOM_H_
 
-#include "random_source.h"
+#include "game/random_source.h"
 
 // The C library's generator: std::srand(std::time(nullptr)) and std::rand().
 // The chance of an unseeded game; the rules never read the clock themselves.

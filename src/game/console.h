@@ -2,9 +2,18 @@
 #define ARENA_GAME_CONSOLE_H_
 
 #include <iosfwd>
+#include <string_view>
 
-// Where the game talks to the player: the text streams plus the two screen
-// controls. The program uses a terminal; tests use a recording fake.
+// The rules room: everything the game is, with nothing of any platform. The
+// rules talk to the player through a console and draw their chances from a
+// random_source (see services.h); the terminal room (src/terminal) supplies
+// the real consoles, and tests supply recording ones.
+
+// The prompt of every pause, on every console.
+inline constexpr std::string_view kPausePrompt = "Press any key to continue . . . ";
+
+// Where the game talks to the player: the text streams, the two screen
+// controls, and the width of text as the console shows it.
 class console {
  public:
   virtual ~console() = default;
@@ -12,11 +21,16 @@ class console {
   virtual std::ostream& out() = 0;
   virtual std::istream& in() = 0;
 
-  // Next output starts on the first line of an empty screen.
+  // What follows is a new screen: on a screen of the game's own, the next
+  // output starts on its first line; in a transcript, after a break.
   virtual void clear() = 0;
 
   // Shows the continue prompt; returns after one key, or at once without a keyboard.
   virtual void pause() = 0;
+
+  // How many columns text takes as this console shows it, so that the
+  // status frame stays straight around a name.
+  virtual int columnsOf(std::string_view text) const = 0;
 };
 
 #endif  // ARENA_GAME_CONSOLE_H_

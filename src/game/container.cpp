@@ -1,9 +1,9 @@
-#include "container.h"
+#include "game/container.h"
 
 #include <ostream>
 
-#include "console.h"
-#include "services.h"
+#include "game/console.h"
+#include "game/services.h"
 
 container::container() { set(0, 0); }
 

@@ -1,10 +1,10 @@
-#include "player.h"
+#include "game/player.h"
 
 #include <ostream>
 
-#include "console.h"
-#include "constants.h"
-#include "services.h"
+#include "game/console.h"
+#include "game/constants.h"
+#include "game/services.h"
 
 namespace {
 

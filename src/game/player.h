@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "container.h"
-#include "role_kind.h"
+#include "game/container.h"
+#include "game/role_kind.h"
 
 // The base of every fighter. Its statistics are public because the other
 // fighter's attacks and the status screen read and write them directly.

@@ -1,4 +1,4 @@
-#include "seeded_random.h"
+#include "game/seeded_random.h"
 
 namespace {
 

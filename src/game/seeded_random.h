@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <random>
 
-#include "random_source.h"
+#include "game/random_source.h"
 
 // The chance of a seeded game: the same seed gives the same draws on every
 // platform and with every standard library, because the C++ standard fixes

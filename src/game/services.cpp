@@ -1,4 +1,4 @@
-#include "services.h"
+#include "game/services.h"
 
 #include <cstdlib>
 

@@ -1,4 +1,4 @@
-#include "stages.h"
+#include "game/stages.h"
 
 #include <iomanip>
 #include <istream>
@@ -7,11 +7,11 @@
 #include <ostream>
 #include <string>
 
-#include "answers.h"
-#include "battle.h"
-#include "console.h"
-#include "services.h"
-#include "swordsman.h"
+#include "game/answers.h"
+#include "game/battle.h"
+#include "game/console.h"
+#include "game/services.h"
+#include "game/swordsman.h"
 
 namespace {
 

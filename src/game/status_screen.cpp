@@ -1,14 +1,13 @@
-#include "status_screen.h"
+#include "game/status_screen.h"
 
 #include <algorithm>
 #include <iomanip>
 #include <ostream>
 #include <string>
 
-#include "console.h"
-#include "player.h"
-#include "services.h"
-#include "text_width.h"
+#include "game/console.h"
+#include "game/player.h"
+#include "game/services.h"
 
 namespace {
 
@@ -21,7 +20,7 @@ int capped(int value) { return value > 999 ? 999 : value; }
 // A name right-aligned in 10 terminal columns; a wider one takes what it needs.
 std::string padded(const std::string& name) {
   constexpr int kNameColumns = 10;
-  const int columns = columnsOf(name);
+  const int columns = gameConsole().columnsOf(name);
   return std::string(static_cast<std::size_t>(std::max(kNameColumns - columns, 0)), ' ') + name;
 }
 

@@ -1,13 +1,13 @@
-#include "swordsman.h"
+#include "game/swordsman.h"
 
 #include <cmath>
 #include <ostream>
 #include <utility>
 
-#include "console.h"
-#include "constants.h"
-#include "random_source.h"
-#include "services.h"
+#include "game/console.h"
+#include "game/constants.h"
+#include "game/random_source.h"
+#include "game/services.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "player.h"
+#include "game/player.h"
 
 // The one job: the hero and every opponent are swordsmen. Its statistics
 // follow from the level it is created with; it adds no data of its own.

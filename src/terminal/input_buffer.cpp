@@ -1,4 +1,4 @@
-#include "input_buffer.h"
+#include "terminal/input_buffer.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "io_failure.h"
+#include "terminal/io_failure.h"
 
 #include <cstring>
 

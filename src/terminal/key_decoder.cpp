@@ -1,22 +1,10 @@
-#include "key_decoder.h"
+#include "terminal/key_decoder.h"
+
+#include "text/utf8.h"
 
 namespace {
 
 constexpr unsigned char kEscape = 0x1b;
-
-// The continuation bytes that a UTF-8 lead byte announces.
-int continuationsAfter(unsigned char lead) {
-  if ((lead & 0xe0U) == 0xc0U) {
-    return 1;
-  }
-  if ((lead & 0xf0U) == 0xe0U) {
-    return 2;
-  }
-  if ((lead & 0xf8U) == 0xf0U) {
-    return 3;
-  }
-  return 0;
-}
 
 }  // namespace
 
@@ -27,7 +15,7 @@ bool key_decoder::take(unsigned char byte) {
         state_ = state::escape;
         return false;
       }
-      left_ = continuationsAfter(byte);
+      left_ = static_cast<int>(sequenceLength(byte)) - 1;  // The continuation bytes to come.
       state_ = left_ > 0 ? state::character : state::start;
       return left_ == 0;
     case state::escape:

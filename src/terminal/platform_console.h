@@ -3,10 +3,10 @@
 
 // The console of the platform that the game is built for.
 #ifdef _WIN32
-#include "windows_console.h"
+#include "terminal/windows_console.h"
 using platform_console = windows_console;
 #else
-#include "posix_console.h"
+#include "terminal/posix_console.h"
 using platform_console = posix_console;
 #endif
 

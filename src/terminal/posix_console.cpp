@@ -1,4 +1,4 @@
-#include "posix_console.h"
+#include "terminal/posix_console.h"
 
 #include <poll.h>    // for poll
 #include <unistd.h>  // for isatty, read, write
@@ -9,8 +9,8 @@
 #include <csignal>
 #include <cstring>
 
-#include "key_decoder.h"
-#include "screen_controls.h"
+#include "terminal/key_decoder.h"
+#include "terminal/screen_controls.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <optional>
 #include <string_view>
 
-#include "io_failure.h"
-#include "signal_watch.h"
-#include "stream_console.h"
+#include "terminal/io_failure.h"
+#include "terminal/signal_watch.h"
+#include "terminal/stream_console.h"
 
 // The program's console on a POSIX system, over two descriptors.
 //

@@ -1,6 +1,8 @@
-#include "screen_buffer.h"
+#include "terminal/screen_buffer.h"
 
 #include <utility>
+
+#include "text/utf8.h"
 
 screen_buffer::screen_buffer(sink deliver, bool terminal)
     : deliver_(std::move(deliver)), terminal_(terminal) {}
@@ -43,17 +45,15 @@ void screen_buffer::holdVisibly(std::string_view bytes) {
   }
   std::string shown;
   shown.reserve(bytes.size());
-  for (std::size_t at = 0; at < bytes.size(); ++at) {
-    const auto byte = static_cast<unsigned char>(bytes[at]);
-    const auto next = at + 1 < bytes.size() ? static_cast<unsigned char>(bytes[at + 1]) : 0U;
-    if (byte == 0xc2 && next >= 0x80 && next <= 0x9f) {
-      shown += '?';  // U+0080 to U+009F, the C1 controls, in UTF-8.
-      ++at;
-    } else if ((byte < 0x20 && byte != '\n') || byte == 0x7f) {
+  while (!bytes.empty()) {
+    const utf8_character next = decodeCharacter(bytes);
+    const std::size_t length = next.length == 0 ? 1 : next.length;
+    if (next.length != 0 && isControl(next.code) && next.code != '\n') {
       shown += '?';
     } else {
-      shown += static_cast<char>(byte);
+      shown.append(bytes.substr(0, length));
     }
+    bytes.remove_prefix(length);
   }
   hold(shown);
 }

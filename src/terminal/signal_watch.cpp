@@ -1,4 +1,4 @@
-#include "signal_watch.h"
+#include "terminal/signal_watch.h"
 
 #include <fcntl.h>    // for open, fcntl
 #include <termios.h>  // for tcgetattr, tcsetattr, tcflush
@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <csignal>
 
-#include "screen_controls.h"
+#include "terminal/screen_controls.h"
 
 namespace {
 

@@ -1,4 +1,6 @@
-#include "stream_console.h"
+#include "terminal/stream_console.h"
+
+#include "terminal/text_width.h"
 
 stream_console::stream_console(bool terminal)
     : output_([this](std::string_view bytes) { return write(bytes); }, terminal),
@@ -17,6 +19,8 @@ void stream_console::fail(const io_failure& failure) {
     failure_ = failure;
   }
 }
+
+int stream_console::columnsOf(std::string_view text) const { return columnsOnTerminal(text); }
 
 // The player's output goes out before the game waits for an answer.
 std::size_t stream_console::readUnlessFailed(char* into, std::size_t size) {

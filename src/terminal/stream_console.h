@@ -7,10 +7,10 @@
 #include <ostream>
 #include <string_view>
 
-#include "console.h"
-#include "input_buffer.h"
-#include "io_failure.h"
-#include "screen_buffer.h"
+#include "game/console.h"
+#include "terminal/input_buffer.h"
+#include "terminal/io_failure.h"
+#include "terminal/screen_buffer.h"
 
 // What every console over a real system shares: the game's streams over a
 // screen_buffer and an input_buffer, and the first failure of the system.
@@ -24,6 +24,7 @@ class stream_console : public console {
 
   std::ostream& out() override { return out_; }
   std::istream& in() override { return in_; }
+  int columnsOf(std::string_view text) const override;
 
   // The read or write that failed first, if one has.
   const std::optional<io_failure>& failure() const { return failure_; }

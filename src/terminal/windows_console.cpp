@@ -1,4 +1,4 @@
-#include "windows_console.h"
+#include "terminal/windows_console.h"
 
 #include <io.h>       // for _get_osfhandle, _read, _write
 #include <windows.h>  // for the console interface

@@ -4,8 +4,8 @@
 #include <optional>
 #include <string_view>
 
-#include "io_failure.h"
-#include "stream_console.h"
+#include "terminal/io_failure.h"
+#include "terminal/stream_console.h"
 
 // The program's console on Windows, over two C runtime descriptors.
 //

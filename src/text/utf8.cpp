@@ -1,0 +1,65 @@
+#include "text/utf8.h"
+
+namespace {
+
+// The bits that a lead byte of each length carries, and the smallest code
+// point that needs that length (anything smaller is overlong).
+constexpr unsigned char kLeadBits[] = {0x7f, 0x1f, 0x0f, 0x07};
+constexpr char32_t kSmallest[] = {0, 0x80, 0x800, 0x10000};
+
+bool isContinuation(unsigned char byte) { return (byte & 0xc0U) == 0x80U; }
+
+}  // namespace
+
+std::size_t sequenceLength(unsigned char lead) {
+  if ((lead & 0xe0U) == 0xc0U) {
+    return 2;
+  }
+  if ((lead & 0xf0U) == 0xe0U) {
+    return 3;
+  }
+  if ((lead & 0xf8U) == 0xf0U) {
+    return 4;
+  }
+  return 1;
+}
+
+utf8_character decodeCharacter(std::string_view text) {
+  if (text.empty()) {
+    return {};
+  }
+  const auto lead = static_cast<unsigned char>(text[0]);
+  const std::size_t length = sequenceLength(lead);
+  if ((length == 1 && lead >= 0x80) || text.size() < length) {
+    return {};  // A stray continuation byte, a byte no UTF-8 uses, or a cut character.
+  }
+  char32_t code = lead & kLeadBits[length - 1];
+  for (std::size_t i = 1; i < length; ++i) {
+    const auto next = static_cast<unsigned char>(text[i]);
+    if (!isContinuation(next)) {
+      return {};
+    }
+    code = (code << 6U) | (next & 0x3fU);
+  }
+  if (code < kSmallest[length - 1] || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff)) {
+    return {};
+  }
+  return {code, length};
+}
+
+bool isControl(char32_t code) { return code < 0x20 || (code >= 0x7f && code <= 0x9f); }
+
+int columnsOf(std::string_view text, int (*characterColumns)(char32_t code)) {
+  int columns = 0;
+  while (!text.empty()) {
+    const utf8_character next = decodeCharacter(text);
+    if (next.length == 0) {
+      ++columns;
+      text.remove_prefix(1);
+      continue;
+    }
+    columns += isControl(next.code) ? 1 : characterColumns(next.code);
+    text.remove_prefix(next.length);
+  }
+  return columns;
+}
