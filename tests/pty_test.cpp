@@ -10,6 +10,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstring>
@@ -92,11 +93,10 @@ void redirect(const std::string& path, int fd, int flags) {
   }
   redirect(start.input, STDIN_FILENO, O_RDONLY);
   redirect(start.output, STDOUT_FILENO, O_WRONLY | O_CREAT | O_TRUNC);
-  std::vector<char*> argv = {const_cast<char*>(ARENA_PROGRAM)};
-  for (const std::string& argument : start.arguments) {
-    argv.push_back(const_cast<char*>(argument.c_str()));
-  }
-  argv.push_back(nullptr);
+  std::vector<char*> argv(start.arguments.size() + 2, nullptr);
+  argv.front() = const_cast<char*>(ARENA_PROGRAM);
+  std::transform(start.arguments.begin(), start.arguments.end(), argv.begin() + 1,
+                 [](const std::string& argument) { return const_cast<char*>(argument.c_str()); });
   execv(ARENA_PROGRAM, argv.data());
   _exit(127);
 }

@@ -168,8 +168,8 @@ TEST(signal_watch_test, AStopBetweenTheWaitForAKeyAndItsReadStillWaitsAfterFg) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   while (shown.size() < redrawn.size() && std::chrono::steady_clock::now() < deadline) {
     pollfd ready{run.master, POLLIN, 0};
-    char buffer[256];
     if (poll(&ready, 1, 50) == 1) {
+      char buffer[256];
       const ssize_t got = read(run.master, buffer, sizeof buffer);
       shown.append(buffer, got > 0 ? static_cast<std::size_t>(got) : 0);
     }

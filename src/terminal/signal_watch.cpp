@@ -354,11 +354,11 @@ signal_watch::~signal_watch() {
 
 int signal_watch::wakeFd() const { return wakeRead_; }
 
-int signal_watch::stops() const { return shared.stops; }
+int signal_watch::stops() { return shared.stops; }
 
 // Puts the terminal in the mode the game wants now, with the signals
 // blocked; false when the terminal refuses it.
-bool signal_watch::applyMode() {
+bool signal_watch::applyMode() const {
   if (!screenWanted_ && !nonCanonicalWanted_) {
     if (shared.modeChanged != 0 && setMode(shared.terminal, shared.playerMode) == 0) {
       shared.modeChanged = 0;
@@ -424,14 +424,15 @@ void signal_watch::markAlternateScreen(bool shown) {
   applyMode();
 }
 
-bool signal_watch::inAlternateScreen() const { return shared.screenShown != 0; }
+bool signal_watch::inAlternateScreen() { return shared.screenShown != 0; }
 
-bool signal_watch::awaitForeground(int stop) const {
+bool signal_watch::awaitForeground(int stop) {
   while (!inForeground()) {
     // Stopped as the terminal stops a job that touches it from the
     // background; the shell's fg continues it.
     const int continuesBefore = shared.continues;
     raise(stop);
+    // cppcheck-suppress unreachableCode ; raise returns once the game is continued.
     if (shared.continues == continuesBefore) {
       return false;
     }

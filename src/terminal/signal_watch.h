@@ -35,7 +35,7 @@ class signal_watch {
   // when the game has to do without (its waits then wake by EINTR alone).
   int wakeFd() const;
   // How many times the game has been stopped and continued so far.
-  int stops() const;
+  static int stops();
 
   // Non-canonical mode for a pause: one byte at a time, no echo, signals
   // kept. False when the terminal cannot be put in it.
@@ -52,13 +52,13 @@ class signal_watch {
   bool alternateScreenLost() const;
   // Whether the game has just entered the alternate screen, or left it.
   void markAlternateScreen(bool shown);
-  bool inAlternateScreen() const;
+  static bool inAlternateScreen();
 
   // Until the game's process group owns the terminal, stops the game with
   // stop (SIGTTIN before a read, SIGTTOU before a write), as the terminal
   // stops a background job. False when the game is still in the background
   // because no stop came (the signal ignored, or no shell to continue it).
-  bool awaitForeground(int stop) const;
+  static bool awaitForeground(int stop);
 
   // Takes the game's mode back as retakeMode does, and tells whether a
   // continue or a resize asks for the screen to be drawn again.
@@ -73,7 +73,7 @@ class signal_watch {
 
  private:
   explicit signal_watch(int terminal);
-  bool applyMode();
+  bool applyMode() const;
   void catchSignals();
 
   std::vector<int> caught_;  // The signals taken over.
