@@ -58,7 +58,7 @@ void BM_FullGame(benchmark::State& state) {
   for (auto _ : state) {
     null_console con(typed);
     steady_random chance;
-    benchmark::DoNotOptimize(playGame(con, chance));
+    playGame(con, chance);
     // Commands left unread tell how many turns the game took.
     std::string left;
     std::size_t unread = 0;

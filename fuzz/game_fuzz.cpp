@@ -36,15 +36,11 @@ class fuzz_console : public stream_console {
   fuzz_console(std::string typed, failure_plan plan)
       : stream_console(false), typed_(std::move(typed)), plan_(plan) {}
 
+  ~fuzz_console() override { close(); }
+
   void clear() override {
     countStepAfterFailure();
-    out() << '\f';
-  }
-  void pause() override {
-    countStepAfterFailure();
-    out() << "Press any key to continue . . . ";
-    flush();
-    out() << '\n';
+    output().control("\f");
   }
 
   std::size_t written() const { return written_; }
@@ -75,7 +71,16 @@ class fuzz_console : public stream_console {
     return given;
   }
 
-  void countStepAfterFailure() {
+  // Every pause asks this once, so it counts the pause as a screen step too;
+  // the pause then delivers its prompt, as on a terminal, and waits for nothing.
+  bool waitsForKeys() const override {
+    countStepAfterFailure();
+    return true;
+  }
+  void waitForKey() override {}
+  void release(bool /*delivered*/) override {}
+
+  void countStepAfterFailure() const {
     if (failure()) {
       ++stepsAfterFailure_;
     }
@@ -86,7 +91,7 @@ class fuzz_console : public stream_console {
   failure_plan plan_;
   std::size_t written_ = 0;
   int reads_ = 0;
-  int stepsAfterFailure_ = 0;
+  mutable int stepsAfterFailure_ = 0;
 };
 
 // Draws from a short list, over and over; a list of none always draws 0.
@@ -131,9 +136,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   fuzz_console con(std::move(typed), plan);
   cycling_random chance(draws);
-  if (playGame(con, chance) != 0) {
-    std::abort();
-  }
+  playGame(con, chance);
   if (con.written() > kOutputBase + kOutputPerByte * typedSize) {
     std::abort();
   }

@@ -6,17 +6,13 @@
 
 #include "fixture.h"
 #include "game/swordsman.h"
+#include "text_helpers.h"
 
 namespace {
 
 // Counts the status screens drawn: each one starts with a clear.
 int screens(const std::string& transcript) {
-  int count = 0;
-  for (std::size_t at = transcript.find("[clear]"); at != std::string::npos;
-       at = transcript.find("[clear]", at + 1)) {
-    ++count;
-  }
-  return count;
+  return static_cast<int>(countOf(transcript, "[clear]"));
 }
 
 constexpr const char* kPrompt =

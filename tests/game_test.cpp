@@ -6,6 +6,7 @@
 #include "game/stages.h"
 #include "recording_console.h"
 #include "scripted_random.h"
+#include "text_helpers.h"
 
 namespace {
 
@@ -18,15 +19,14 @@ constexpr const char* kCommandPrompt =
     "1 Attack; 2 Special Attack; 3 Use Heal; 4 Use Magic Water; 0 Exit Game\n";
 
 struct game_result {
-  int status;
   std::string transcript;
 };
 
 game_result play(const std::string& typed, const std::vector<int>& draws = {}) {
   recording_console con(typed);
   scripted_random rng(draws);
-  const int status = playGame(con, rng);
-  return {status, con.transcript()};
+  playGame(con, rng);
+  return {con.transcript()};
 }
 
 std::string repeated(const std::string& text, int times) {
@@ -37,23 +37,10 @@ std::string repeated(const std::string& text, int times) {
   return all;
 }
 
-bool endsWith(const std::string& text, const std::string& end) {
-  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
-
-std::size_t count(const std::string& text, const std::string& piece) {
-  std::size_t found = 0;
-  for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) {
-    ++found;
-  }
-  return found;
-}
-
 }  // namespace
 
 TEST(game_test, OnlyJobOneCreatesTheHero) {
   const game_result game = play("Hero\n2\n3\n0\n9\n-1\n1\n");
-  EXPECT_EQ(game.status, 0);
   EXPECT_EQ(game.transcript.rfind(kNamePrompt + repeated(std::string(kJobQuestion) + "[clear]", 6) +
                                       kFirstStage + "###",
                                   0),
@@ -73,7 +60,7 @@ TEST(game_test, JobAnswersThatAreNoNumberAskAgain) {
 
 TEST(game_test, TheNameIsTheFirstWordOnly) {
   const game_result game = play("Sir Lancelot\n1\n");
-  EXPECT_EQ(count(game.transcript, kJobQuestion), 2U);
+  EXPECT_EQ(countOf(game.transcript, kJobQuestion), 2U);
   EXPECT_NE(game.transcript.find("# Player       Sir"), std::string::npos);
 }
 
@@ -95,31 +82,28 @@ TEST(game_test, EndOfInputEndsTheGameQuietlyAtEveryRead) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.read);
     const game_result game = play(c.typed);
-    EXPECT_EQ(game.status, 0);
-    EXPECT_TRUE(endsWith(game.transcript, c.lastWords)) << game.transcript;
+    EXPECT_TRUE(game.transcript.ends_with(c.lastWords)) << game.transcript;
   }
 }
 
 TEST(game_test, BadCommandsBringTheScreenBack) {
   const game_result game = play("Hero 1 abc 12abc 99999999999 0 y");
   // The commands abc, 12, abc, 99999999999 and 0 each come after a screen.
-  EXPECT_EQ(count(game.transcript, kCommandPrompt), 5U);
+  EXPECT_EQ(countOf(game.transcript, kCommandPrompt), 5U);
 }
 
 TEST(game_test, ConfirmedQuitWritesNothingMore) {
   const game_result game = play("Hero\n1\n0\ny\n1\n");
-  EXPECT_EQ(game.status, 0);
   EXPECT_TRUE(
-      endsWith(game.transcript, std::string(kCommandPrompt) + "Are you sure to exit? Y/N\n"));
+      game.transcript.ends_with(std::string(kCommandPrompt) + "Are you sure to exit? Y/N\n"));
 }
 
 TEST(game_test, AllFiveStagesWonEndsWithTheCongratulation) {
   // Every draw 10: every bash critical with divisor 12, every leap attack evaded.
   const game_result game = play("Hero\n1\n" + repeated("1\n", 400), std::vector<int>(3000, 10));
-  EXPECT_EQ(game.status, 0);
-  EXPECT_TRUE(endsWith(game.transcript,
-                       "YOU WIN\nHero got0 Heal, and 3 Magic Water.\n[pause]\n"
-                       "[clear]Congratulations! You defeated all opponents!!\n[pause]\n"))
+  EXPECT_TRUE(
+      game.transcript.ends_with("YOU WIN\nHero got0 Heal, and 3 Magic Water.\n[pause]\n"
+                                "[clear]Congratulations! You defeated all opponents!!\n[pause]\n"))
       << game.transcript.substr(game.transcript.size() - 500);
   const char* kBanners[] = {
       "[clear]STAGE1\nYour opponent, a Level 1 Swordsman.\n[pause]\n",
@@ -129,10 +113,10 @@ TEST(game_test, AllFiveStagesWonEndsWithTheCongratulation) {
       "[clear]STAGE5\nYour opponent, a Level 9 Swordsman.\n[pause]\n",
   };
   for (const char* banner : kBanners) {
-    EXPECT_EQ(count(game.transcript, banner), 1U) << banner;
+    EXPECT_EQ(countOf(game.transcript, banner), 1U) << banner;
   }
-  EXPECT_EQ(count(game.transcript, "STAGE"), 5U);
-  EXPECT_EQ(count(game.transcript, "YOU WIN"), 5U);
+  EXPECT_EQ(countOf(game.transcript, "STAGE"), 5U);
+  EXPECT_EQ(countOf(game.transcript, "YOU WIN"), 5U);
 }
 
 TEST(game_test, EachStageStartsWithAFullHeroAndAFreshOpponent) {
@@ -143,10 +127,15 @@ TEST(game_test, EachStageStartsWithAFullHeroAndAFreshOpponent) {
         std::string("Your opponent, a Level ") + opponentLevel + " Swordsman.\n[pause]\n[clear]";
     const std::size_t at = game.transcript.find(banner);
     ASSERT_NE(at, std::string::npos);
-    // The first screen of the stage: the hero's HP and MP at their maxima.
-    const std::string hpLine = game.transcript.substr(game.transcript.find("# HP ", at), 25);
-    EXPECT_EQ(hpLine.substr(5, 3), hpLine.substr(9, 3)) << hpLine;
-    EXPECT_EQ(hpLine.substr(18, 3), hpLine.substr(22, 3)) << hpLine;
+    // The first screen of the stage: both fighters' HP and MP at their
+    // maxima, the opponent of the stage's level.
+    const std::size_t names = game.transcript.find("# Player", at);
+    EXPECT_EQ(game.transcript.find(std::string("Warrior   LV.   ") + opponentLevel + " #", names),
+              game.transcript.find("Warrior", names));
+    const std::string hpLine = game.transcript.substr(game.transcript.find("# HP ", at), 62);
+    for (const std::size_t points : {5U, 18U, 35U, 48U}) {
+      EXPECT_EQ(hpLine.substr(points, 3), hpLine.substr(points + 4, 3)) << hpLine;
+    }
   }
   const std::size_t lastStage = game.transcript.find("STAGE5");
   EXPECT_NE(game.transcript.find("# HP 214/214 | MP  91/ 91      #", lastStage), std::string::npos);
@@ -155,13 +144,10 @@ TEST(game_test, EachStageStartsWithAFullHeroAndAFreshOpponent) {
 TEST(game_test, DefeatShowsTheDeathThenGameOver) {
   // Every draw 99: plain bashes with divisor 13 on both sides; the hero falls in stage 2.
   const game_result game = play("Hero\n1\n" + repeated("1\n", 400), std::vector<int>(3000, 99));
-  EXPECT_EQ(game.status, 0);
-  EXPECT_TRUE(endsWith(game.transcript,
-                       "Hero is Dead.\n[pause]\n"
-                       "[clear]\n"
-                       "                                         GAME OVER\n"
-                       "[pause]\n"))
+  EXPECT_TRUE(game.transcript.ends_with(
+      "Hero is Dead.\n[pause]\n"
+      "[clear]\n"
+      "                                         GAME OVER\n"  // 41 blanks.
+      "[pause]\n"))
       << game.transcript.substr(game.transcript.size() - 500);
-  const std::string lastLine = "                                         GAME OVER";
-  EXPECT_EQ(lastLine.find("GAME OVER"), 41U);  // Columns 42 to 50.
 }

@@ -19,6 +19,8 @@
 #include <thread>
 #include <vector>
 
+#include "text_helpers.h"
+
 namespace {
 
 struct run_result {
@@ -179,10 +181,6 @@ run_result runScript(const std::string& script, const std::string& input,
   return runCommand({"/bin/sh", "-c", script, ARENA_PROGRAM}, input, limit);
 }
 
-bool endsWith(const std::string& text, const std::string& end) {
-  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
-
 }  // namespace
 
 TEST(process_test, QuitEndsWithStatusZeroAndNothingMore) {
@@ -196,7 +194,7 @@ TEST(process_test, QuitEndsWithStatusZeroAndNothingMore) {
                 0),
             0U)
       << run.output;
-  EXPECT_TRUE(endsWith(run.output, "0 Exit Game\nAre you sure to exit? Y/N\n"));
+  EXPECT_TRUE(run.output.ends_with("0 Exit Game\nAre you sure to exit? Y/N\n"));
 }
 
 TEST(process_test, EndOfInputAtEachPromptEndsWithStatusZero) {
@@ -213,7 +211,7 @@ TEST(process_test, EndOfInputAtEachPromptEndsWithStatusZero) {
     const run_result run = runGame(c.typed);
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.status, 0);
-    EXPECT_TRUE(endsWith(run.output, c.lastWords)) << run.output;
+    EXPECT_TRUE(run.output.ends_with(c.lastWords)) << run.output;
   }
 }
 
@@ -232,7 +230,7 @@ TEST(process_test, GarbageInputEndsPromptlyWithStatusZero) {
   const run_result run = runGame("Hero 1 " + garbage);
   ASSERT_TRUE(run.finished) << "the game did not end within the time limit";
   EXPECT_EQ(run.status, 0);
-  EXPECT_TRUE(endsWith(run.output, "0 Exit Game\n"));
+  EXPECT_TRUE(run.output.ends_with("0 Exit Game\n"));
   EXPECT_GT(run.output.size(), 1000000U);
 }
 
@@ -240,13 +238,8 @@ TEST(process_test, WordsThatAreNoNumbersAreWrongAnswers) {
   const run_result run = runGame("Hero\nabc\n12abc\n99999999999\n1\nxyz\n0\ny\n");
   ASSERT_TRUE(run.finished);
   EXPECT_EQ(run.status, 0);
-  std::size_t questions = 0;
-  for (std::size_t at = run.output.find("Please choose a job"); at != std::string::npos;
-       at = run.output.find("Please choose a job", at + 1)) {
-    ++questions;
-  }
-  EXPECT_EQ(questions, 5U);
-  EXPECT_TRUE(endsWith(run.output, "Are you sure to exit? Y/N\n"));
+  EXPECT_EQ(countOf(run.output, "Please choose a job"), 5U);
+  EXPECT_TRUE(run.output.ends_with("Are you sure to exit? Y/N\n"));
 }
 
 TEST(process_test, NoOtherProcessIsEverStarted) {
@@ -272,12 +265,7 @@ TEST(process_test, NoOtherProcessIsEverStarted) {
   calls << in.rdbuf();
   unlink(logName);
   const std::string trace = calls.str();
-  std::size_t execs = 0;
-  for (std::size_t at = trace.find("execve("); at != std::string::npos;
-       at = trace.find("execve(", at + 1)) {
-    ++execs;
-  }
-  EXPECT_EQ(execs, 1U) << trace;  // strace starting the game itself.
+  EXPECT_EQ(countOf(trace, "execve("), 1U) << trace;  // strace starting the game itself.
   EXPECT_EQ(trace.find("fork("), std::string::npos) << trace;
   EXPECT_EQ(trace.find("clone"), std::string::npos) << trace;
 }
@@ -302,7 +290,7 @@ TEST(process_test, AFailedWriteOrReadIsReportedWithStatusOne) {
     const run_result run = runScript(c.script, session);
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.status, 1);
-    EXPECT_TRUE(endsWith(run.output, c.message)) << run.output;
+    EXPECT_TRUE(run.output.ends_with(c.message)) << run.output;
   }
 }
 
@@ -346,7 +334,7 @@ TEST(process_test, AHundredMegabyteWordAtEachQuestionKeepsMemoryFlat) {
       "", std::chrono::seconds(120));
   ASSERT_TRUE(run.finished);
   EXPECT_EQ(run.status, 0);
-  EXPECT_TRUE(endsWith(run.output, "Are you sure to exit? Y/N\n"));
+  EXPECT_TRUE(run.output.ends_with("Are you sure to exit? Y/N\n"));
   EXPECT_LT(run.output.size(), 20000U) << "a long name is printed cut to its limit";
   EXPECT_NE(run.output.find("# Player" + std::string(256, 'a') + "   LV."), std::string::npos);
   EXPECT_LT(run.peakKilobytes, normal.peakKilobytes + 4096)

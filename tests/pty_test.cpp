@@ -185,7 +185,16 @@ class pty_test : public testing::Test {
     int status[2];
     ASSERT_EQ(pipe(control), 0);
     ASSERT_EQ(pipe(status), 0);
-    shell_ = forkpty(&master_, nullptr, nullptr, nullptr);
+    // The mode that every new pseudo-terminal starts in, read from one of
+    // the test's own: the game may change its terminal's before the test
+    // could look.
+    int spareMaster = -1;
+    int spareTerminal = -1;
+    ASSERT_EQ(openpty(&spareMaster, &spareTerminal, nullptr, nullptr, nullptr), 0);
+    ASSERT_EQ(tcgetattr(spareTerminal, &initial_), 0);
+    close(spareMaster);
+    close(spareTerminal);
+    shell_ = forkpty(&master_, nullptr, &initial_, nullptr);
     ASSERT_GE(shell_, 0);
     if (shell_ == 0) {
       close(control[1]);
@@ -196,7 +205,6 @@ class pty_test : public testing::Test {
     close(status[1]);
     control_ = control[1];
     status_ = status[0];
-    ASSERT_EQ(tcgetattr(master_, &initial_), 0);
   }
 
   void TearDown() override {
@@ -310,7 +318,9 @@ class pty_test : public testing::Test {
     ASSERT_TRUE(waitFor("Are you sure to exit? Y/N"));
     type("y\r");
     EXPECT_EQ(gameState(), "exit 0");
-    EXPECT_TRUE(sameMode(mode(), initial_));
+    EXPECT_TRUE(sameMode(mode(), initial_))
+        << std::hex << "lflag " << mode().c_lflag << " was " << initial_.c_lflag << ", iflag "
+        << mode().c_iflag << " was " << initial_.c_iflag;
   }
 
   // Continues the stopped game, as fg does.

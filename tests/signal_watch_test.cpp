@@ -147,7 +147,9 @@ TEST(signal_watch_test, AStopRightAfterAPauseLeavesLineModeForGood) {
 TEST(signal_watch_test, AStopBetweenTheWaitForAKeyAndItsReadStillWaitsAfterFg) {
   stopped_game run;
   ASSERT_EQ(openpty(&run.master, &run.terminal, nullptr, nullptr, nullptr), 0);
-  ASSERT_EQ(write(run.master, "x", 1), 1);  // The key is there before the pause waits.
+  ASSERT_EQ(write(run.master, "x", 1), 1);  // The key is there before the pause waits...
+  char echo = 0;
+  ASSERT_EQ(read(run.master, &echo, 1), 1);  // ...and its echo has come, in line mode.
   run.game = fork();
   ASSERT_GE(run.game, 0);
   if (run.game == 0) {
@@ -160,10 +162,10 @@ TEST(signal_watch_test, AStopBetweenTheWaitForAKeyAndItsReadStillWaitsAfterFg) {
   char key = 0;
   ASSERT_EQ(read(run.terminal, &key, 1), 1) << "the shell found no key to take";
   kill(run.game, SIGCONT);
-  // The key's echo from before the pause, the prompt, and after fg the
-  // prompt again, after the empty line that is a clear on a dumb terminal.
+  // The prompt, and after fg the prompt again, after the empty line that
+  // is a clear on a dumb terminal.
   const std::string redrawn =
-      "xPress any key to continue . . . \r\nPress any key to continue . . . ";
+      "Press any key to continue . . . \r\nPress any key to continue . . . ";
   std::string shown;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   while (shown.size() < redrawn.size() && std::chrono::steady_clock::now() < deadline) {

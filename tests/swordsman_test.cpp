@@ -5,6 +5,7 @@
 #include <string>
 
 #include "fixture.h"
+#include "text_helpers.h"
 
 class swordsman_test : public arena_test {
  protected:
@@ -92,12 +93,7 @@ TEST_F(swordsman_test, EnoughExperienceChainsLevelUps) {
     EXPECT_EQ(s.AP, c.ap);
     EXPECT_EQ(s.DP, c.dp);
     const std::string report = con.transcript();
-    std::size_t pauses = 0;
-    for (std::size_t at = report.find("[pause]"); at != std::string::npos;
-         at = report.find("[pause]", at + 1)) {
-      ++pauses;
-    }
-    EXPECT_EQ(pauses, static_cast<std::size_t>(c.level - 1));
+    EXPECT_EQ(countOf(report, "[pause]"), static_cast<std::size_t>(c.level - 1));
   }
 }
 

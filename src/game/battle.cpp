@@ -29,8 +29,11 @@ command_result confirmQuit(console& con) {
   return command_result::askAgain;
 }
 
-command_result strike(player& hero, swordsman& opponent, bool special) {
-  const bool used = special ? hero.specialatt(opponent) : hero.attack(opponent);
+enum class attack_kind { normal, special };
+
+command_result strike(player& hero, swordsman& opponent, attack_kind kind) {
+  const bool used =
+      kind == attack_kind::special ? hero.specialatt(opponent) : hero.attack(opponent);
   hero.isLevelUp();
   opponent.isDead();
   return fromAction(used);
@@ -39,8 +42,8 @@ command_result strike(player& hero, swordsman& opponent, bool special) {
 command_result act(int command, player& hero, swordsman& opponent, console& con) {
   switch (command) {
     case 0: return confirmQuit(con);
-    case 1: return strike(hero, opponent, false);
-    case 2: return strike(hero, opponent, true);
+    case 1: return strike(hero, opponent, attack_kind::normal);
+    case 2: return strike(hero, opponent, attack_kind::special);
     case 3: return fromAction(hero.useHeal());
     case 4: return fromAction(hero.useMW());
     default: return command_result::askAgain;

@@ -19,7 +19,8 @@ constexpr int kStages = 5;
 constexpr int kHeroJob = 1;
 
 // Empty when the input ends before the player has chosen the one job on offer.
-std::unique_ptr<player> chooseHero(console& con, const std::string& typedName) {
+std::unique_ptr<player> chooseHero(const std::string& typedName) {
+  console& con = gameConsole();
   for (;;) {
     con.out() << "Please choose a job: 1 Swordsman, 2 Archer, 3 Mage" << std::endl;
     const std::optional<int> job = readNumber(con.in());
@@ -33,7 +34,8 @@ std::unique_ptr<player> chooseHero(console& con, const std::string& typedName) {
   }
 }
 
-void announceStage(console& con, int stage, int opponentLevel) {
+void announceStage(int stage, int opponentLevel) {
+  console& con = gameConsole();
   con.clear();
   con.out() << "STAGE" << stage << std::endl;
   con.out() << "Your opponent, a Level " << opponentLevel << " Swordsman." << std::endl;
@@ -41,10 +43,10 @@ void announceStage(console& con, int stage, int opponentLevel) {
 }
 
 // Fights the stages in turn and returns how the last one fought ended.
-BattleOutcome fightStages(console& con, player& hero) {
+BattleOutcome fightStages(player& hero) {
   int opponentLevel = 1;
   for (int stage = 1; stage <= kStages; ++stage) {
-    announceStage(con, stage, opponentLevel);
+    announceStage(stage, opponentLevel);
     swordsman opponent(opponentLevel, "Warrior");
     hero.reFill();
     const BattleOutcome outcome = battle(hero, opponent);
@@ -56,14 +58,16 @@ BattleOutcome fightStages(console& con, player& hero) {
   return BattleOutcome::won;
 }
 
-void showVictory(console& con, std::unique_ptr<player> hero) {
+void showVictory(std::unique_ptr<player> hero) {
+  console& con = gameConsole();
   hero.reset();
   con.clear();
   con.out() << "Congratulations! You defeated all opponents!!" << std::endl;
   con.pause();
 }
 
-void showDefeat(console& con, std::unique_ptr<player> hero) {
+void showDefeat(std::unique_ptr<player> hero) {
+  console& con = gameConsole();
   con.clear();
   con.out() << std::endl;
   con.out() << std::setw(50) << "GAME OVER" << std::endl;
@@ -73,21 +77,20 @@ void showDefeat(console& con, std::unique_ptr<player> hero) {
 
 }  // namespace
 
-int playGame(console& con, random_source& rng) {
+void playGame(console& con, random_source& rng) {
   const service_scope scope(con, rng);
-  con.out() << "Please input player's name: ";
-  const std::optional<std::string> typedName = readWord(con.in());
+  gameConsole().out() << "Please input player's name: ";
+  const std::optional<std::string> typedName = readWord(gameConsole().in());
   if (!typedName) {
-    return 0;
+    return;
   }
-  std::unique_ptr<player> hero = chooseHero(con, *typedName);
+  std::unique_ptr<player> hero = chooseHero(*typedName);
   if (!hero) {
-    return 0;
+    return;
   }
-  switch (fightStages(con, *hero)) {
-    case BattleOutcome::won: showVictory(con, std::move(hero)); break;
-    case BattleOutcome::lost: showDefeat(con, std::move(hero)); break;
+  switch (fightStages(*hero)) {
+    case BattleOutcome::won: showVictory(std::move(hero)); break;
+    case BattleOutcome::lost: showDefeat(std::move(hero)); break;
     case BattleOutcome::quit: break;
   }
-  return 0;
 }

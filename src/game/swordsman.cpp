@@ -11,8 +11,19 @@
 
 namespace {
 
+// A bash: a critical hit's factor, and the experience that damage earns.
 constexpr double kCriticalFactor = 1.5;
 constexpr double kExperienceFactor = 1.2;
+// A leap attack: its damage from AP, and the experience that damage earns.
+constexpr double kLeapFactor = 1.2;
+constexpr double kLeapBonus = 20;
+constexpr double kLeapExperienceFactor = 1.5;
+// The opponent heals when its HP is below the threat times kHealBelow, a
+// Heal would not pass its maximum by more than kHealRoom, and its HP is
+// still above the threat times kHealAbove.
+constexpr double kHealBelow = 1.5;
+constexpr double kHealRoom = 1.1;
+constexpr double kHealAbove = 0.5;
 
 int levelThreshold(int level) { return 75 * level * level; }
 
@@ -120,8 +131,8 @@ bool swordsman::specialatt(player& target) {
     con.pause();
     return true;
   }
-  const double damage = std::trunc(AP * 1.2 + 20);
-  const double experience = std::trunc(1.5 * damage);
+  const double damage = std::trunc(AP * kLeapFactor + kLeapBonus);
+  const double experience = std::trunc(kLeapExperienceFactor * damage);
   con.out() << name << " uses leap attack, " << target.name << "'s HP decreases " << damage
             << std::endl;
   reportGain(*this, experience);
@@ -166,8 +177,8 @@ void swordsman::isLevelUp() {
 
 bool swordsman::shouldHeal(const player& target) const {
   const double threat = target.AP * (static_cast<double>(target.AP) / static_cast<double>(DP));
-  return HP < static_cast<int>(threat * 1.5) && HPmax * 1.1 >= HP + 100 && bag.nOfHeal() > 0 &&
-         HP > static_cast<int>(threat * 0.5);
+  return HP < static_cast<int>(threat * kHealBelow) && HPmax * kHealRoom >= HP + 100 &&
+         bag.nOfHeal() > 0 && HP > static_cast<int>(threat * kHealAbove);
 }
 
 void swordsman::AI(player& target) {

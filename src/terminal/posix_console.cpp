@@ -35,31 +35,17 @@ posix_console::posix_console(int inFd, int outFd, const char* term)
   }
 }
 
-posix_console::~posix_console() {
-  if (!closed_) {
-    close();
-  }
-}
+posix_console::~posix_console() { close(); }
 
 void posix_console::clear() {
   output().control(clearBytes());
   output().startScreen();
 }
 
-void posix_console::pause() {
-  out() << "Press any key to continue . . . ";
-  if (watch_ && flush()) {
-    waitForKey();
-  }
-  out() << '\n';
-}
+bool posix_console::waitsForKeys() const { return watch_ != nullptr; }
 
-std::optional<io_failure> posix_console::close() {
-  closed_ = true;
-  if (screen_ && inputEnded() && !output().atLineStart()) {
-    out() << '\n';  // The shell's prompt starts on a line of its own.
-  }
-  if (!flush() && fullScreen_) {
+void posix_console::release(bool delivered) {
+  if (!delivered && fullScreen_) {
     // The screen may still take the few bytes that give it back.
     const ssize_t ignored = ::write(outFd_, kLeaveScreen.data(), kLeaveScreen.size());
     static_cast<void>(ignored);
@@ -71,7 +57,6 @@ std::optional<io_failure> posix_console::close() {
     watch_->markAlternateScreen(false);
   }
   watch_.reset();
-  return failure();
 }
 
 // Only the game's own screen is ever erased: on the player's screen a clear

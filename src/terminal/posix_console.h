@@ -30,8 +30,8 @@
 // Output is held and written when the game is about to wait or to end, one
 // write per screen.
 //
-// The first read or write that fails stops all input and output (see
-// stream_console), and close tells the failure.
+// The first read or write that fails stops all input and output, and close
+// tells the failure (see stream_console).
 class posix_console : public stream_console {
  public:
   // term: the value of TERM, or nullptr when it is not set.
@@ -42,20 +42,16 @@ class posix_console : public stream_console {
   posix_console& operator=(const posix_console&) = delete;
 
   void clear() override;
-  void pause() override;
-
-  // Writes what is left (a line end first when the input ended and the
-  // output is a terminal) and gives the terminal back. Returns the failure
-  // that stopped the game, if any.
-  std::optional<io_failure> close();
 
  private:
   bool write(std::string_view bytes) override;
   std::size_t read(char* into, std::size_t size) override;
+  bool waitsForKeys() const override;
+  void waitForKey() override;
+  void release(bool delivered) override;
   bool waitForInput();
   bool takeEvents();
   void drawAgain();
-  void waitForKey();
   bool awaitKey(unsigned char& byte);
   bool readByte(unsigned char& byte);
   bool hungUp() const;
@@ -68,7 +64,6 @@ class posix_console : public stream_console {
   const bool player_;                    // Input is that terminal too: pauses wait for a key.
   const bool fullScreen_;                // The game draws in the alternate screen.
   std::unique_ptr<signal_watch> watch_;  // For a player.
-  bool closed_ = false;
 };
 
 #endif  // ARENA_TERMINAL_POSIX_CONSOLE_H_

@@ -3,7 +3,8 @@
 #include "terminal/text_width.h"
 
 stream_console::stream_console(bool terminal)
-    : output_([this](std::string_view bytes) { return write(bytes); }, terminal),
+    : terminal_(terminal),
+      output_([this](std::string_view bytes) { return write(bytes); }, terminal),
       input_([this](char* into, std::size_t size) { return readUnlessFailed(into, size); }) {
   // A stream swallows what its buffer throws (no memory left for the held
   // output) and only marks itself bad; here it throws it on, so that the
@@ -18,6 +19,26 @@ void stream_console::fail(const io_failure& failure) {
   if (!failure_) {
     failure_ = failure;
   }
+}
+
+void stream_console::pause() {
+  out() << kPausePrompt;
+  if (waitsForKeys() && flush()) {
+    waitForKey();
+  }
+  out() << '\n';
+}
+
+std::optional<io_failure> stream_console::close() {
+  if (closed_) {
+    return failure_;
+  }
+  closed_ = true;
+  if (terminal_ && inputEnded() && !output_.atLineStart()) {
+    out() << '\n';  // The shell's prompt starts on a line of its own.
+  }
+  release(flush());
+  return failure_;
 }
 
 int stream_console::columnsOf(std::string_view text) const { return columnsOnTerminal(text); }

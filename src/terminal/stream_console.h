@@ -12,11 +12,17 @@
 #include "terminal/io_failure.h"
 #include "terminal/screen_buffer.h"
 
+// The terminal room: the consoles that the program plays on (POSIX, Windows),
+// the held output and read input they share, key decoding, the widths of
+// text on a terminal, and on POSIX systems the signal watch that gives the
+// terminal back. This class is every console's skeleton.
+//
 // What every console over a real system shares: the game's streams over a
-// screen_buffer and an input_buffer, and the first failure of the system.
-// A subclass writes and reads the bytes; once anything has failed, nothing
-// more is written, and every read finds the end of input, so the game ends
-// at its next question.
+// screen_buffer and an input_buffer, the pause and its prompt, the close,
+// and the first failure of the system. A console supplies only how it
+// writes and reads the bytes, how it waits for a key, and what it gives
+// back at the close. Once anything has failed, nothing more is written, and
+// every read finds the end of input, so the game ends at its next question.
 class stream_console : public console {
  public:
   stream_console(const stream_console&) = delete;
@@ -26,12 +32,22 @@ class stream_console : public console {
   std::istream& in() override { return in_; }
   int columnsOf(std::string_view text) const override;
 
+  // The prompt, then one key where the console waits for keys, then the
+  // prompt's line end.
+  void pause() final;
+
+  // Writes what is left (a line end first when the input ended and the
+  // output is a terminal) and gives the console back; once. Returns the
+  // failure that stopped the game, if any.
+  std::optional<io_failure> close();
+
   // The read or write that failed first, if one has.
   const std::optional<io_failure>& failure() const { return failure_; }
 
  protected:
   // terminal: whether the output is a terminal (see screen_buffer).
   explicit stream_console(bool terminal);
+  // A console's own destructor closes it, while it can still release.
   ~stream_console() override = default;
 
   // Writes all of the bytes, or records the failure with fail and returns false.
@@ -39,6 +55,14 @@ class stream_console : public console {
   // Waits for the player and reads what is there: how much, 0 at the end.
   // Called only while nothing has failed.
   virtual std::size_t read(char* into, std::size_t size) = 0;
+  // Whether a pause waits for a key: only for a player at the keyboard.
+  virtual bool waitsForKeys() const = 0;
+  // Waits for one key press; called once the prompt is delivered.
+  virtual void waitForKey() = 0;
+  // Gives back what the console holds; delivered tells whether all of the
+  // game's output went out.
+  virtual void release(bool delivered) = 0;
+  bool closed() const { return closed_; }
 
   // Delivers the held output; false once anything has failed.
   bool flush();
@@ -49,6 +73,8 @@ class stream_console : public console {
  private:
   std::size_t readUnlessFailed(char* into, std::size_t size);
 
+  const bool terminal_;
+  bool closed_ = false;
   std::optional<io_failure> failure_;
   screen_buffer output_;
   std::ostream out_{&output_};

@@ -4,25 +4,27 @@
 #include <windows.h>  // for the console interface
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 
 namespace {
 
-// Shared with the console control handler for the length of a game.
-HANDLE heldInput = INVALID_HANDLE_VALUE;
-DWORD savedInputMode = 0;
-HANDLE playerScreen = INVALID_HANDLE_VALUE;
+// Shared with the console control handler, which Windows runs on a thread
+// of its own, for the length of a game.
+std::atomic<HANDLE> heldInput{INVALID_HANDLE_VALUE};
+std::atomic<DWORD> savedInputMode{0};
+std::atomic<HANDLE> playerScreen{INVALID_HANDLE_VALUE};
 
 // Ctrl-C, Ctrl-Break, closing the window, logging off or shutting down:
 // gives the console its mode and the player's screen back, then lets the
 // usual handling end the game.
 BOOL WINAPI onConsoleEvent(DWORD /*event*/) {
-  if (heldInput != INVALID_HANDLE_VALUE) {
-    SetConsoleMode(heldInput, savedInputMode);
+  if (const HANDLE input = heldInput.load(); input != INVALID_HANDLE_VALUE) {
+    SetConsoleMode(input, savedInputMode.load());
   }
-  if (playerScreen != INVALID_HANDLE_VALUE) {
-    SetConsoleActiveScreenBuffer(playerScreen);
+  if (const HANDLE screen = playerScreen.load(); screen != INVALID_HANDLE_VALUE) {
+    SetConsoleActiveScreenBuffer(screen);
   }
   return FALSE;
 }
@@ -62,7 +64,9 @@ windows_console::windows_console(int inFd, int outFd, const char* /*term*/)
       input_(consoleBehind(inFd)),
       playerScreen_(consoleBehind(outFd)),
       gameScreen_(INVALID_HANDLE_VALUE) {
-  if (input_ != INVALID_HANDLE_VALUE && GetConsoleMode(input_, &savedInputMode) != 0) {
+  DWORD inputMode = 0;
+  if (input_ != INVALID_HANDLE_VALUE && GetConsoleMode(input_, &inputMode) != 0) {
+    savedInputMode = inputMode;
     heldInput = input_;
   }
   // The game's own screen only for a player at the keyboard: piped answers
@@ -78,19 +82,15 @@ windows_console::windows_console(int inFd, int outFd, const char* /*term*/)
   SetConsoleCtrlHandler(onConsoleEvent, TRUE);
 }
 
-windows_console::~windows_console() {
-  if (!closed_) {
-    close();
-  }
-}
+windows_console::~windows_console() { close(); }
 
 void windows_console::clear() {
   if (playerScreen_ == INVALID_HANDLE_VALUE) {
-    out() << '\f';  // A page break: the plain-text form of a new screen.
+    output().control("\f");  // A page break: the plain-text form of a new screen.
     return;
   }
   if (gameScreen_ == INVALID_HANDLE_VALUE) {
-    out() << '\n';  // The player's own screen is never erased.
+    output().control("\n");  // The player's own screen is never erased.
     return;
   }
   flush();  // What was written before the clear reaches the screen first.
@@ -98,22 +98,14 @@ void windows_console::clear() {
   output().startScreen();
 }
 
-void windows_console::pause() {
-  out() << "Press any key to continue . . . ";
-  if (gameScreen_ != INVALID_HANDLE_VALUE && flush()) {
-    waitForKey();
-  }
-  out() << '\n';
-}
+bool windows_console::waitsForKeys() const { return gameScreen_ != INVALID_HANDLE_VALUE; }
 
-std::optional<io_failure> windows_console::close() {
-  closed_ = true;
-  flush();
-  if (playerScreen != INVALID_HANDLE_VALUE) {
+void windows_console::release(bool delivered) {
+  if (playerScreen.load() != INVALID_HANDLE_VALUE) {
     SetConsoleActiveScreenBuffer(playerScreen_);
     playerScreen = INVALID_HANDLE_VALUE;
     // The game's last screen stays in the player's buffer, in view.
-    if (!failure()) {
+    if (delivered) {
       output().control(output().screen());
       flush();
     }
@@ -122,16 +114,15 @@ std::optional<io_failure> windows_console::close() {
     CloseHandle(gameScreen_);
     gameScreen_ = INVALID_HANDLE_VALUE;
   }
-  if (heldInput != INVALID_HANDLE_VALUE) {
-    SetConsoleMode(heldInput, savedInputMode);
+  if (heldInput.load() != INVALID_HANDLE_VALUE) {
+    SetConsoleMode(heldInput.load(), savedInputMode.load());
     heldInput = INVALID_HANDLE_VALUE;
   }
   SetConsoleCtrlHandler(onConsoleEvent, FALSE);
-  return failure();
 }
 
 bool windows_console::write(std::string_view bytes) {
-  if (gameScreen_ != INVALID_HANDLE_VALUE && playerScreen != INVALID_HANDLE_VALUE) {
+  if (gameScreen_ != INVALID_HANDLE_VALUE && playerScreen.load() != INVALID_HANDLE_VALUE) {
     DWORD put = 0;
     while (!bytes.empty()) {
       const auto size = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), INT_MAX));
@@ -170,7 +161,7 @@ std::size_t windows_console::read(char* into, std::size_t size) {
 // Until the player starts typing, takes window resizes and draws the screen
 // again; once a key comes, the console's own line editing takes over.
 void windows_console::waitForLine() {
-  SetConsoleMode(input_, savedInputMode | ENABLE_WINDOW_INPUT);
+  SetConsoleMode(input_, savedInputMode.load() | ENABLE_WINDOW_INPUT);
   for (;;) {
     INPUT_RECORD record;
     DWORD got = 0;
@@ -186,7 +177,7 @@ void windows_console::waitForLine() {
       drawAgain();
     }
   }
-  SetConsoleMode(input_, savedInputMode);
+  SetConsoleMode(input_, savedInputMode.load());
 }
 
 void windows_console::waitForKey() {
@@ -207,7 +198,7 @@ void windows_console::waitForKey() {
       break;
     }
   }
-  SetConsoleMode(input_, savedInputMode);
+  SetConsoleMode(input_, savedInputMode.load());
 }
 
 void windows_console::drawAgain() {

@@ -34,17 +34,14 @@ class windows_console : public stream_console {
   windows_console& operator=(const windows_console&) = delete;
 
   void clear() override;
-  void pause() override;
-
-  // Writes what is left and gives the console back. Returns the failure that
-  // stopped the game, if any.
-  std::optional<io_failure> close();
 
  private:
   bool write(std::string_view bytes) override;
   std::size_t read(char* into, std::size_t size) override;
+  bool waitsForKeys() const override;
+  void waitForKey() override;
+  void release(bool delivered) override;
   void waitForLine();
-  void waitForKey();
   void drawAgain();
   void blank();
 
@@ -53,7 +50,6 @@ class windows_console : public stream_console {
   void* input_;         // The console input, when there is one.
   void* playerScreen_;  // The player's screen buffer, when the output is a console.
   void* gameScreen_;    // The game's own screen buffer, while it is shown.
-  bool closed_ = false;
 };
 
 #endif  // ARENA_TERMINAL_WINDOWS_CONSOLE_H_
