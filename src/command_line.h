@@ -9,8 +9,8 @@
 // What the command line asks for before any game: --help (or -h) asks for
 // the usage, --version for the version, --seed N (or --seed=N) for the
 // seeded game N, and a seed that is no number from 0 to 4294967295 is an
-// error. Any other argument is ignored, as the game always has, so that any
-// other command line plays; each ignored one is named in a warning.
+// error. Any other argument is ignored, so that any other command line
+// plays; each ignored one is named in a warning.
 enum class command_request { play, help, version, error };
 
 struct command_line {

@@ -247,6 +247,9 @@ TEST(process_test, NoOtherProcessIsEverStarted) {
   if (access(strace.c_str(), X_OK) != 0) {
     GTEST_SKIP() << "strace is not installed";
   }
+  if (runCommand({strace, "-qq", "-o", "/dev/null", "/bin/true"}, "").status != 0) {
+    GTEST_SKIP() << "strace cannot trace here (ptrace is denied)";
+  }
   char logName[] = "/tmp/arena-processes-XXXXXX";
   const int log = mkstemp(logName);
   ASSERT_GE(log, 0);

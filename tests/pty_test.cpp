@@ -16,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -270,6 +271,14 @@ class pty_test : public testing::Test {
     return now;
   }
 
+  // Whether the test may see the game's system calls in /proc: not where
+  // ptrace is denied to it.
+  bool seesSystemCalls() const {
+    std::ifstream call("/proc/" + std::to_string(tcgetpgrp(master_)) + "/syscall");
+    std::string number;
+    return static_cast<bool>(call >> number);
+  }
+
   // Waits until the game, having read the first byte of a key, waits for
   // the rest of it: a poll of the keyboard alone, where every other wait
   // also watches for signals. Linux shows the call in /proc.
@@ -416,40 +425,42 @@ INSTANTIATE_TEST_SUITE_P(Keys, several_bytes_test,
                                          "\xe2\x82\xac",        // A three-byte character.
                                          "\xf0\x9f\x97\xa1"));  // A four-byte character.
 
-TEST_F(pty_test, CtrlCDuringAPauseGivesBackTheTerminalAndEndsByTheSignal) {
-  startToFirstPause();
-  type("\x03");
-  EXPECT_EQ(gameState(), std::string("killed by ") + strsignal(SIGINT));
-  EXPECT_TRUE(sameMode(mode(), initial_));
-  EXPECT_TRUE(waitFor(kLeaveScreen));
+// Every signal that ends the game while it waits, typed as a key or sent
+// with kill, gives the terminal back first, and the game still ends by that
+// very signal.
+struct ending_signal {
+  int sig;
+  const char* key;  // The key that sends it, or nullptr to send it with kill.
+};
+
+void PrintTo(const ending_signal& ending, std::ostream* out) {
+  *out << strsignal(ending.sig) << (ending.key != nullptr ? ", typed" : ", by kill");
 }
 
-// Every signal that ends the game while it waits gives the terminal back
-// first, and the game still ends by that very signal.
-class ending_signal_test : public pty_test, public testing::WithParamInterface<int> {};
+class ending_signal_test : public pty_test, public testing::WithParamInterface<ending_signal> {};
 
 TEST_P(ending_signal_test, GivesBackTheTerminal) {
   startToFirstPause();
-  const pid_t game = tcgetpgrp(master_);
-  ASSERT_GT(game, 0);
-  ASSERT_NE(game, shell_);
-  ASSERT_EQ(kill(-game, GetParam()), 0);
-  EXPECT_EQ(gameState(), std::string("killed by ") + strsignal(GetParam()));
+  if (GetParam().key != nullptr) {
+    type(GetParam().key);
+  } else {
+    ASSERT_GT(game(), 0);
+    ASSERT_NE(game(), shell_);
+    ASSERT_EQ(kill(-game(), GetParam().sig), 0);
+  }
+  EXPECT_EQ(gameState(), std::string("killed by ") + strsignal(GetParam().sig));
   EXPECT_TRUE(sameMode(mode(), initial_));
   EXPECT_TRUE(waitFor(kLeaveScreen));
   EXPECT_EQ(outputWithin(milliseconds(50)), "") << "a signal left more than the player's screen";
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, ending_signal_test,
-                         testing::Values(SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGUSR1, SIGALRM,
-                                         SIGPIPE, SIGXCPU));
-
-TEST_F(pty_test, CtrlBackslashDuringAPauseEndsByQuit) {
-  startToFirstPause();
-  type("\x1c");
-  EXPECT_EQ(gameState(), std::string("killed by ") + strsignal(SIGQUIT));
-  EXPECT_TRUE(sameMode(mode(), initial_));
-}
+INSTANTIATE_TEST_SUITE_P(
+    Signals, ending_signal_test,
+    testing::Values(ending_signal{SIGINT, "\x03"}, ending_signal{SIGQUIT, "\x1c"},
+                    ending_signal{SIGINT, nullptr}, ending_signal{SIGQUIT, nullptr},
+                    ending_signal{SIGTERM, nullptr}, ending_signal{SIGHUP, nullptr},
+                    ending_signal{SIGUSR1, nullptr}, ending_signal{SIGALRM, nullptr},
+                    ending_signal{SIGPIPE, nullptr}, ending_signal{SIGXCPU, nullptr}));
 
 TEST_F(pty_test, CtrlZDuringAPauseGivesBackTheTerminalAndRedrawsWhenContinued) {
   startToFirstPause();
@@ -546,6 +557,9 @@ TEST_F(pty_test, AResizeRedrawsTheScreenAtAPauseAndAtAQuestion) {
 
 TEST_F(pty_test, AStopBetweenTheBytesOfAKeyLosesNoneOfThem) {
   startToFirstPause();
+  if (!seesSystemCalls()) {
+    GTEST_SKIP() << "the game's system calls are hidden (ptrace is denied here)";
+  }
   type("\x1b");
   ASSERT_TRUE(waitsForTheRestOfAKey());
   type("\x1a");

@@ -26,6 +26,6 @@ void container::display() const {
   std::ostream& out = gameConsole().out();
   out << "Your bag contains: " << std::endl;
   out << "Heal(HP+100): " << numOfHeal << std::endl;
-  // The label says 80 although a Magic Water restores 100: that is the screen's text.
+  // The label says 80, though a Magic Water restores 100.
   out << "Magic Water (MP+80): " << numOfMW << std::endl;
 }
