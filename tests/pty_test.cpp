@@ -332,6 +332,22 @@ class pty_test : public testing::Test {
         << mode().c_iflag << " was " << initial_.c_iflag;
   }
 
+  // Resizes the terminal at the first pause and at the next question; each
+  // draws the screen again, and the game plays on to a quit.
+  void resizeAndQuit() {
+    startToFirstPause();
+    resize(30, 90);
+    ASSERT_TRUE(
+        waitFor(kClear + "STAGE1\r\nYour opponent, a Level 1 Swordsman.\r\n" + kPausePrompt));
+    EXPECT_TRUE(pauseHoldsTerminal());
+    type("x");
+    ASSERT_TRUE(waitFor("0 Exit Game\r\n"));
+    resize(40, 100);
+    ASSERT_TRUE(waitFor(kClear + "#####"));
+    ASSERT_TRUE(waitFor("0 Exit Game\r\n"));
+    quitAtThePrompt();
+  }
+
   // Continues the stopped game, as fg does.
   void continueGame() const { ASSERT_EQ(write(control_, &kContinue, 1), 1); }
   // Continues it in the background, as bg does.
@@ -542,18 +558,7 @@ TEST_P(ending_at_a_question_test, GivesBackTheScreen) {
 
 INSTANTIATE_TEST_SUITE_P(Signals, ending_at_a_question_test, testing::Values(SIGINT, SIGTERM));
 
-TEST_F(pty_test, AResizeRedrawsTheScreenAtAPauseAndAtAQuestion) {
-  startToFirstPause();
-  resize(30, 90);
-  ASSERT_TRUE(waitFor(kClear + "STAGE1\r\nYour opponent, a Level 1 Swordsman.\r\n" + kPausePrompt));
-  EXPECT_TRUE(pauseHoldsTerminal());
-  type("x");
-  ASSERT_TRUE(waitFor("0 Exit Game\r\n"));
-  resize(40, 100);
-  ASSERT_TRUE(waitFor(kClear + "#####"));
-  ASSERT_TRUE(waitFor("0 Exit Game\r\n"));
-  quitAtThePrompt();
-}
+TEST_F(pty_test, AResizeRedrawsTheScreenAtAPauseAndAtAQuestion) { resizeAndQuit(); }
 
 TEST_F(pty_test, AStopBetweenTheBytesOfAKeyLosesNoneOfThem) {
   startToFirstPause();
@@ -846,15 +851,7 @@ TEST_P(few_descriptors_test, AResizeStillRedraws) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the address sanitizer needs descriptors of its own";
 #endif
-  startToFirstPause();
-  resize(30, 90);
-  ASSERT_TRUE(waitFor(kClear + "STAGE1\r\nYour opponent, a Level 1 Swordsman.\r\n" + kPausePrompt));
-  EXPECT_TRUE(pauseHoldsTerminal());
-  type("x");
-  ASSERT_TRUE(waitFor("0 Exit Game\r\n"));
-  resize(40, 100);
-  ASSERT_TRUE(waitFor(kClear + "#####"));
-  quitAtThePrompt();
+  resizeAndQuit();
 }
 
 INSTANTIATE_TEST_SUITE_P(Limits, few_descriptors_test, testing::Values(5, 6, 7));

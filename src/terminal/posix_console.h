@@ -38,25 +38,25 @@ class posix_console : public stream_console {
   posix_console(int inFd, int outFd, const char* term);
   ~posix_console() override;
 
-  posix_console(const posix_console&) = delete;
-  posix_console& operator=(const posix_console&) = delete;
-
   void clear() override;
 
  private:
+  std::string_view clearBytes() const;
   bool write(std::string_view bytes) override;
+  void drawAgain();
+
   std::size_t read(char* into, std::size_t size) override;
-  bool waitsForKeys() const override;
-  void waitForKey() override;
-  void release(bool delivered) override;
   bool waitForInput();
   bool takeEvents();
-  void drawAgain();
+
+  bool waitsForKeys() const override;
+  void waitForKey() override;
   bool awaitKey(unsigned char& byte);
   bool readByte(unsigned char& byte);
-  bool hungUp() const;
   bool readFollowing(unsigned char& byte);
-  std::string_view clearBytes() const;
+  bool hungUp() const;
+
+  void release(bool delivered) override;
 
   const int inFd_;
   const int outFd_;

@@ -30,20 +30,20 @@ class windows_console : public stream_console {
   windows_console(int inFd, int outFd, const char* term);
   ~windows_console() override;
 
-  windows_console(const windows_console&) = delete;
-  windows_console& operator=(const windows_console&) = delete;
-
   void clear() override;
 
  private:
+  void blank();
   bool write(std::string_view bytes) override;
+  void drawAgain();
+
   std::size_t read(char* into, std::size_t size) override;
+  void waitForLine();
+
   bool waitsForKeys() const override;
   void waitForKey() override;
+
   void release(bool delivered) override;
-  void waitForLine();
-  void drawAgain();
-  void blank();
 
   const int inFd_;
   const int outFd_;
