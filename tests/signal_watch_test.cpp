@@ -92,6 +92,7 @@ int endsWithin(pid_t& game, std::chrono::milliseconds time) {
   return -1;
 }
 
+#if !defined(__SANITIZE_ADDRESS__)
 // Spends the stack, a kilobyte a call.
 volatile int depthLimit = 1 << 30;
 int deeper(int depth) {
@@ -110,6 +111,7 @@ int deeper(int depth) {
   deeper(0);
   _exit(3);
 }
+#endif
 
 extern "C" void handlerBeforeTheGame(int /*sig*/) {}
 
