@@ -4,7 +4,7 @@
 # executable, and relocations made read-only at start-up (relro, bindnow).
 # The sanitizer and fuzz builds turn it off: their runtimes do this work.
 option(ARENA_HARDENING "Build with the distribution's hardening flags" ON)
-if(ARENA_HARDENING AND NOT WIN32 AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+if(ARENA_HARDENING AND NOT WIN32 AND NOT EMSCRIPTEN AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
   include(CheckPIESupported)
   check_pie_supported(LANGUAGES CXX)
   set(CMAKE_POSITION_INDEPENDENT_CODE ON)

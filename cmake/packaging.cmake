@@ -16,7 +16,9 @@ set(ARENA_MAINTAINER "The arena authors <arena@arena.invalid>" CACHE STRING
 
 configure_file(man/arena.6.in ${CMAKE_BINARY_DIR}/arena.6 @ONLY)
 
-if(WIN32)
+if(EMSCRIPTEN)
+  install(DIRECTORY ${ARENA_WEB_PAGE}/ DESTINATION .)
+elseif(WIN32)
   find_program(ARENA_GROFF groff)
   if(ARENA_GROFF)
     set(ARENA_WINDOWS_MANUAL_NOTE "The manual is in arena.txt.")
@@ -86,7 +88,12 @@ alternate screen, and can be driven from scripts through pipes.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)  # Unpacks as games/, share/: under any prefix.
-if(WIN32)
+if(EMSCRIPTEN)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)  # A folder of its own to serve.
+  set(CPACK_PACKAGE_FILE_NAME arena-${PROJECT_VERSION}-web)
+  set(CPACK_STRIP_FILES OFF)
+elseif(WIN32)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)  # A folder of its own to unzip.
   set(CPACK_PACKAGE_FILE_NAME arena-${PROJECT_VERSION}-windows-x86_64)

@@ -66,9 +66,8 @@ int play(const command_line& line) {
   return failure ? failed(*failure) : EXIT_SUCCESS;
 }
 
-}  // namespace
-
-int main(int argc, char* argv[]) {
+// The whole program for one command line; its exit status.
+int run(int argc, const char* const* argv) {
   const command_line line = readCommandLine(argc, argv);
   switch (line.request) {
     case command_request::help: return answer(usageText());
@@ -87,3 +86,18 @@ int main(int argc, char* argv[]) {
     return outOfMemory();
   }
 }
+
+}  // namespace
+
+int main(int argc, char* argv[]) { return run(argc, argv); }
+
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+
+// The browser page's entry: one seeded game, as "arena --seed N" plays it.
+// The page calls it again for every new game, with the runtime kept alive.
+extern "C" EMSCRIPTEN_KEEPALIVE int arenaPlaySeeded(const char* seed) {
+  const char* const argv[] = {"arena", "--seed", seed};
+  return run(3, argv);
+}
+#endif

@@ -2,7 +2,10 @@
 #define ARENA_TERMINAL_PLATFORM_CONSOLE_H_
 
 // The console of the platform that the game is built for.
-#ifdef _WIN32
+#if defined(__EMSCRIPTEN__)
+#include "terminal/web_console.h"
+using platform_console = web_console;
+#elif defined(_WIN32)
 #include "terminal/windows_console.h"
 using platform_console = windows_console;
 #else

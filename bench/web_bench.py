@@ -1,0 +1,42 @@
+#!/usr/bin/python3
+"""The browser page's figures: the bytes of the page folder, plain and
+gzipped, the time from loading the page to the name prompt in headless
+Chromium, and the time for the process bench's seeded game played to its
+end there. Usage: web_bench.py PAGE-FOLDER [RUNS]
+"""
+import gzip
+import os
+import statistics
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "web"))
+from page_driver import page_session  # noqa: E402
+
+
+def main():
+    folder = sys.argv[1]
+    runs = int(sys.argv[2]) if len(sys.argv) > 2 else 5
+    files = sorted(os.listdir(folder))
+    plain = sum(os.path.getsize(os.path.join(folder, name)) for name in files)
+    packed = sum(len(gzip.compress(open(os.path.join(folder, name), "rb").read(), 9))
+                 for name in files)
+    game = sum(os.path.getsize(os.path.join(folder, name)) for name in ("arena.js", "arena.wasm"))
+    print(f"page folder: {len(files)} files, {plain} bytes, {packed} bytes gzipped; "
+          f"the game's JS and WASM {game} bytes (aim: at most 1000000)")
+    session = page_session(folder)
+    try:
+        loads, games = [], []
+        answers = "Hero\n1\n" + ("5\n" * 30 + "1\n") * 3000
+        for _ in range(runs):
+            loads.append(session.open("?seed=1"))
+            games.append(session.play_in_page(answers) / 1000)
+        print(f"load to the name prompt: median {statistics.median(loads) * 1000:.0f} ms "
+              f"over {runs} loads")
+        print(f"the process bench's session as the seeded game 1, its keys given in the page: "
+              f"median {statistics.median(games):.3f} s over {runs} games")
+    finally:
+        session.close()
+
+
+if __name__ == "__main__":
+    main()

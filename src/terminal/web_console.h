@@ -1,0 +1,32 @@
+#ifndef ARENA_TERMINAL_WEB_CONSOLE_H_
+#define ARENA_TERMINAL_WEB_CONSOLE_H_
+
+#include <cstddef>
+#include <string_view>
+
+#include "terminal/stream_console.h"
+
+// The program's console in a browser page, over a terminal widget (xterm.js)
+// that the page drives (web/arena-page.js). The page does what a terminal's
+// line discipline would: it echoes an answer as it is typed, takes
+// Backspace (a whole character) and Enter, and hands the game one line at a
+// time; a pause takes one key. A clear homes the cursor and erases the
+// widget's screen. Every wait is an await of the page's promise (Asyncify),
+// so the game's loop stays as it is.
+class web_console : public stream_console {
+ public:
+  // The descriptors and the terminal type are not used: the page is both.
+  web_console(int inFd, int outFd, const char* term);
+  ~web_console() override;
+
+  void clear() override;
+
+ private:
+  bool write(std::string_view bytes) override;
+  std::size_t read(char* into, std::size_t size) override;
+  bool waitsForKeys() const override;
+  void waitForKey() override;
+  void release(bool delivered) override;
+};
+
+#endif  // ARENA_TERMINAL_WEB_CONSOLE_H_

@@ -1,0 +1,123 @@
+"""Drives arena's browser page in headless Chromium as a player would.
+
+It serves the page folder on the loopback address, types into the terminal
+widget with real key events, presses a key at every pause, and reads what
+the game wrote (the page keeps it: arenaPage.transcript()). Used by the
+browser test and the browser benchmark.
+"""
+import functools
+import http.server
+import threading
+import time
+
+from selenium import webdriver
+from selenium.webdriver.chrome.options import Options
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
+
+CLEAR = "\x1b[H\x1b[2J"  # A clear in the page; a form feed in a pipe.
+PATIENCE = 10  # Seconds that any one wait may take.
+
+
+class quiet_handler(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+
+class page_session:
+    def __init__(self, page_folder):
+        handler = functools.partial(quiet_handler, directory=page_folder)
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+        options = Options()
+        options.binary_location = "/usr/bin/chromium"
+        for argument in ("--headless=new", "--no-sandbox", "--disable-gpu",
+                         "--window-size=1200,1000"):
+            options.add_argument(argument)
+        self.browser = webdriver.Chrome(service=Service("/usr/bin/chromedriver"),
+                                        options=options)
+
+    def close(self):
+        self.browser.quit()
+        self.server.shutdown()
+
+    def open(self, query=""):
+        """Loads the page; the seconds until the game asks for the name."""
+        started = time.monotonic()
+        self.browser.get(f"http://127.0.0.1:{self.server.server_port}/index.html{query}")
+        self.wait_until("line")
+        return time.monotonic() - started
+
+    def page(self, call):
+        return self.browser.execute_script(f"return arenaPage.{call};")
+
+    def text_of(self, element_id):
+        return self.browser.find_element(By.ID, element_id).text
+
+    def click(self, element_id):
+        self.browser.find_element(By.ID, element_id).click()
+
+    def wait_until(self, state):
+        """Waits until the game waits for a "line" or a "key", or has "ended"."""
+        deadline = time.monotonic() + PATIENCE
+        while time.monotonic() < deadline:
+            if state == "ended" and self.page("ended()"):
+                return True
+            if state != "ended" and self.page("waiting()") == state:
+                return True
+            time.sleep(0.005)
+        raise AssertionError(f"the game never waited for {state}:\n"
+                             f"{self.page('transcript()')[-500:]}")
+
+    def type(self, keys):
+        self.browser.find_element(By.CSS_SELECTOR, ".xterm-helper-textarea").send_keys(keys)
+
+    def play(self, answers):
+        """Answers each question in turn with the next line and each pause
+        with a key, until the game ends; returns what the game wrote."""
+        lines = answers.splitlines()
+        deadline = time.monotonic() + 120
+        while not self.page("ended()") and time.monotonic() < deadline:
+            waiting, waits = self.browser.execute_script(
+                "return [arenaPage.waiting(), arenaPage.waits()];")
+            if waiting == "key":
+                self.type("x")
+            elif waiting == "line":
+                self.type(lines.pop(0) + Keys.ENTER)
+            else:
+                time.sleep(0.002)
+                continue
+            # The keystroke is taken, and the game goes on to its next wait.
+            while (self.page("waits()") == waits and not self.page("ended()")
+                   and time.monotonic() < deadline):
+                time.sleep(0.002)
+        if not self.page("ended()"):
+            raise AssertionError("the game did not end")
+        return self.page("transcript()")
+
+    def play_in_page(self, answers):
+        """Plays as play() does, but from a loop inside the page, as fast as
+        the page takes keys (through the widget's own input); returns the
+        milliseconds the game took."""
+        self.browser.set_script_timeout(300)
+        return self.browser.execute_async_script("""
+            const lines = arguments[0];
+            const done = arguments[arguments.length - 1];
+            const tick = new MessageChannel();
+            const started = performance.now();
+            let next = 0;
+            let answered = -1;
+            tick.port1.onmessage = () => {
+              if (arenaPage.ended()) {
+                done(performance.now() - started);
+                return;
+              }
+              const waiting = arenaPage.waiting();
+              if (waiting !== null && arenaPage.waits() !== answered) {
+                answered = arenaPage.waits();
+                arenaPage.terminal.input(waiting === 'key' ? 'x' : lines[next++] + '\\r');
+              }
+              tick.port2.postMessage(0);
+            };
+            tick.port2.postMessage(0);""", answers.splitlines())
