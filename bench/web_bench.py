@@ -20,9 +20,9 @@ def main():
     plain = sum(os.path.getsize(os.path.join(folder, name)) for name in files)
     packed = sum(len(gzip.compress(open(os.path.join(folder, name), "rb").read(), 9))
                  for name in files)
-    game = sum(os.path.getsize(os.path.join(folder, name)) for name in ("arena.js", "arena.wasm"))
+    game = os.path.getsize(os.path.join(folder, "arena.js"))
     print(f"page folder: {len(files)} files, {plain} bytes, {packed} bytes gzipped; "
-          f"the game's JS and WASM {game} bytes (aim: at most 1000000)")
+          f"the game's JS with its WASM inside {game} bytes (aim: at most 1000000)")
     session = page_session(folder)
     try:
         loads, games = [], []

@@ -1,6 +1,7 @@
 # The browser build: the game as WebAssembly in a static page folder,
-# build/web/page: index.html and its script, the game's arena.js and
-# arena.wasm, the terminal widget (xterm.js, installed by "npm ci" from the
+# build/web/page: index.html and its script, the game's arena.js (with its
+# WebAssembly inside, so that the page opens from file:// too), the terminal
+# widget (xterm.js, installed by "npm ci" from the
 # lockfile, never downloaded here) and a favicon. Blocking reads are awaits
 # (Asyncify), so the game's own loop is unchanged.
 set(ARENA_WEB_PAGE ${CMAKE_BINARY_DIR}/page)
@@ -17,7 +18,8 @@ target_link_options(arena PRIVATE
   -sINVOKE_RUN=0
   -sEXIT_RUNTIME=0
   -sALLOW_MEMORY_GROWTH=1
-  -sENVIRONMENT=web)
+  -sENVIRONMENT=web
+  -sSINGLE_FILE=1)
 
 foreach(file index.html arena-page.js favicon.svg)
   configure_file(${PROJECT_SOURCE_DIR}/web/${file} ${ARENA_WEB_PAGE}/${file} COPYONLY)
