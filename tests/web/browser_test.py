@@ -92,6 +92,11 @@ class browser_test(unittest.TestCase):
         self.assertIn("seed=" + self.session.text_of("seed-number"),
                       self.session.browser.current_url)
 
+    def test_the_page_opens_from_its_folder_with_no_server(self):
+        self.session.open_file(PAGE)
+        self.assertEqual(self.session.page("transcript()"), "Please input player's name: ")
+        self.assertRegex(self.session.text_of("seed-number"), r"^[0-9]+$")
+
 
 if __name__ == "__main__":
     unittest.main(argv=sys.argv[:1], verbosity=2)

@@ -6,6 +6,7 @@ the game wrote (the page keeps it: arenaPage.transcript()). Used by the
 browser test and the browser benchmark.
 """
 import functools
+import os
 import http.server
 import threading
 import time
@@ -48,6 +49,11 @@ class page_session:
         self.browser.get(f"http://127.0.0.1:{self.server.server_port}/index.html{query}")
         self.wait_until("line")
         return time.monotonic() - started
+
+    def open_file(self, folder):
+        """Loads the page straight from its folder, with no server."""
+        self.browser.get("file://" + os.path.abspath(folder) + "/index.html")
+        self.wait_until("line")
 
     def page(self, call):
         return self.browser.execute_script(f"return arenaPage.{call};")
