@@ -48,7 +48,8 @@ struct game_start {
   std::string input;           // A file for standard input instead of the terminal.
   std::string output;          // A file for standard output instead of the terminal.
   std::vector<std::string> arguments;
-  rlim_t openFiles = 0;  // A limit on open descriptors (ulimit -n), or none.
+  rlim_t openFiles = 0;      // A limit on open descriptors (ulimit -n), or none.
+  bool nonBlocking = false;  // The terminal left non-blocking by another program.
 };
 
 void defaultSignals() {
@@ -91,6 +92,9 @@ void redirect(const std::string& path, int fd, int flags) {
     setenv("TERM", start.term, 1);
   } else {
     unsetenv("TERM");
+  }
+  if (start.nonBlocking) {
+    fcntl(STDIN_FILENO, F_SETFL, fcntl(STDIN_FILENO, F_GETFL) | O_NONBLOCK);
   }
   redirect(start.input, STDIN_FILENO, O_RDONLY);
   redirect(start.output, STDOUT_FILENO, O_WRONLY | O_CREAT | O_TRUNC);
@@ -880,4 +884,44 @@ TEST_F(hostile_name_test, IsShownVisiblyAndDrivesNothing) {
   EXPECT_NE(screen_.find("# PlayerX?]0;PWNED??[6n?]52;c;ZWNobyBwd25lZA==??[?1049l?[2J   LV."),
             std::string::npos)
       << screen_;
+}
+
+// A terminal that another program left non-blocking: every read and every
+// pause waits in poll, and the game plays as on any other terminal.
+class non_blocking_terminal_test : public pty_test {
+ protected:
+  game_start start() const override {
+    game_start nonBlocking;
+    nonBlocking.nonBlocking = true;
+    return nonBlocking;
+  }
+};
+
+namespace {
+
+// The processor time a process has used so far, in clock ticks, from /proc.
+long cpuTicks(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  std::istringstream fields(line.substr(line.rfind(')') + 2));
+  std::string field;
+  long user = 0;
+  long system = 0;
+  for (int i = 3; i < 14 && fields >> field; ++i) {
+  }
+  fields >> user >> system;
+  return user + system;
+}
+
+}  // namespace
+
+TEST_F(non_blocking_terminal_test, PlaysAndPausesAsUsual) {
+  startToFirstPause();
+  const long before = cpuTicks(game());
+  EXPECT_EQ(outputWithin(milliseconds(300)), "") << "the pause did not wait";
+  EXPECT_LT(cpuTicks(game()) - before, 5) << "the pause spins instead of waiting";
+  type("x");
+  ASSERT_TRUE(waitFor("0 Exit Game\r\n"));
+  quitAtThePrompt();
 }
