@@ -3,7 +3,8 @@
 
 #include <string_view>
 
-// The escape sequences that a terminal whose TERM names one understands.
+// The escape sequences that the game sends to a terminal whose TERM is set
+// and is not "dumb"; every terminal emulator of today knows them.
 
 // Saves the cursor and shows the alternate screen, a screen of the game's
 // own, then puts the cursor home: the first screen starts at the top.
