@@ -10,62 +10,31 @@
 #include <csignal>
 
 #include "terminal/screen_controls.h"
+#include "terminal/signal_state.h"
+
+handler_state handlerState;
 
 namespace {
 
-// Everything that a handler touches, in one place. The descriptors are fixed
-// while a watch lives; the flags and playerMode change only with the watched
-// signals blocked, or inside a handler (which blocks them all too).
-struct handler_state {
-  int terminal = -1;     // Where the player's mode is given back.
-  int leaveFd = -1;      // The terminal again, non-blocking: a handler never waits.
-  int wakeWrite = -1;    // A byte here wakes the game's wait.
-  termios playerMode{};  // The player's mode, valid while modeChanged.
-  volatile sig_atomic_t modeChanged = 0;  // The terminal is in a mode of the game's.
-  volatile sig_atomic_t screenShown = 0;  // The alternate screen is shown.
-  volatile sig_atomic_t nonCanonicalWanted = 0;
-  volatile sig_atomic_t screenWanted = 0;
-  volatile sig_atomic_t redrawAsked = 0;
-  volatile sig_atomic_t stops = 0;
-  volatile sig_atomic_t continues = 0;
-};
-handler_state shared;
-
 void resetShared(int terminal) {
-  shared.terminal = terminal;
-  shared.leaveFd = -1;
-  shared.wakeWrite = -1;
-  shared.modeChanged = 0;
-  shared.screenShown = 0;
-  shared.nonCanonicalWanted = 0;
-  shared.screenWanted = 0;
-  shared.redrawAsked = 0;
-  shared.stops = 0;
-  shared.continues = 0;
+  handlerState.terminal = terminal;
+  handlerState.leaveFd = -1;
+  handlerState.wakeWrite = -1;
+  handlerState.modeChanged = 0;
+  handlerState.screenShown = 0;
+  handlerState.nonCanonicalWanted = 0;
+  handlerState.screenWanted = 0;
+  handlerState.redrawAsked = 0;
+  handlerState.stops = 0;
+  handlerState.continues = 0;
 }
 
 bool watchLive = false;  // One watch at a time: the handlers serve one game.
 void (*raceHook)(signal_watch::race_point) = nullptr;
 std::array<struct sigaction, NSIG> previous{};
 
-// The player's mode with what the game wants of it.
-termios gameMode(const termios& player, bool screen, bool nonCanonical) {
-  termios mode = player;
-  if (screen) {
-    mode.c_lflag |= NOFLSH;  // Ctrl-C must not flush away the leave sequence.
-  }
-  if (nonCanonical) {
-    mode.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);  // One byte at a time, unseen.
-    // A read returns at once, with what is there: the game waits in poll
-    // alone, where a stop's continue or a resize can wake it.
-    mode.c_cc[VMIN] = 0;
-    mode.c_cc[VTIME] = 0;
-  }
-  return mode;
-}
-
 bool inForeground() {
-  const pid_t owner = tcgetpgrp(shared.terminal);
+  const pid_t owner = tcgetpgrp(handlerState.terminal);
   return owner < 0 || owner == getpgrp();
 }
 
@@ -76,42 +45,43 @@ bool inForeground() {
 // so that it goes out, and CAN first ends any sequence that the drop cut
 // short.
 void leaveScreenNow() {
-  const ssize_t put = write(shared.leaveFd, kLeaveScreen.data(), kLeaveScreen.size());
+  const ssize_t put = write(handlerState.leaveFd, kLeaveScreen.data(), kLeaveScreen.size());
   if (put == static_cast<ssize_t>(kLeaveScreen.size())) {
     return;
   }
-  tcflush(shared.leaveFd, TCOFLUSH);
+  tcflush(handlerState.leaveFd, TCOFLUSH);
   termios before{};
-  const bool known = tcgetattr(shared.terminal, &before) == 0;
+  const bool known = tcgetattr(handlerState.terminal, &before) == 0;
   if (known) {
     termios flowing = before;
     flowing.c_iflag &= ~static_cast<tcflag_t>(IXON);
-    tcsetattr(shared.terminal, TCSANOW, &flowing);
+    tcsetattr(handlerState.terminal, TCSANOW, &flowing);
   }
-  const ssize_t ignored = write(shared.leaveFd, kCancelAndLeave.data(), kCancelAndLeave.size());
+  const ssize_t ignored =
+      write(handlerState.leaveFd, kCancelAndLeave.data(), kCancelAndLeave.size());
   static_cast<void>(ignored);
   if (known) {
-    tcsetattr(shared.terminal, TCSANOW, &before);
+    tcsetattr(handlerState.terminal, TCSANOW, &before);
   }
 }
 
 // The screen first, then the mode: until the mode is the player's again,
 // NOFLSH keeps a second Ctrl-C from flushing the leave sequence away.
 void giveBack() {
-  if (shared.screenShown != 0) {
+  if (handlerState.screenShown != 0) {
     leaveScreenNow();
-    shared.screenShown = 0;
+    handlerState.screenShown = 0;
   }
-  if (shared.modeChanged != 0) {
-    tcsetattr(shared.terminal, TCSANOW, &shared.playerMode);
-    shared.modeChanged = 0;
+  if (handlerState.modeChanged != 0) {
+    tcsetattr(handlerState.terminal, TCSANOW, &handlerState.playerMode);
+    handlerState.modeChanged = 0;
   }
 }
 
 void askForRedraw() {
-  shared.redrawAsked = 1;
+  handlerState.redrawAsked = 1;
   const char byte = 0;
-  const ssize_t ignored = write(shared.wakeWrite, &byte, 1);  // The pipe never blocks.
+  const ssize_t ignored = write(handlerState.wakeWrite, &byte, 1);  // The pipe never blocks.
   static_cast<void>(ignored);
 }
 
@@ -130,13 +100,13 @@ extern "C" void onEndingSignal(int sig) {
 // back at once: its read may already be under way, past any check of the
 // game's own.
 void retakeAfterContinue() {
-  if (shared.nonCanonicalWanted == 0 || !inForeground() ||
-      tcgetattr(shared.terminal, &shared.playerMode) != 0) {
+  if (handlerState.nonCanonicalWanted == 0 || !inForeground() ||
+      tcgetattr(handlerState.terminal, &handlerState.playerMode) != 0) {
     return;
   }
-  const termios mode = gameMode(shared.playerMode, shared.screenWanted != 0, true);
-  if (tcsetattr(shared.terminal, TCSANOW, &mode) == 0) {
-    shared.modeChanged = 1;
+  const termios mode = gameMode(handlerState.playerMode, handlerState.screenWanted != 0, true);
+  if (tcsetattr(handlerState.terminal, TCSANOW, &mode) == 0) {
+    handlerState.modeChanged = 1;
   }
 }
 
@@ -156,7 +126,7 @@ extern "C" void onStop(int sig) {
   raise(sig);  // The game stops here, and goes on from here after SIGCONT.
   // cppcheck-suppress unreachableCode ; raise returns once the game is continued.
   sigaction(sig, &watching, nullptr);
-  shared.stops = shared.stops + 1;
+  handlerState.stops = handlerState.stops + 1;
   retakeAfterContinue();
   askForRedraw();
   errno = savedErrno;
@@ -164,7 +134,7 @@ extern "C" void onStop(int sig) {
 
 extern "C" void onContinue(int /*sig*/) {
   const int savedErrno = errno;
-  shared.continues = shared.continues + 1;
+  handlerState.continues = handlerState.continues + 1;
   askForRedraw();
   errno = savedErrno;
 }
@@ -174,18 +144,6 @@ extern "C" void onResize(int /*sig*/) {
   askForRedraw();
   errno = savedErrno;
 }
-
-// While one lives, no watched signal is handled: they wait until it ends.
-class blocked_signals {
- public:
-  explicit blocked_signals(const sigset_t& watched) { sigprocmask(SIG_BLOCK, &watched, &before_); }
-  ~blocked_signals() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
-  blocked_signals(const blocked_signals&) = delete;
-  blocked_signals& operator=(const blocked_signals&) = delete;
-
- private:
-  sigset_t before_{};
-};
 
 // Every signal whose default action ends or stops the game and that can be
 // caught, and the two that ask for a redraw.
@@ -276,21 +234,6 @@ void closeOwn(int& fd, int unlessItIs) {
   fd = -1;
 }
 
-// The mode calls retry a signal's interruption; a handler's own tries once.
-int getMode(int fd, termios& mode) {
-  int done = 0;
-  while ((done = tcgetattr(fd, &mode)) != 0 && errno == EINTR) {
-  }
-  return done;
-}
-
-int setMode(int fd, const termios& mode) {
-  int done = 0;
-  while ((done = tcsetattr(fd, TCSANOW, &mode)) != 0 && errno == EINTR) {
-  }
-  return done;
-}
-
 constexpr std::size_t kAltStackSize = std::size_t{64} * 1024;
 
 }  // namespace
@@ -309,8 +252,8 @@ signal_watch::signal_watch(int terminal) : altStack_(std::make_unique<char[]>(kA
   }
   const blocked_signals block(mask_);
   resetShared(terminal);
-  shared.leaveFd = openLeaveFd(terminal);
-  openWakePipe(wakeRead_, shared.wakeWrite);
+  handlerState.leaveFd = openLeaveFd(terminal);
+  openWakePipe(wakeRead_, handlerState.wakeWrite);
   // A handler still runs when the game's stack is spent, so that even then
   // the terminal is given back before the game dies.
   stack_t stack{};
@@ -341,99 +284,29 @@ signal_watch::~signal_watch() {
   for (const int sig : caught_) {
     sigaction(sig, &previous.at(static_cast<std::size_t>(sig)), nullptr);
   }
-  if (shared.modeChanged != 0) {
-    setMode(shared.terminal, shared.playerMode);
+  if (handlerState.modeChanged != 0) {
+    setMode(handlerState.terminal, handlerState.playerMode);
   }
   sigaltstack(&previousAltStack_, nullptr);
   closeOwn(wakeRead_, -1);
-  closeOwn(shared.wakeWrite, -1);
-  closeOwn(shared.leaveFd, shared.terminal);
+  closeOwn(handlerState.wakeWrite, -1);
+  closeOwn(handlerState.leaveFd, handlerState.terminal);
   resetShared(-1);
   watchLive = false;
 }
 
 int signal_watch::wakeFd() const { return wakeRead_; }
 
-int signal_watch::stops() { return shared.stops; }
-
-// Puts the terminal in the mode the game wants now, with the signals
-// blocked; false when the terminal refuses it.
-bool signal_watch::applyMode() const {
-  if (!screenWanted_ && !nonCanonicalWanted_) {
-    if (shared.modeChanged != 0 && setMode(shared.terminal, shared.playerMode) == 0) {
-      shared.modeChanged = 0;
-    }
-    return shared.modeChanged == 0;
-  }
-  // The mode the player has is the one to give back, whatever it was set to
-  // while the game was stopped.
-  if (shared.modeChanged == 0 && getMode(shared.terminal, shared.playerMode) != 0) {
-    return false;
-  }
-  const termios mode = gameMode(shared.playerMode, screenWanted_, nonCanonicalWanted_);
-  if (setMode(shared.terminal, mode) != 0) {
-    return false;
-  }
-  shared.modeChanged = 1;
-  return true;
-}
-
-bool signal_watch::startNonCanonical() {
-  const blocked_signals block(mask_);
-  nonCanonicalWanted_ = true;
-  shared.nonCanonicalWanted = 1;
-  if (!applyMode()) {
-    nonCanonicalWanted_ = false;
-    shared.nonCanonicalWanted = 0;
-    applyMode();
-    return false;
-  }
-  return true;
-}
-
-void signal_watch::endNonCanonical() {
-  const blocked_signals block(mask_);
-  nonCanonicalWanted_ = false;
-  shared.nonCanonicalWanted = 0;
-  applyMode();
-  reach(race_point::keysReleased);
-}
-
-void signal_watch::retakeMode() {
-  const blocked_signals block(mask_);
-  if (shared.modeChanged == 0) {
-    applyMode();
-  }
-}
-
-void signal_watch::wantAlternateScreen() {
-  const blocked_signals block(mask_);
-  screenWanted_ = true;
-  shared.screenWanted = 1;
-}
-
-bool signal_watch::alternateScreenLost() const { return screenWanted_ && shared.screenShown == 0; }
-
-void signal_watch::markAlternateScreen(bool shown) {
-  const blocked_signals block(mask_);
-  shared.screenShown = shown ? 1 : 0;
-  if (!shown) {
-    screenWanted_ = false;
-    shared.screenWanted = 0;
-  }
-  applyMode();
-}
-
-bool signal_watch::inAlternateScreen() { return shared.screenShown != 0; }
+int signal_watch::stops() { return handlerState.stops; }
 
 bool signal_watch::awaitForeground(int stop) {
   while (!inForeground()) {
     // Stopped as the terminal stops a job that touches it from the
     // background; the shell's fg continues it.
-    const int continuesBefore = shared.continues;
+    const int continuesBefore = handlerState.continues;
     raise(stop);
     // cppcheck-suppress unreachableCode ; raise returns once the game is continued.
-    if (shared.continues == continuesBefore) {
+    if (handlerState.continues == continuesBefore) {
       return false;
     }
   }
@@ -446,8 +319,8 @@ bool signal_watch::takeEvents() {
   }
   retakeMode();
   const blocked_signals block(mask_);
-  const bool redraw = shared.redrawAsked != 0;
-  shared.redrawAsked = 0;
+  const bool redraw = handlerState.redrawAsked != 0;
+  handlerState.redrawAsked = 0;
   return redraw;
 }
 
