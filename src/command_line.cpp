@@ -94,7 +94,8 @@ std::string usageText() {
          "and the game plays.\n"
          "\n"
          "Exit status: 0 for every ending of the game, end of input included;\n"
-         "1 when a read or a write fails; 2 for a bad seed, with no game;\n"
+         "1 when a read or a write fails or memory runs out; 2 for a bad seed, with no\n"
+         "game; "
          "128+N when signal N ends the game.\n"
          "\n"
          "The manual: man 6 arena\n";
