@@ -182,8 +182,9 @@ bool sameMode(const termios& a, const termios& b) {
 
 class pty_test : public testing::Test {
  protected:
-  // How the game is started: at the terminal, in the foreground, by default.
-  virtual game_start start() const { return {}; }
+  // How the game is started: at the terminal, in the foreground, unless a
+  // fixture's constructor says otherwise.
+  game_start start_;
 
   void SetUp() override {
     int control[2];
@@ -204,7 +205,7 @@ class pty_test : public testing::Test {
     if (shell_ == 0) {
       close(control[1]);
       close(status[0]);
-      jobControlParent(control[0], status[1], start());
+      jobControlParent(control[0], status[1], start_);
     }
     close(control[0]);
     close(status[1]);
@@ -606,11 +607,7 @@ TEST_F(pty_test, TheGameStartsNoOtherProcessWhileItWaits) {
 // A terminal that names no escape sequences gets none, ever.
 class dumb_terminal_test : public pty_test {
  protected:
-  game_start start() const override {
-    game_start dumb;
-    dumb.term = "dumb";
-    return dumb;
-  }
+  dumb_terminal_test() { start_.term = "dumb"; }
 };
 
 TEST_F(dumb_terminal_test, NoEscapeByteIsWrittenAndAClearIsAnEmptyLine) {
@@ -635,11 +632,7 @@ TEST_F(dumb_terminal_test, EndOfInputEndsTheLineForTheShell) {
 // command prompt the command, until the game ends.
 class played_out_test : public pty_test {
  protected:
-  game_start start() const override {
-    game_start seeded;
-    seeded.arguments = {"--seed", "42"};
-    return seeded;
-  }
+  played_out_test() { start_.arguments = {"--seed", "42"}; }
 
   std::string playOut(const std::string& command) {
     const auto deadline = steady_clock::now() + std::chrono::seconds(30);
@@ -712,11 +705,7 @@ constexpr const char* kQuitAnswers = "Hero\n1\n0\ny\n";
 // readable there, with no escape byte and nothing erased.
 class piped_answers_test : public pty_test {
  protected:
-  game_start start() const override {
-    game_start piped;
-    piped.input = answers_.path();
-    return piped;
-  }
+  piped_answers_test() { start_.input = answers_.path(); }
   temporary_file answers_{kQuitAnswers};
 };
 
@@ -737,11 +726,7 @@ TEST_F(piped_answers_test, ShowATranscriptOnTheTerminal) {
 // the transcript, and resizes add nothing to it.
 class saved_transcript_test : public pty_test {
  protected:
-  game_start start() const override {
-    game_start saved;
-    saved.output = saved_.path();
-    return saved;
-  }
+  saved_transcript_test() { start_.output = saved_.path(); }
   temporary_file saved_;
 };
 
@@ -774,11 +759,7 @@ TEST_F(saved_transcript_test, ResizesAddNothingToTheFile) {
 // "arena &": the game touches nothing of the terminal until fg.
 class background_start_test : public pty_test {
  protected:
-  game_start start() const override {
-    game_start background;
-    background.background = true;
-    return background;
-  }
+  background_start_test() { start_.background = true; }
 };
 
 TEST_F(background_start_test, WritesNothingUntilBroughtToTheForeground) {
@@ -844,11 +825,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, suspended_output_test, testing::Values(SIGTERM
 // a resize still draws the screen again, and never kills the game.
 class few_descriptors_test : public pty_test, public testing::WithParamInterface<rlim_t> {
  protected:
-  game_start start() const override {
-    game_start few;
-    few.openFiles = GetParam();
-    return few;
-  }
+  few_descriptors_test() { start_.openFiles = GetParam(); }
 };
 
 TEST_P(few_descriptors_test, AResizeStillRedraws) {
@@ -866,11 +843,7 @@ INSTANTIATE_TEST_SUITE_P(Limits, few_descriptors_test, testing::Values(5, 6, 7))
 // or make it type an answer of its own.
 class hostile_name_test : public pty_test {
  protected:
-  game_start start() const override {
-    game_start piped;
-    piped.input = answers_.path();
-    return piped;
-  }
+  hostile_name_test() { start_.input = answers_.path(); }
   temporary_file answers_{
       "X\x1b]0;PWNED\a\x1b[6n\x1b]52;c;ZWNobyBwd25lZA==\a\x1b[?1049l\x1b[2J"
       "\n1\n0\ny\n"};
@@ -890,11 +863,7 @@ TEST_F(hostile_name_test, IsShownVisiblyAndDrivesNothing) {
 // pause waits in poll, and the game plays as on any other terminal.
 class non_blocking_terminal_test : public pty_test {
  protected:
-  game_start start() const override {
-    game_start nonBlocking;
-    nonBlocking.nonBlocking = true;
-    return nonBlocking;
-  }
+  non_blocking_terminal_test() { start_.nonBlocking = true; }
 };
 
 namespace {
