@@ -68,6 +68,16 @@ struct stopped_game {
   int master = -1;
   int terminal = -1;
   pid_t game = -1;
+
+  // Starts the game in a child on the terminal; true once it has stopped.
+  bool startUntilStopped(void (*play)(int terminal)) {
+    game = fork();
+    if (game == 0) {
+      play(terminal);
+    }
+    int status = 0;
+    return game > 0 && waitpid(game, &status, WUNTRACED) == game && WIFSTOPPED(status);
+  }
   ~stopped_game() {
     if (game > 0) {
       kill(game, SIGKILL);
@@ -129,14 +139,7 @@ TEST(signal_watch_test, AStopRightAfterAPauseLeavesLineModeForGood) {
   stopped_game run;
   ASSERT_EQ(openpty(&run.master, &run.terminal, nullptr, nullptr, nullptr), 0);
   ASSERT_TRUE(lineMode(run.terminal));
-  run.game = fork();
-  ASSERT_GE(run.game, 0);
-  if (run.game == 0) {
-    pauseStoppedAtItsEnd(run.terminal);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(run.game, &status, WUNTRACED), run.game);
-  ASSERT_TRUE(WIFSTOPPED(status)) << "status " << status;
+  ASSERT_TRUE(run.startUntilStopped(pauseStoppedAtItsEnd));
   EXPECT_TRUE(lineMode(run.terminal)) << "stopped with the terminal in key mode";
   kill(run.game, SIGCONT);
   EXPECT_EQ(endsWithin(run.game, std::chrono::seconds(5)), 0)
@@ -152,14 +155,7 @@ TEST(signal_watch_test, AStopBetweenTheWaitForAKeyAndItsReadStillWaitsAfterFg) {
   ASSERT_EQ(write(run.master, "x", 1), 1);  // The key is there before the pause waits...
   char echo = 0;
   ASSERT_EQ(read(run.master, &echo, 1), 1);  // ...and its echo has come, in line mode.
-  run.game = fork();
-  ASSERT_GE(run.game, 0);
-  if (run.game == 0) {
-    pauseStoppedBeforeItsRead(run.terminal);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(run.game, &status, WUNTRACED), run.game);
-  ASSERT_TRUE(WIFSTOPPED(status)) << "status " << status;
+  ASSERT_TRUE(run.startUntilStopped(pauseStoppedBeforeItsRead));
   EXPECT_TRUE(lineMode(run.terminal)) << "stopped with the terminal in key mode";
   char key = 0;
   ASSERT_EQ(read(run.terminal, &key, 1), 1) << "the shell found no key to take";
@@ -179,6 +175,7 @@ TEST(signal_watch_test, AStopBetweenTheWaitForAKeyAndItsReadStillWaitsAfterFg) {
     }
   }
   EXPECT_EQ(shown, redrawn) << "no redraw after fg";
+  int status = 0;
   EXPECT_EQ(waitpid(run.game, &status, WNOHANG), 0) << "the pause ended without a key";
   EXPECT_FALSE(lineMode(run.terminal)) << "the pause waits in line mode";
   ASSERT_EQ(write(run.master, "y", 1), 1);
