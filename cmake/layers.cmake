@@ -2,11 +2,13 @@
 # it must not reach stops the build, naming the file and the line.
 #
 # In a CMakeLists: arena_keep_out(src/game FORBIDDEN terminal text) checks
-# every .h and .cpp under src/game at every build that touches one of them.
+# every .h and .cpp in src/game at every build that touches one of them. A
+# room's check reads its own files only: a folder inside it is a room of its
+# own, with a check of its own.
 # As a script: cmake -DROOM=src/game -DFORBIDDEN=terminal,text -P layers.cmake
 
 function(arena_check_room room forbidden)
-  file(GLOB_RECURSE files ${room}/*.h ${room}/*.cpp)
+  file(GLOB files ${room}/*.h ${room}/*.cpp)
   set(crossings "")
   foreach(file ${files})
     file(STRINGS ${file} includes REGEX "^[ \t]*#[ \t]*include")
@@ -32,7 +34,7 @@ endif()
 function(arena_keep_out room)
   cmake_parse_arguments(PARSE_ARGV 1 keep "" "" FORBIDDEN)
   arena_check_room(${PROJECT_SOURCE_DIR}/${room} "${keep_FORBIDDEN}")
-  file(GLOB_RECURSE files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${room}/*.h
+  file(GLOB files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${room}/*.h
     ${PROJECT_SOURCE_DIR}/${room}/*.cpp)
   string(MAKE_C_IDENTIFIER ${room} name)
   string(REPLACE ";" "," forbidden "${keep_FORBIDDEN}")

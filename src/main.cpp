@@ -1,6 +1,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <new>
 #include <optional>
 #include <string>
@@ -37,8 +38,7 @@ int outOfMemory() {
 
 // Plays one game on the real streams; its exit status.
 int play(const command_line& line) {
-  // Standard input and output, descriptors 0 and 1.
-  platform_console con(0, 1, std::getenv("TERM"));
+  const std::unique_ptr<stream_console> con = openPlatformConsole();
   // One chance or the other; both live until the game ends.
   c_random clockChance;
   std::optional<seeded_random> seededChance;
@@ -50,13 +50,13 @@ int play(const command_line& line) {
   // given back: never an exit 0 with the output gone.
   bool memoryRanOut = false;
   try {
-    playGame(con, *chance);
+    playGame(*con, *chance);
   } catch (const std::bad_alloc&) {
     memoryRanOut = true;
   }
   std::optional<io_failure> failure;
   try {
-    failure = con.close();
+    failure = con->close();
   } catch (const std::bad_alloc&) {
     memoryRanOut = true;
   }

@@ -1,4 +1,4 @@
-#include "terminal/posix_console.h"
+#include "terminal/posix/posix_console.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "terminal/signal_watch.h"
+#include "terminal/posix/signal_watch.h"
 
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -15,7 +15,7 @@
 #include <string>
 #include <thread>
 
-#include "terminal/posix_console.h"
+#include "terminal/posix/posix_console.h"
 
 namespace {
 

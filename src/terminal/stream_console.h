@@ -25,6 +25,8 @@
 // every read finds the end of input, so the game ends at its next question.
 class stream_console : public console {
  public:
+  // A console's own destructor closes it, while it can still release.
+  ~stream_console() override = default;
   stream_console(const stream_console&) = delete;
   stream_console& operator=(const stream_console&) = delete;
 
@@ -47,8 +49,6 @@ class stream_console : public console {
  protected:
   // terminal: whether the output is a terminal (see screen_buffer).
   explicit stream_console(bool terminal);
-  // A console's own destructor closes it, while it can still release.
-  ~stream_console() override = default;
 
   // Writes all of the bytes, or records the failure with fail and returns false.
   virtual bool write(std::string_view bytes) = 0;

@@ -1,5 +1,5 @@
-#ifndef ARENA_TERMINAL_SIGNAL_WATCH_H_
-#define ARENA_TERMINAL_SIGNAL_WATCH_H_
+#ifndef ARENA_TERMINAL_POSIX_SIGNAL_WATCH_H_
+#define ARENA_TERMINAL_POSIX_SIGNAL_WATCH_H_
 
 #include <csignal>
 #include <memory>
@@ -85,4 +85,4 @@ class signal_watch {
   stack_t previousAltStack_{};
 };
 
-#endif  // ARENA_TERMINAL_SIGNAL_WATCH_H_
+#endif  // ARENA_TERMINAL_POSIX_SIGNAL_WATCH_H_

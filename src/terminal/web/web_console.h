@@ -1,5 +1,5 @@
-#ifndef ARENA_TERMINAL_WEB_CONSOLE_H_
-#define ARENA_TERMINAL_WEB_CONSOLE_H_
+#ifndef ARENA_TERMINAL_WEB_WEB_CONSOLE_H_
+#define ARENA_TERMINAL_WEB_WEB_CONSOLE_H_
 
 #include <cstddef>
 #include <string_view>
@@ -15,8 +15,7 @@
 // so the game's loop stays as it is.
 class web_console : public stream_console {
  public:
-  // The descriptors and the terminal type are not used: the page is both.
-  web_console(int inFd, int outFd, const char* term);
+  web_console();
   ~web_console() override;
 
   void clear() override;
@@ -29,4 +28,4 @@ class web_console : public stream_console {
   void release(bool delivered) override;
 };
 
-#endif  // ARENA_TERMINAL_WEB_CONSOLE_H_
+#endif  // ARENA_TERMINAL_WEB_WEB_CONSOLE_H_

@@ -1,12 +1,12 @@
-#ifndef ARENA_TERMINAL_POSIX_CONSOLE_H_
-#define ARENA_TERMINAL_POSIX_CONSOLE_H_
+#ifndef ARENA_TERMINAL_POSIX_POSIX_CONSOLE_H_
+#define ARENA_TERMINAL_POSIX_POSIX_CONSOLE_H_
 
 #include <memory>
 #include <optional>
 #include <string_view>
 
 #include "terminal/io_failure.h"
-#include "terminal/signal_watch.h"
+#include "terminal/posix/signal_watch.h"
 #include "terminal/stream_console.h"
 
 // The program's console on a POSIX system, over two descriptors.
@@ -66,4 +66,4 @@ class posix_console : public stream_console {
   std::unique_ptr<signal_watch> watch_;  // For a player.
 };
 
-#endif  // ARENA_TERMINAL_POSIX_CONSOLE_H_
+#endif  // ARENA_TERMINAL_POSIX_POSIX_CONSOLE_H_

@@ -5,8 +5,8 @@
 
 #include <cerrno>
 
-#include "terminal/signal_state.h"
-#include "terminal/signal_watch.h"
+#include "terminal/posix/signal_state.h"
+#include "terminal/posix/signal_watch.h"
 
 termios gameMode(const termios& player, bool screen, bool nonCanonical) {
   termios mode = player;

@@ -1,5 +1,5 @@
-#ifndef ARENA_TERMINAL_WINDOWS_CONSOLE_H_
-#define ARENA_TERMINAL_WINDOWS_CONSOLE_H_
+#ifndef ARENA_TERMINAL_WINDOWS_WINDOWS_CONSOLE_H_
+#define ARENA_TERMINAL_WINDOWS_WINDOWS_CONSOLE_H_
 
 #include <optional>
 #include <string_view>
@@ -26,8 +26,7 @@
 // stream_console).
 class windows_console : public stream_console {
  public:
-  // term is not used: the Windows console needs no terminal type.
-  windows_console(int inFd, int outFd, const char* term);
+  windows_console(int inFd, int outFd);
   ~windows_console() override;
 
   void clear() override;
@@ -52,4 +51,4 @@ class windows_console : public stream_console {
   void* gameScreen_;    // The game's own screen buffer, while it is shown.
 };
 
-#endif  // ARENA_TERMINAL_WINDOWS_CONSOLE_H_
+#endif  // ARENA_TERMINAL_WINDOWS_WINDOWS_CONSOLE_H_

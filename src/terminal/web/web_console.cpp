@@ -1,4 +1,4 @@
-#include "terminal/web_console.h"
+#include "terminal/web/web_console.h"
 
 #include <emscripten.h>
 
@@ -21,8 +21,7 @@ EM_JS(void, pageGameEnded, (), { Module.arenaPage.gameEnded(); });
 
 }  // namespace
 
-web_console::web_console(int /*inFd*/, int /*outFd*/, const char* /*term*/)
-    : stream_console(true) {}
+web_console::web_console() : stream_console(true) {}
 
 web_console::~web_console() { close(); }
 

@@ -1,4 +1,4 @@
-#include "terminal/windows_console.h"
+#include "terminal/windows/windows_console.h"
 
 #include <io.h>       // for _get_osfhandle, _read, _write
 #include <windows.h>  // for the console interface
@@ -57,7 +57,7 @@ bool isKeyPress(const INPUT_RECORD& record) {
 
 }  // namespace
 
-windows_console::windows_console(int inFd, int outFd, const char* /*term*/)
+windows_console::windows_console(int inFd, int outFd)
     : stream_console(consoleBehind(outFd) != INVALID_HANDLE_VALUE),
       inFd_(inFd),
       outFd_(outFd),

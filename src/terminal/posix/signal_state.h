@@ -1,5 +1,5 @@
-#ifndef ARENA_TERMINAL_SIGNAL_STATE_H_
-#define ARENA_TERMINAL_SIGNAL_STATE_H_
+#ifndef ARENA_TERMINAL_POSIX_SIGNAL_STATE_H_
+#define ARENA_TERMINAL_POSIX_SIGNAL_STATE_H_
 
 // The one place for what the signal handlers share with the game, for the
 // two files of the signal watch: signal_watch.cpp (the handlers and what
@@ -48,4 +48,4 @@ class blocked_signals {
   sigset_t before_{};
 };
 
-#endif  // ARENA_TERMINAL_SIGNAL_STATE_H_
+#endif  // ARENA_TERMINAL_POSIX_SIGNAL_STATE_H_

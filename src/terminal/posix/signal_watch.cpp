@@ -1,4 +1,4 @@
-#include "terminal/signal_watch.h"
+#include "terminal/posix/signal_watch.h"
 
 #include <fcntl.h>    // for open, fcntl
 #include <termios.h>  // for tcgetattr, tcsetattr, tcflush
@@ -10,7 +10,7 @@
 #include <csignal>
 
 #include "terminal/screen_controls.h"
-#include "terminal/signal_state.h"
+#include "terminal/posix/signal_state.h"
 
 handler_state handlerState;
 

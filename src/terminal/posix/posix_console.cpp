@@ -1,4 +1,4 @@
-#include "terminal/posix_console.h"
+#include "terminal/posix/posix_console.h"
 
 #include <poll.h>    // for poll
 #include <unistd.h>  // for isatty, read, write

@@ -1,0 +1,11 @@
+#include "terminal/platform_console.h"
+
+#include <cstdlib>
+
+#include "terminal/posix/posix_console.h"
+
+// Standard input and output are descriptors 0 and 1; TERM says whether the
+// terminal can show a screen of the game's own.
+std::unique_ptr<stream_console> openPlatformConsole() {
+  return std::make_unique<posix_console>(0, 1, std::getenv("TERM"));
+}
