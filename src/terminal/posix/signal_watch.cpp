@@ -9,8 +9,8 @@
 #include <cerrno>
 #include <csignal>
 
-#include "terminal/screen_controls.h"
 #include "terminal/posix/signal_state.h"
+#include "terminal/screen_controls.h"
 
 handler_state handlerState;
 

@@ -1,6 +1,7 @@
+#include "terminal/text_width.h"
+
 #include <iterator>
 
-#include "terminal/text_width.h"
 #include "text/utf8.h"
 
 namespace {

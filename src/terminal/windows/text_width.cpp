@@ -1,6 +1,7 @@
+#include "terminal/text_width.h"
+
 #include <windows.h>  // for GetStringTypeW
 
-#include "terminal/text_width.h"
 #include "text/utf8.h"
 
 namespace {
