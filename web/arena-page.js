@@ -6,9 +6,18 @@
 'use strict';
 
 // The columns of one character as the game counts them, asked from the
-// game's own module, which pads the names by the same table.
+// game's own module, which pads the names by the same table. The widget asks
+// for every character it draws, so the module's answers for the Basic
+// Multilingual Plane are kept as they come (0 for not asked yet).
+const bmpColumns = new Uint8Array(0x10000);
 function gameColumns(code) {
-  return Module._arenaCharacterColumns(code);
+  if (code > 0xffff) {
+    return Module._arenaCharacterColumns(code);
+  }
+  if (bmpColumns[code] === 0) {
+    bmpColumns[code] = Module._arenaCharacterColumns(code) + 1;
+  }
+  return bmpColumns[code] - 1;
 }
 
 // The widget's widths, by the game's table (xterm.js's Unicode version
