@@ -9,7 +9,9 @@ game, byte for byte, on every machine. The floor is arena_baseline
 Prints, for the game and the floor:
   - the instructions of the whole process and of main alone, counted by
     callgrind (where valgrind is installed); the difference is the start:
-    the dynamic loader, the C library and the static constructors;
+    the dynamic loader, the C library and the static constructors; and the
+    game's whole instructions once more with its output on a terminal, where
+    every byte is checked before it is shown;
   - the wall time of a batch of games, each started afresh, paired with a
     batch of the floor's runs right before or after it (the order turns
     from one pair to the next); the median of the pairs' ratios.
@@ -43,6 +45,39 @@ def instructions(command, stdin_path, work, only_main):
     found = re.search(r"Collected : (\d+)", open(log).read())
     if not found:
         sys.exit(f"callgrind counted nothing for {command[0]}")
+    return int(found.group(1))
+
+
+def on_terminal(command, stdin_path):
+    """Runs command with its output on a pseudo-terminal (its input stays the
+    session file, so that no pause waits); what the terminal was sent."""
+    reader, terminal = os.openpty()
+    with open(stdin_path, "rb") as stdin:
+        child = subprocess.Popen(command, stdin=stdin, stdout=terminal)
+    os.close(terminal)
+    shown = bytearray()
+    while True:
+        try:
+            chunk = os.read(reader, 65536)
+        except OSError:  # EIO: the last writer has gone.
+            break
+        if not chunk:
+            break
+        shown += chunk
+    os.close(reader)
+    if child.wait() != 0:
+        sys.exit(f"{command[0]} failed on a terminal")
+    return bytes(shown)
+
+
+def terminal_instructions(command, stdin_path, work):
+    """The instructions of one run of command with its output on a terminal."""
+    log = os.path.join(work, "callgrind-terminal.log")
+    on_terminal(["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null",
+                 f"--log-file={log}"] + command, stdin_path)
+    found = re.search(r"Collected : (\d+)", open(log).read())
+    if not found:
+        sys.exit(f"callgrind counted nothing for {command[0]} on a terminal")
     return int(found.group(1))
 
 
@@ -84,6 +119,10 @@ def main():
             elif output != open(recording, "rb").read():
                 sys.exit(f"{build}: the game wrote other bytes than {args.build}")
             programs[f"arena ({build})"] = command
+        games = list(programs)
+        shown = {on_terminal(programs[name], session) for name in games}
+        if len(shown) != 1:
+            sys.exit("the builds showed other bytes on a terminal")
         programs["floor (one write)"] = [floor_program, "--one-write", recording]
         floor_out = os.path.join(work, "floor.out")
         batch_time(repeat, 1, programs["floor (one write)"], session, work)
@@ -102,6 +141,10 @@ def main():
                 whole = instructions(command, session, work, False)
                 in_main = instructions(command, session, work, True)
                 print(f"| {name:<40} | {whole:>10,} | {in_main:>10,} | {whole - in_main:>10,} |")
+            # On a terminal the output is made safe to show and its screen kept.
+            for name in games:
+                whole = terminal_instructions(programs[name], session, work)
+                print(f"| {name + ', on a terminal':<40} | {whole:>10,} | {'':>10} | {'':>10} |")
         else:
             print("instructions: valgrind is not installed")
 
