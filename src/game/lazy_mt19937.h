@@ -25,17 +25,17 @@ class lazy_mt19937 {
   std::uint32_t operator()();
 
  private:
-  static constexpr std::size_t kWords = 624;   // std::mt19937's state.
-  static constexpr std::size_t kShift = 397;   // The twist's distance.
-  static constexpr std::size_t kQuick = 227;   // Outputs that need no twisted word.
+  static constexpr std::size_t kWords = 624;  // std::mt19937's state.
+  static constexpr std::size_t kShift = 397;  // The twist's distance.
+  static constexpr std::size_t kQuick = 227;  // Outputs that need no twisted word.
 
   std::uint32_t quickOutput(std::size_t index);
 
   std::uint32_t seed_ = 0;
   std::array<std::uint32_t, kWords> words_{};  // The seeding's words, up to seeded_.
   std::size_t seeded_ = 0;
-  std::size_t drawn_ = 0;                    // Outputs drawn since the seeding.
-  std::optional<std::mt19937> engine_;       // From output kQuick on.
+  std::size_t drawn_ = 0;               // Outputs drawn since the seeding.
+  std::optional<std::mt19937> engine_;  // From output kQuick on.
 };
 
 #endif  // ARENA_GAME_LAZY_MT19937_H_

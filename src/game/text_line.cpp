@@ -55,7 +55,8 @@ text_line& text_line::operator<<(int number) { return *this << field{number, 0};
 
 text_line& text_line::operator<<(field number) {
   digits written{};
-  char* const end = std::to_chars(written.data(), written.data() + written.size(), number.value).ptr;
+  char* const end =
+      std::to_chars(written.data(), written.data() + written.size(), number.value).ptr;
   const auto length = static_cast<int>(end - written.data());
   blanks(number.width - length);
   append(std::string_view(written.data(), static_cast<std::size_t>(length)));

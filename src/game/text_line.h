@@ -60,8 +60,8 @@ class text_line {
   void appendToLong(std::string_view text);
 
   std::array<char, kShortLine> short_;  // Only its first shortSize_ bytes are ever read.
-  std::size_t shortSize_ = 0;  // How much of short_ holds the line.
-  std::string long_;           // The whole line once it outgrows short_.
+  std::size_t shortSize_ = 0;           // How much of short_ holds the line.
+  std::string long_;                    // The whole line once it outgrows short_.
 };
 
 #endif  // ARENA_GAME_TEXT_LINE_H_
