@@ -4,7 +4,6 @@
  * end and every form feed, as a program that prints line by line writes them.
  * With --one-write they go in a single write: the floor, below which no
  * program that writes those bytes can go. */
-#define _POSIX_C_SOURCE 200809L
 #include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>

@@ -3,7 +3,6 @@
  * all of them took, in seconds. A program that lasts a millisecond is timed
  * this way without a scripting language's own start in the figure: only the
  * spawn and the wait that any caller pays. Fails on any exit but 0. */
-#define _POSIX_C_SOURCE 200809L
 #include <fcntl.h>
 #include <spawn.h>
 #include <stdio.h>

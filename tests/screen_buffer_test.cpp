@@ -145,11 +145,12 @@ TEST(screen_buffer_test, ABytePastPlainTextIsSeenWhereverItStands) {
         deliveries to;
         screen_buffer buffer(to.sink(), true);
         std::ostream out(&buffer);
-        const std::string plainBefore(before, 'a');
-        const std::string plainAfter(after, 'b');
-        out << plainBefore + kind.written + plainAfter;
+        const auto amidPlain = [before, after](const std::string& text) {
+          return std::string(before, 'a').append(text).append(after, 'b');
+        };
+        out << amidPlain(kind.written);
         buffer.deliver();
-        EXPECT_EQ(to.made.at(0), plainBefore + kind.onTerminal + plainAfter);
+        EXPECT_EQ(to.made.at(0), amidPlain(kind.onTerminal));
         EXPECT_EQ(buffer.screen(), to.made.at(0));
       }
     }
