@@ -10,8 +10,8 @@ Prints, for the game and the floor:
   - the instructions of the whole process and of main alone, counted by
     callgrind (where valgrind is installed); the difference is the start:
     the dynamic loader, the C library and the static constructors; and the
-    game's whole instructions once more with its output on a terminal, where
-    every byte is checked before it is shown;
+    game's whole instructions once more with its output on a pseudo-terminal,
+    where every byte is checked before it is shown;
   - the wall time of a batch of games, each started afresh, paired with a
     batch of the floor's runs right before or after it (the order turns
     from one pair to the next); the median of the pairs' ratios.
@@ -118,7 +118,7 @@ def main():
                     f.write(output)
             elif output != open(recording, "rb").read():
                 sys.exit(f"{build}: the game wrote other bytes than {args.build}")
-            programs[f"arena ({build})"] = command
+            programs[f"arena {build}"] = command
         games = list(programs)
         shown = {on_terminal(programs[name], session) for name in games}
         if len(shown) != 1:
@@ -135,16 +135,19 @@ def main():
         print(f"one victory game (seed {SEED}): {len(output)} bytes, {lines} lines, "
               f"{clears} clears")
 
+        width = max(len(name) for name in programs)
         if shutil.which("valgrind"):
-            print(f"| {'instructions':<40} | {'whole':>10} | {'main':>10} | {'start':>10} |")
+            # On a terminal every byte is checked before it is shown, and the
+            # screen is kept; the floor writes the same either way.
+            print(f"| {'instructions':<{width}} | {'whole':>10} | {'main':>10} | {'start':>10} "
+                  f"| {'terminal':>10} |")
             for name, command in programs.items():
                 whole = instructions(command, session, work, False)
                 in_main = instructions(command, session, work, True)
-                print(f"| {name:<40} | {whole:>10,} | {in_main:>10,} | {whole - in_main:>10,} |")
-            # On a terminal the output is made safe to show and its screen kept.
-            for name in games:
-                whole = terminal_instructions(programs[name], session, work)
-                print(f"| {name + ', on a terminal':<40} | {whole:>10,} | {'':>10} | {'':>10} |")
+                terminal = (f"{terminal_instructions(command, session, work):,}"
+                            if name in games else "")
+                print(f"| {name:<{width}} | {whole:>10,} | {in_main:>10,} | "
+                      f"{whole - in_main:>10,} | {terminal:>10} |")
         else:
             print("instructions: valgrind is not installed")
 
@@ -161,10 +164,10 @@ def main():
             for name in ratios:
                 ratios[name].append(pair[name] / pair[floor_name])
         print(f"wall time: {args.runs} paired runs of {args.games} games each")
-        print(f"| {'median':<40} | {'ms a game':>10} | {'ratio':>10} |")
+        print(f"| {'median':<{width}} | {'ms a game':>10} | {'ratio':>10} |")
         for name in names:
             ratio = statistics.median(ratios[name]) if name in ratios else 1.0
-            print(f"| {name:<40} | {statistics.median(times[name]) * 1000:>10.3f} "
+            print(f"| {name:<{width}} | {statistics.median(times[name]) * 1000:>10.3f} "
                   f"| {ratio:>9.2f}x |")
         print("aims: at most 1,000,000 instructions and 1.3x the floor's wall time")
 
