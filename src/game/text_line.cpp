@@ -54,7 +54,7 @@ text_line& text_line::operator<<(char character) {
 text_line& text_line::operator<<(int number) { return *this << field{number, 0}; }
 
 text_line& text_line::operator<<(field number) {
-  digits written{};
+  digits written;  // Only what to_chars writes is read.
   char* const end =
       std::to_chars(written.data(), written.data() + written.size(), number.value).ptr;
   const auto length = static_cast<int>(end - written.data());
@@ -64,12 +64,16 @@ text_line& text_line::operator<<(field number) {
 }
 
 text_line& text_line::blanks(int count) {
-  constexpr std::string_view kBlanks = "                ";
-  for (auto left = static_cast<std::size_t>(std::max(count, 0)); left > 0;) {
-    const std::size_t step = std::min(left, kBlanks.size());
-    append(kBlanks.substr(0, step));
-    left -= step;
+  if (count <= 0) {
+    return *this;
   }
+  const auto wanted = static_cast<std::size_t>(count);
+  if (long_.empty() && wanted <= kShortLine - shortSize_) {
+    std::fill_n(short_.data() + shortSize_, wanted, ' ');
+    shortSize_ += wanted;
+    return *this;
+  }
+  appendToLong(std::string(wanted, ' '));
   return *this;
 }
 
