@@ -94,16 +94,16 @@ TEST(text_line_test, FieldsAreRightAlignedAndNeverCut) {
 // memory taken for it beyond that: lines on both sides of the edge come out
 // whole, each with its line end and a flush.
 TEST(text_line_test, LinesOfAnyLengthAreWrittenWholeAndFlushed) {
-  for (const std::size_t length : {0U, 1U, 121U, 122U, 127U, 300U}) {
+  for (const std::size_t length : {0U, 1U, 119U, 120U, 125U, 300U}) {
     SCOPED_TRACE(length);
     const std::string start(length / 2, 'a');
     const std::string rest(length - start.size(), 'b');
     counting_buffer buffer;
     std::ostream out(&buffer);
     text_line line(start);
-    line << rest << 42 << ' ' << "end";
+    line << rest << field{42, 4} << ' ' << "end";
     line.writeTo(out);
-    EXPECT_EQ(buffer.written, start + rest + "42 end\n");
+    EXPECT_EQ(buffer.written, start + rest + "  42 end\n");
     EXPECT_EQ(buffer.flushes, 1);
   }
 }
