@@ -524,6 +524,9 @@ TEST(process_test, ABadSeedIsAnErrorAndNoGame) {
   }
 }
 
+// The address sanitizer cannot run under an address-space limit: the test
+// below and its helpers are for every other build.
+#if !defined(__SANITIZE_ADDRESS__)
 namespace {
 
 // Moves data until the output holds text count times in all, or the time is
@@ -596,6 +599,7 @@ address_space measureAddressSpace(const std::string& session, std::string_view p
 }
 
 }  // namespace
+#endif
 
 // Memory that runs out is a failure, said on standard error with status 1,
 // never a game that ends with status 0 and its output gone. The game's
