@@ -46,11 +46,7 @@ std::size_t plainPrefix(std::string_view text) {
 }  // namespace
 
 screen_buffer::screen_buffer(sink deliver, bool terminal)
-    : deliver_(std::move(deliver)), terminal_(terminal) {
-  // Taken once: growing to it would copy what is held again and again, into
-  // ever new memory.
-  held_.reserve(kHoldLimit);
-}
+    : deliver_(std::move(deliver)), terminal_(terminal) {}
 
 bool screen_buffer::deliver() {
   if (!failed_ && !held_.empty()) {
