@@ -112,6 +112,19 @@ class browser_test(unittest.TestCase):
                     self.assertEqual(frame, [61] * 5, frames)
                     self.assertEqual(name_line, 61 + wider.get(label, 0), frames)
 
+    # A name is cut at its 256th byte, which may fall inside a character: the
+    # bytes left of it count one column each, and the widget draws each one
+    # in a cell of its own, so the frame stays straight.
+    def test_a_name_cut_inside_a_character_keeps_its_frame_straight(self):
+        for label, name in [("one byte of two left", "\u200b" * 85 + "\u00e9"),
+                            ("two bytes of three left", "\u200b" * 83 + "aaaaa\uac00"),
+                            ("the whole character kept", "\u200b" * 84 + "a\uac00")]:
+            with self.subTest(label):
+                self.session.open("?seed=1")
+                played = self.session.play(name + "\n1\n0\ny\n")
+                self.assertTrue(played.endswith("Are you sure to exit? Y/N\n"), played[-200:])
+                self.assertEqual(self.script(FRAME_ENDS), [[61] * 6])
+
     def test_a_quit_and_a_name_typed_in_utf8_with_its_frame_straight(self):
         answers = "H\u00e9ros\u52c7\u8005\n1\n0\ny\n"
         self.session.open("?seed=7")

@@ -1,6 +1,7 @@
 #include "terminal/windows/windows_console.h"
 
-#include <io.h>       // for _get_osfhandle, _read, _write
+#include <fcntl.h>    // for _O_BINARY
+#include <io.h>       // for _get_osfhandle, _read, _setmode, _write
 #include <windows.h>  // for the console interface
 
 #include <algorithm>
@@ -64,6 +65,11 @@ windows_console::windows_console(int inFd, int outFd)
       input_(consoleBehind(inFd)),
       playerScreen_(consoleBehind(outFd)),
       gameScreen_(INVALID_HANDLE_VALUE) {
+  // Piped answers are read as they are, as on every other platform: in text
+  // mode the C runtime would end them at a Ctrl-Z byte (0x1A).
+  if (input_ == INVALID_HANDLE_VALUE) {
+    _setmode(inFd_, _O_BINARY);
+  }
   DWORD inputMode = 0;
   if (input_ != INVALID_HANDLE_VALUE && GetConsoleMode(input_, &inputMode) != 0) {
     savedInputMode = inputMode;
