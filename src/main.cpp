@@ -1,10 +1,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <iostream>
 #include <memory>
 #include <new>
 #include <optional>
+#include <sstream>
 #include <string>
 
 #include "command_line.h"
@@ -122,11 +122,12 @@ int showResults(const command_line& line) {
   }
   const system_wall_clock clock;
   hall_of_fame hall(*file, clock, versionNumber());
-  const int status = hall.show(line.all, std::cout, std::cerr, columnsOnTerminal);
-  if (!std::cout.flush()) {
-    return failed(io_failure{"write", errno});
-  }
-  return status;
+  std::ostringstream table;
+  std::ostringstream errors;
+  const int status = hall.show(line.all, table, errors, columnsOnTerminal);
+  std::fputs(errors.str().c_str(), stderr);
+  const int written = answer(table.str());
+  return status != EXIT_SUCCESS ? status : written;
 }
 
 // Plays a kept game again from its seed and answers; a replay is not kept.
@@ -137,8 +138,9 @@ int replay(const command_line& line) {
   }
   const system_wall_clock clock;
   hall_of_fame hall(*file, clock, versionNumber());
-  const std::optional<kept_game> kept = hall.replayOf(line.replay, std::cerr);
-  std::cerr.flush();
+  std::ostringstream errors;
+  const std::optional<kept_game> kept = hall.replayOf(line.replay, errors);
+  std::fputs(errors.str().c_str(), stderr);
   if (!kept) {
     return EXIT_FAILURE;
   }

@@ -61,8 +61,8 @@ int hall_of_fame::show(bool all, std::ostream& out, std::ostream& errors,
     out << "No game is kept in " << file_.where() << " yet.\n";
     return 0;
   }
-  out << (all ? allGamesTable(std::move(found.games), columns)
-              : topGamesTable(std::move(found.games), kTopGames, columns));
+  out << (all ? allGamesTable(found.games, columns)
+              : topGamesTable(found.games, kTopGames, columns));
   return 0;
 }
 

@@ -40,8 +40,16 @@ std::string row(std::size_t rank, const numbered_game& entry, const text_columns
          "\n";
 }
 
-void rank(std::vector<numbered_game>& games) {
-  std::stable_sort(games.begin(), games.end(), ranksBefore);
+// The games from the best, as places in games: only small indices move.
+std::vector<std::size_t> ranked(const std::vector<numbered_game>& games) {
+  std::vector<std::size_t> order(games.size());
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    order[i] = i;
+  }
+  std::stable_sort(order.begin(), order.end(), [&games](std::size_t a, std::size_t b) {
+    return ranksBefore(games[a], games[b]);
+  });
+  return order;
 }
 
 }  // namespace
@@ -75,18 +83,22 @@ std::string tableName(std::string_view name, int width, const text_columns& colu
   return shown;
 }
 
-std::string topGamesTable(std::vector<numbered_game> games, std::size_t limit,
+std::string topGamesTable(const std::vector<numbered_game>& games, std::size_t limit,
                           const text_columns& columns) {
-  rank(games);
+  const std::vector<std::size_t> order = ranked(games);
   std::string table = heading();
-  for (std::size_t i = 0; i < games.size() && i < limit; ++i) {
-    table += row(i + 1, games[i], columns);
+  for (std::size_t i = 0; i < order.size() && i < limit; ++i) {
+    table += row(i + 1, games[order[i]], columns);
   }
   return table;
 }
 
-std::string allGamesTable(std::vector<numbered_game> games, const text_columns& columns) {
-  rank(games);
+std::string allGamesTable(const std::vector<numbered_game>& games, const text_columns& columns) {
+  const std::vector<std::size_t> order = ranked(games);
+  std::vector<std::size_t> rankOf(games.size());
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    rankOf[order[i]] = i + 1;
+  }
   std::vector<std::size_t> newestFirst(games.size());
   for (std::size_t i = 0; i < newestFirst.size(); ++i) {
     newestFirst[i] = i;
@@ -95,7 +107,7 @@ std::string allGamesTable(std::vector<numbered_game> games, const text_columns& 
             [&games](std::size_t a, std::size_t b) { return games[a].number > games[b].number; });
   std::string table = heading();
   for (const std::size_t place : newestFirst) {
-    table += row(place + 1, games[place], columns);
+    table += row(rankOf[place], games[place], columns);
   }
   return table;
 }

@@ -27,9 +27,9 @@ using text_columns = std::function<int(std::string_view text)>;
 // Top: the best games, at most limit of them. All: every game, newest (the
 // last kept) first. Each line fits 80 columns: a name is cut to 10 columns,
 // and its control characters and bytes that are no UTF-8 are shown as "?".
-std::string topGamesTable(std::vector<numbered_game> games, std::size_t limit,
+std::string topGamesTable(const std::vector<numbered_game>& games, std::size_t limit,
                           const text_columns& columns);
-std::string allGamesTable(std::vector<numbered_game> games, const text_columns& columns);
+std::string allGamesTable(const std::vector<numbered_game>& games, const text_columns& columns);
 
 // A name as the table shows it: "?" for what cannot be shown, cut to at most
 // width columns, then padded with blanks to width.
