@@ -25,7 +25,7 @@ numbered_game aGame(std::size_t number, game_result result, int stage, int turns
   entry.number = number;
   entry.game.version = "1.0.0";
   entry.game.end = "2026-12-18T22:48:05Z";
-  entry.game.name = "G" + std::to_string(number);
+  entry.game.name = std::string(1, 'G') + std::to_string(number);
   entry.game.result = result;
   entry.game.stage = stage;
   entry.game.level = 3;
