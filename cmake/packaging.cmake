@@ -1,20 +1,30 @@
 # Installing and packaging. The game goes where its platform keeps games, the
-# manual to section 6 (games), the README and the licence to the documentation.
+# manual to section 6 (games), and the player's documents (the README with
+# its picture, the changelog and the licence) to the documentation.
 #
 #   a plain install and the .tar.gz   games/arena, share/man/man6/arena.6,
-#                                     share/doc/arena/{README.md,LICENSE}
+#                                     share/doc/arena/{README.md,CHANGELOG.md,
+#                                     LICENSE,docs/arena-turn.svg}
 #   the .deb (ARENA_DEBIAN, the deb preset)
-#                                     /usr/games/arena, a gzipped manual, and
-#                                     Debian's copyright and changelog.Debian.gz
-#   the Windows .zip                  arena.exe, README.txt, LICENSE.txt and,
-#                                     where groff is found, the manual as
-#                                     arena.txt, all with Windows line ends
+#                                     /usr/games/arena, a gzipped manual, the
+#                                     README and its picture, the changelog as
+#                                     changelog.gz, Debian's copyright and
+#                                     changelog.Debian.gz
+#   the Windows .zip                  arena.exe, README.txt, CHANGELOG.txt,
+#                                     LICENSE.txt and, where groff is found,
+#                                     the Windows manual as arena.txt, all
+#                                     with Windows line ends
 include(GNUInstallDirs)
 option(ARENA_DEBIAN "Install the Debian package's layout" OFF)
 set(ARENA_MAINTAINER "The arena authors <arena@arena.invalid>" CACHE STRING
   "The Debian package's maintainer, as Name <address>")
 
-configure_file(man/arena.6.in ${CMAKE_BINARY_DIR}/arena.6 @ONLY)
+include(cmake/manual.cmake)
+if(WIN32)
+  arena_manual(windows ${CMAKE_BINARY_DIR}/arena.6)
+else()
+  arena_manual(unix ${CMAKE_BINARY_DIR}/arena.6)
+endif()
 
 if(EMSCRIPTEN)
   install(DIRECTORY ${ARENA_WEB_PAGE}/ DESTINATION .)
@@ -38,12 +48,20 @@ elseif(WIN32)
   configure_file(packaging/windows/README.txt.in ${CMAKE_BINARY_DIR}/README.txt
     @ONLY NEWLINE_STYLE CRLF)
   configure_file(LICENSE ${CMAKE_BINARY_DIR}/LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
+  # The changelog as it is, with Windows line ends.
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/CHANGELOG.md)
+  execute_process(COMMAND ${CMAKE_COMMAND} -DIN=${PROJECT_SOURCE_DIR}/CHANGELOG.md
+    -DOUT=${CMAKE_BINARY_DIR}/CHANGELOG.txt -P ${PROJECT_SOURCE_DIR}/cmake/crlf.cmake
+    COMMAND_ERROR_IS_FATAL ANY)
   install(TARGETS arena RUNTIME DESTINATION .)
-  install(FILES ${CMAKE_BINARY_DIR}/README.txt ${CMAKE_BINARY_DIR}/LICENSE.txt DESTINATION .)
+  install(FILES ${CMAKE_BINARY_DIR}/README.txt ${CMAKE_BINARY_DIR}/CHANGELOG.txt
+    ${CMAKE_BINARY_DIR}/LICENSE.txt DESTINATION .)
 else()
   set(ARENA_INSTALL_GAMESDIR games CACHE STRING "Where the game is installed, under the prefix")
   install(TARGETS arena RUNTIME DESTINATION ${ARENA_INSTALL_GAMESDIR})
+  # The player's README, with the picture it shows beside it.
   install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  install(FILES docs/arena-turn.svg DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
   if(ARENA_DEBIAN)
     # Debian's strip: no compiler notes left in the binary.
     install(CODE "
@@ -56,22 +74,27 @@ else()
     find_program(ARENA_GZIP gzip REQUIRED)
     configure_file(packaging/debian/changelog.in ${CMAKE_BINARY_DIR}/debian/changelog.Debian @ONLY)
     # -n: no name or time stamp in the archive, so the package builds the same twice.
+    # The upstream changelog is changelog.gz, the name Debian gives it.
     add_custom_command(
       OUTPUT ${CMAKE_BINARY_DIR}/debian/changelog.Debian.gz ${CMAKE_BINARY_DIR}/debian/arena.6.gz
+        ${CMAKE_BINARY_DIR}/debian/changelog.gz
       COMMAND ${ARENA_GZIP} -9nkf ${CMAKE_BINARY_DIR}/debian/changelog.Debian
       COMMAND ${ARENA_GZIP} -9nc ${CMAKE_BINARY_DIR}/arena.6 > ${CMAKE_BINARY_DIR}/debian/arena.6.gz
+      COMMAND ${ARENA_GZIP} -9nc ${PROJECT_SOURCE_DIR}/CHANGELOG.md
+        > ${CMAKE_BINARY_DIR}/debian/changelog.gz
       DEPENDS ${CMAKE_BINARY_DIR}/debian/changelog.Debian ${CMAKE_BINARY_DIR}/arena.6
-      COMMENT "The manual and the changelog, gzipped as Debian keeps them")
-    add_custom_target(arena_debian_files ALL DEPENDS
-      ${CMAKE_BINARY_DIR}/debian/changelog.Debian.gz ${CMAKE_BINARY_DIR}/debian/arena.6.gz)
+        ${PROJECT_SOURCE_DIR}/CHANGELOG.md
+      COMMENT "The manual and the changelogs, gzipped as Debian keeps them")
+    add_custom_target(arena_debian_files ALL DEPENDS ${CMAKE_BINARY_DIR}/debian/changelog.Debian.gz
+      ${CMAKE_BINARY_DIR}/debian/arena.6.gz ${CMAKE_BINARY_DIR}/debian/changelog.gz)
     install(FILES ${CMAKE_BINARY_DIR}/debian/arena.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
     install(FILES packaging/debian/copyright ${CMAKE_BINARY_DIR}/debian/changelog.Debian.gz
-      DESTINATION ${CMAKE_INSTALL_DOCDIR})
+      ${CMAKE_BINARY_DIR}/debian/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
     install(FILES packaging/debian/lintian-overrides
       DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME arena)
   else()
     install(FILES ${CMAKE_BINARY_DIR}/arena.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
-    install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
+    install(FILES CHANGELOG.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
   endif()
 endif()
 
