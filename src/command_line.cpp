@@ -39,7 +39,9 @@ std::string ignoring(std::string_view what, std::string_view argument) {
          std::string(kTryHelp);
 }
 
-std::string refusal(std::string_view why) { return "arena: " + std::string(why) + std::string(kTryHelp); }
+std::string refusal(std::string_view why) {
+  return "arena: " + std::string(why) + std::string(kTryHelp);
+}
 
 // Whether argument is the option name, alone or joined to its value by "=".
 bool isOption(std::string_view argument, std::string_view name) {
@@ -89,70 +91,94 @@ command_line checkTogether(command_line line) {
 
 }  // namespace
 
+namespace {
+
+// What the options with a value ask for: --seed, --replay and
+// --results-file. False, with the line refused, when the value is no good.
+bool takeValue(command_line& line, int argc, const char* const* argv, int& i) {
+  const std::string_view argument = argv[i];
+  if (isOption(argument, "--seed")) {
+    const std::optional<std::string_view> value = valueOf("--seed", argc, argv, i);
+    line.seed = value ? readSeed(*value) : std::nullopt;
+    if (!value) {
+      line = refused(std::move(line), badSeed("option '--seed' needs a number"));
+    } else if (!line.seed) {
+      line = refused(std::move(line),
+                     badSeed("invalid seed '" + std::string(*value) + "': a seed is a number"));
+    }
+  } else if (isOption(argument, "--replay")) {
+    const std::optional<std::string_view> value = valueOf("--replay", argc, argv, i);
+    const std::optional<std::size_t> number = value ? readGameNumber(*value) : std::nullopt;
+    if (!value) {
+      line = refused(std::move(line), refusal("option '--replay' needs a game's number"));
+    } else if (!number) {
+      line = refused(std::move(line), refusal("invalid game number '" + std::string(*value) +
+                                              "': a game's number is its line in the results "
+                                              "file, from 1"));
+    } else {
+      line.replay = *number;
+    }
+  } else {
+    const std::optional<std::string_view> value = valueOf("--results-file", argc, argv, i);
+    if (!value || value->empty()) {
+      line = refused(std::move(line), refusal("option '--results-file' needs a file"));
+    } else {
+      line.resultsFile = std::string(*value);
+    }
+  }
+  return line.request != command_request::error;
+}
+
+// What the options with no value ask for; false for one that is none of them.
+bool takeFlag(command_line& line, std::string_view argument, bool& resultsAsked) {
+  if (argument == "--results") {
+    resultsAsked = true;
+  } else if (argument == "--all") {
+    line.all = true;
+  } else if (argument == "--no-results") {
+    line.noResults = true;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+bool takesAValue(std::string_view argument) {
+  return isOption(argument, "--seed") || isOption(argument, "--replay") ||
+         isOption(argument, "--results-file");
+}
+
+}  // namespace
+
 command_line readCommandLine(int argc, const char* const* argv) {
   command_line line;
   bool optionsEnded = false;  // After "--" every argument is a plain one.
   bool resultsAsked = false;
-  bool replayAsked = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
     if (optionsEnded || argument == "-" || !argument.starts_with('-')) {
       line.warnings.push_back(ignoring("argument", argument));
     } else if (argument == "--") {
       optionsEnded = true;
-    } else if (argument == "--help" || argument == "-h") {
-      line.request = command_request::help;
+    } else if (argument == "--help" || argument == "-h" || argument == "--version") {
+      line.request = argument == "--version" ? command_request::version : command_request::help;
       return line;
-    } else if (argument == "--version") {
-      line.request = command_request::version;
-      return line;
-    } else if (isOption(argument, "--seed")) {
-      const std::optional<std::string_view> value = valueOf("--seed", argc, argv, i);
-      if (!value) {
-        return refused(std::move(line), badSeed("option '--seed' needs a number"));
+    } else if (takesAValue(argument)) {
+      if (!takeValue(line, argc, argv, i)) {
+        return line;
       }
-      line.seed = readSeed(*value);
-      if (!line.seed) {
-        return refused(std::move(line), badSeed("invalid seed '" + std::string(*value) +
-                                                "': a seed is a number"));
-      }
-    } else if (isOption(argument, "--replay")) {
-      const std::optional<std::string_view> value = valueOf("--replay", argc, argv, i);
-      if (!value) {
-        return refused(std::move(line), refusal("option '--replay' needs a game's number"));
-      }
-      const std::optional<std::size_t> number = readGameNumber(*value);
-      if (!number) {
-        return refused(std::move(line), refusal("invalid game number '" + std::string(*value) +
-                                                "': a game's number is its line in the results "
-                                                "file, from 1"));
-      }
-      line.replay = *number;
-      replayAsked = true;
-    } else if (isOption(argument, "--results-file")) {
-      const std::optional<std::string_view> value = valueOf("--results-file", argc, argv, i);
-      if (!value || value->empty()) {
-        return refused(std::move(line), refusal("option '--results-file' needs a file"));
-      }
-      line.resultsFile = std::string(*value);
-    } else if (argument == "--results") {
-      resultsAsked = true;
-    } else if (argument == "--all") {
-      line.all = true;
-    } else if (argument == "--no-results") {
-      line.noResults = true;
-    } else {
+    } else if (!takeFlag(line, argument, resultsAsked)) {
       line.warnings.push_back(ignoring("unknown option", argument));
     }
   }
-  if (resultsAsked && replayAsked) {
+  if (resultsAsked) {
+    line.request = line.replay != 0 ? command_request::error : command_request::results;
+  } else if (line.replay != 0) {
+    line.request = command_request::replay;
+  }
+  if (line.request == command_request::error) {
     return refused(std::move(line), refusal("'--results' shows kept games and plays none: it "
                                             "takes no '--seed', '--replay' or '--no-results'"));
-  }
-  if (resultsAsked) {
-    line.request = command_request::results;
-  } else if (replayAsked) {
-    line.request = command_request::replay;
   }
   return checkTogether(std::move(line));
 }

@@ -69,7 +69,7 @@ class hall_of_fame_test : public testing::Test {
 
   game_record playAndKeep(const std::string& typed, std::optional<std::uint32_t> seed) {
     recording_console con(typed);
-    const game_record record = playSeeded(seed.value_or(0), con);
+    game_record record = playSeeded(seed.value_or(0), con);
     EXPECT_EQ(hall.keep(record, seed), std::nullopt);
     return record;
   }
@@ -115,11 +115,13 @@ TEST_F(hall_of_fame_test, AnEmptyOrMissingFileHasNoGameAndAnUnreadableOneFails) 
 TEST_F(hall_of_fame_test, AReplayNeedsASeededGameOfThatNumber) {
   playAndKeep("Hero\n1\n0\ny\n", std::nullopt);
   playAndKeep("Hero\n1\n0\ny\n", 9);
-  file.bytes += "version=0.9\tend=2026-12-18T22:48:05Z\tname=Old\tresult=quit\tstage=1\t"
-                "level=1\tturns=0\thp=150\tmp=75\tseed=3\tanswers=Old 1 0 y\tnew=field\n";
+  file.bytes +=
+      "version=0.9\tend=2026-12-18T22:48:05Z\tname=Old\tresult=quit\tstage=1\t"
+      "level=1\tturns=0\thp=150\tmp=75\tseed=3\tanswers=Old 1 0 y\tnew=field\n";
   EXPECT_FALSE(hall.replayOf(1, errors).has_value());
-  EXPECT_EQ(errors.str(), "arena: game 1 has no replay: it was not seeded, or its answers were "
-                          "too long to keep\n");
+  EXPECT_EQ(errors.str(),
+            "arena: game 1 has no replay: it was not seeded, or its answers were "
+            "too long to keep\n");
   errors.str("");
   const std::optional<kept_game> second = hall.replayOf(2, errors);
   ASSERT_TRUE(second.has_value());
@@ -128,8 +130,9 @@ TEST_F(hall_of_fame_test, AReplayNeedsASeededGameOfThatNumber) {
   EXPECT_EQ(errors.str(), "");
   const std::optional<kept_game> old = hall.replayOf(3, errors);
   ASSERT_TRUE(old.has_value());
-  EXPECT_EQ(errors.str(), "arena: game 3 was kept by arena 0.9, and this is arena 1.0.0: its "
-                          "replay may differ\n");
+  EXPECT_EQ(errors.str(),
+            "arena: game 3 was kept by arena 0.9, and this is arena 1.0.0: its "
+            "replay may differ\n");
   errors.str("");
   EXPECT_FALSE(hall.replayOf(4, errors).has_value());
   EXPECT_EQ(errors.str(), "arena: memory has no game 4\n");

@@ -46,8 +46,9 @@ TEST(line_splitter_test, ALineTooLongIsCountedAndItsNeighboursKept) {
   const std::string tooLong(kLineLimit, 'y');
   for (const std::size_t piece : {1U, 4096U, 100000U}) {
     SCOPED_TRACE(piece);
-    const split result =
-        splitInPieces("a\n" + longest + "\n" + tooLong + "\nb\n" + tooLong, piece);
+    std::string file = "a\n";
+    file.append(longest).append("\n").append(tooLong).append("\nb\n").append(tooLong);
+    const split result = splitInPieces(file, piece);
     ASSERT_EQ(result.lines.size(), 3U);
     EXPECT_EQ(result.lines[0], "1:a");
     EXPECT_EQ(result.lines[1], "2:" + longest);

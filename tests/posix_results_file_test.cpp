@@ -125,16 +125,14 @@ TEST_F(posix_results_file_test, AFailedWriteIsSaidAndTheNextLineIsWhole) {
   const fs::path path = folder_ / "results";
   posix_results_file file(path.string(), "", faultyCalls());
   writeFailure = ENOSPC;
-  EXPECT_EQ(file.append("lost\n"),
-            "cannot write " + path.string() + ": No space left on device");
+  EXPECT_EQ(file.append("lost\n"), "cannot write " + path.string() + ": No space left on device");
   writeFailure = 0;
   writeCut = 3;
-  EXPECT_EQ(file.append("cut line\n"), "cannot write " + path.string() +
-                                           ": the line was cut short after 3 of 9 bytes");
+  EXPECT_EQ(file.append("cut line\n"),
+            "cannot write " + path.string() + ": the line was cut short after 3 of 9 bytes");
   writeCut = 0;
   fsyncFails = true;
-  EXPECT_EQ(file.append("unsynced\n"),
-            "cannot sync " + path.string() + ": Input/output error");
+  EXPECT_EQ(file.append("unsynced\n"), "cannot sync " + path.string() + ": Input/output error");
   fsyncFails = false;
   ASSERT_EQ(file.append("whole\n"), std::nullopt);
   EXPECT_EQ(textOf(path), "cut\nunsynced\nwhole\n");

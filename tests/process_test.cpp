@@ -14,9 +14,9 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 #include <random>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -469,10 +469,10 @@ TEST(process_test, HelpAndVersionAnswerAndAnyOtherArgumentPlaysWithAWarning) {
                             "This is free software: you are free to change and redistribute it.\n"
                             "There is NO WARRANTY, to the extent permitted by law.\n");
   const run_result help = runCommand({ARENA_PROGRAM, "--help"}, "");
-  for (const char* topic : {"1  attack", "0  exit", "Exit status", "man 6 arena", "-h, --help",
-                            "--version", "ignored", "--results ", "--all", "--replay N",
-                            "--results-file FILE", "--no-results", "~/.local/state/arena/results",
-                            "%LOCALAPPDATA%\\arena\\results"}) {
+  for (const char* topic :
+       {"1  attack", "0  exit", "Exit status", "man 6 arena", "-h, --help", "--version", "ignored",
+        "--results ", "--all", "--replay N", "--results-file FILE", "--no-results",
+        "~/.local/state/arena/results", "%LOCALAPPDATA%\\arena\\results"}) {
     EXPECT_NE(help.output.find(topic), std::string::npos) << topic;
   }
 }
@@ -640,27 +640,40 @@ TEST(results_process_test, EachEndingKeepsItsLineWhenAResultsFileIsNamed) {
     std::string typed;
     std::string line;  // Its time aside.
   } kCases[] = {
-      {"victory", {"--seed", "253"}, winningAnswers(),
+      {"victory",
+       {"--seed", "253"},
+       winningAnswers(),
        // The words read, up to the last 2 or 1 that the game took.
        head + "result=victory\tstage=5\tlevel=6\tturns=37\thp=65\tmp=60\tseed=253\tanswers=" +
-           "Hero 1" + [] {
+           "Hero 1" +
+           [] {
              std::string words;
              for (int i = 0; i < 18; ++i) {
                words += " 2 1";
              }
              return words + " 2";
            }()},
-      {"defeat", {"--seed", "42"}, seededAnswers("42"),
+      {"defeat",
+       {"--seed", "42"},
+       seededAnswers("42"),
        head + "result=defeat\tstage=1\tlevel=2\tturns=8\thp=-7\tmp=85\tseed=42\tanswers=Hero" +
            " 1 1 1 1 1 1 1 1 1"},
-      {"quit", {"--seed=0"}, seededAnswers("0"),
+      {"quit",
+       {"--seed=0"},
+       seededAnswers("0"),
        head + "result=quit\tstage=1\tlevel=2\tturns=2\thp=110\tmp=85\tseed=0\tanswers=Hero 2 1 1 "
               "1 0 y"},
-      {"end of input", {"--seed", "7"}, "Hero\n1\n",
+      {"end of input",
+       {"--seed", "7"},
+       "Hero\n1\n",
        head + "result=eof\tstage=1\tlevel=1\tturns=0\thp=150\tmp=75\tseed=7\tanswers=Hero 1"},
-      {"unseeded quit", {}, "Hero\n1\n0\ny\n",
+      {"unseeded quit",
+       {},
+       "Hero\n1\n0\ny\n",
        head + "result=quit\tstage=1\tlevel=1\tturns=0\thp=150\tmp=75"},
-      {"unseeded end of input", {}, "Hero\n1\n0\n",
+      {"unseeded end of input",
+       {},
+       "Hero\n1\n0\n",
        head + "result=eof\tstage=1\tlevel=1\tturns=0\thp=150\tmp=75"},
   };
   for (const auto& c : kCases) {
@@ -703,12 +716,14 @@ TEST(results_process_test, APipeASignalAnErrorAndNoResultsKeepNothing) {
     std::string result;
   } kCases[] = {
       // The game waits for its name on a FIFO that stays open, and is ended there.
-      {"a signal", R"(mkfifo ")" + folder / "fifo" + R"("; "$0" --results-file ")" + file +
-                       R"(" < ")" + folder / "fifo" + R"(" > /dev/null & exec 5> ")" +
-                       folder / "fifo" + R"("; sleep 0.3; kill -TERM $!; wait $!; echo $?)",
+      {"a signal",
+       R"(mkfifo ")" + folder / "fifo" + R"("; "$0" --results-file ")" + file + R"(" < ")" +
+           folder / "fifo" + R"(" > /dev/null & exec 5> ")" + folder / "fifo" +
+           R"("; sleep 0.3; kill -TERM $!; wait $!; echo $?)",
        "143\n"},
-      {"a write error", R"(printf 'Hero\n1\n0\ny\n' | "$0" --results-file ")" + file +
-                            R"(" > /dev/full 2> /dev/null; echo $?)",
+      {"a write error",
+       R"(printf 'Hero\n1\n0\ny\n' | "$0" --results-file ")" + file +
+           R"(" > /dev/full 2> /dev/null; echo $?)",
        "1\n"},
       {"a read error", R"("$0" --results-file ")" + file + R"(" < / > /dev/null 2>&1; echo $?)",
        "1\n"},
@@ -725,10 +740,10 @@ TEST(results_process_test, APipeASignalAnErrorAndNoResultsKeepNothing) {
 TEST(results_process_test, FiftyGamesEndingAtOnceKeepFiftyWholeLines) {
   const scratch_folder folder;
   const std::string file = folder / "r";
-  const run_result run = runScript(
-      R"(for i in $(seq 50); do printf 'Hero%s\n1\n0\ny\n' $i | "$0" --results-file ")" + file +
-          R"(" > /dev/null & done; wait)",
-      "", std::chrono::seconds(60));
+  const run_result run =
+      runScript(R"(for i in $(seq 50); do printf 'Hero%s\n1\n0\ny\n' $i | "$0" --results-file ")" +
+                    file + R"(" > /dev/null & done; wait)",
+                "", std::chrono::seconds(60));
   ASSERT_TRUE(run.finished);
   const std::vector<std::string> lines = linesOf(fileText(file));
   ASSERT_EQ(lines.size(), 50U);
@@ -736,11 +751,13 @@ TEST(results_process_test, FiftyGamesEndingAtOnceKeepFiftyWholeLines) {
   for (const std::string& line : lines) {
     EXPECT_TRUE(withoutTheEnd(line).starts_with("version=" ARENA_VERSION "\tend=*\tname=Hero"))
         << line;
-    names.push_back(line.substr(line.find("name=") + 5, line.find("\tresult") - line.find("name=")));
+    names.push_back(
+        line.substr(line.find("name=") + 5, line.find("\tresult") - line.find("name=")));
   }
   std::sort(names.begin(), names.end());
   EXPECT_EQ(std::unique(names.begin(), names.end()), names.end()) << "a line came twice";
-  const run_result table = runCommand({ARENA_PROGRAM, "--results", "--all", "--results-file", file}, "");
+  const run_result table =
+      runCommand({ARENA_PROGRAM, "--results", "--all", "--results-file", file}, "");
   EXPECT_EQ(table.status, 0);
   EXPECT_EQ(table.errors, "");
   EXPECT_EQ(linesOf(table.output).size(), 51U);
@@ -782,7 +799,7 @@ TEST(results_process_test, AWriterKilledAtAnyMomentNeverBreaksTheFile) {
   EXPECT_EQ(table.status, 0);
   EXPECT_EQ(table.errors, "") << "a line was left unreadable";
   const std::size_t lines = countOf(kept, "\n");
-  EXPECT_EQ(linesOf(table.output).size(), lines + (lines == 0 ? 1 : 1));
+  EXPECT_EQ(linesOf(table.output).size(), lines + 1);  // And the heading.
   EXPECT_GT(killed, 0U);
   EXPECT_GT(lines, 0U) << "no game was ever kept: the moments are too short";
   std::printf("%zu of 500 games killed, %zu lines kept\n", killed, lines);
@@ -793,9 +810,11 @@ TEST(results_process_test, AWriterKilledAtAnyMomentNeverBreaksTheFile) {
 TEST(results_process_test, HostileResultsFilesAreReadSafely) {
   const scratch_folder folder;
   const std::string good =
-      "version=" ARENA_VERSION "\tend=2026-12-18T22:48:05Z\tname=Hero\tresult=quit\tstage=1\t"
+      "version=" ARENA_VERSION
+      "\tend=2026-12-18T22:48:05Z\tname=Hero\tresult=quit\tstage=1\t"
       "level=1\tturns=0\thp=150\tmp=75\tseed=0\tanswers=Hero 1 0 y\tmood=fine\n";
-  std::ofstream(folder / "empty");
+  std::ofstream empty(folder / "empty");
+  empty.close();
   std::string binary;
   std::mt19937 chance(7);
   for (int i = 0; i < 100000; ++i) {
@@ -806,12 +825,12 @@ TEST(results_process_test, HostileResultsFilesAreReadSafely) {
   ASSERT_EQ(mkfifo((folder / "fifo").c_str(), 0600), 0);
   ASSERT_EQ(symlink("/dev/zero", (folder / "zero").c_str()), 0);
   ASSERT_EQ(mkdir((folder / "folder").c_str(), 0700), 0);
-  const run_result big = runScript(
-      R"(head -c 100000000 /dev/zero | tr '\0' a > ")" + folder / "big" + R"("; echo >> ")" +
-          folder / "big" + R"(")",
-      "", std::chrono::seconds(120));
+  const run_result big = runScript(R"(head -c 100000000 /dev/zero | tr '\0' a > ")" +
+                                       folder / "big" + R"("; echo >> ")" + folder / "big" + R"(")",
+                                   "", std::chrono::seconds(120));
   ASSERT_TRUE(big.finished);
-  const std::string table = "Rank  Name        Result   Stage  Level   Turns  Ended (UTC)       Game\n";
+  const std::string table =
+      "Rank  Name        Result   Stage  Level   Turns  Ended (UTC)       Game\n";
   const struct {
     std::string file;
     int status;
@@ -831,9 +850,11 @@ TEST(results_process_test, HostileResultsFilesAreReadSafely) {
       {"folder", 1, "", "arena: cannot read " + folder / "folder" + ": it is not a regular file\n"},
       // CI runs as root, for whom no mode forbids a read: a path through a
       // regular file cannot be read by anyone.
-      {"empty/results", 1, "", "arena: cannot read " + folder / "empty/results" + ": Not a directory\n"},
+      {"empty/results", 1, "",
+       "arena: cannot read " + folder / "empty/results" + ": Not a directory\n"},
   };
-  const run_result normal = runCommand({ARENA_PROGRAM, "--results", "--results-file", folder / "empty"}, "");
+  const run_result normal =
+      runCommand({ARENA_PROGRAM, "--results", "--results-file", folder / "empty"}, "");
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.file);
     const run_result run =
@@ -853,8 +874,7 @@ TEST(results_process_test, HostileResultsFilesAreReadSafely) {
   const run_result replay =
       runCommand({ARENA_PROGRAM, "--replay", "5", "--results-file", folder / "unknown"}, "");
   EXPECT_EQ(replay.status, 0);
-  EXPECT_EQ(replay.output, fileText(std::string(ARENA_SEEDED_GAMES) + "/0.out").substr(0, 0) +
-                               runCommand({ARENA_PROGRAM, "--seed", "0"}, "Hero 1 0 y").output);
+  EXPECT_EQ(replay.output, runCommand({ARENA_PROGRAM, "--seed", "0"}, "Hero 1 0 y").output);
   for (const char* file : {"fifo", "zero", "folder", "big"}) {
     SCOPED_TRACE(file);
     EXPECT_EQ(runCommand({ARENA_PROGRAM, "--replay", "1", "--results-file", folder / file}, "",
@@ -896,10 +916,10 @@ TEST(results_process_test, KeptSeededGamesReplayToTheirPinnedTranscripts) {
   const std::string file = folder / "r";
   const char* kSeeds[] = {"0", "42", "70", "4294967295"};
   for (const char* seed : kSeeds) {
-    ASSERT_EQ(runCommand({ARENA_PROGRAM, "--seed", seed, "--results-file", file},
-                         seededAnswers(seed))
-                  .status,
-              0);
+    ASSERT_EQ(
+        runCommand({ARENA_PROGRAM, "--seed", seed, "--results-file", file}, seededAnswers(seed))
+            .status,
+        0);
   }
   for (std::size_t n = 0; n < std::size(kSeeds); ++n) {
     SCOPED_TRACE(kSeeds[n]);
@@ -907,8 +927,7 @@ TEST(results_process_test, KeptSeededGamesReplayToTheirPinnedTranscripts) {
         runCommand({ARENA_PROGRAM, "--results-file", file, "--replay", std::to_string(n + 1)}, "");
     EXPECT_EQ(replay.status, 0);
     EXPECT_EQ(replay.errors, "");
-    EXPECT_EQ(replay.output,
-              fileText(std::string(ARENA_SEEDED_GAMES) + "/" + kSeeds[n] + ".out"));
+    EXPECT_EQ(replay.output, fileText(std::string(ARENA_SEEDED_GAMES) + "/" + kSeeds[n] + ".out"));
   }
   std::string other = linesOf(fileText(file))[1];
   other.replace(0, other.find('\t'), "version=0.1.0");
@@ -918,7 +937,8 @@ TEST(results_process_test, KeptSeededGamesReplayToTheirPinnedTranscripts) {
   EXPECT_EQ(old.errors, "arena: game 5 was kept by arena 0.1.0, and this is arena " ARENA_VERSION
                         ": its replay may differ\n");
   EXPECT_EQ(old.output, fileText(std::string(ARENA_SEEDED_GAMES) + "/42.out"));
-  const run_result missing = runCommand({ARENA_PROGRAM, "--results-file", file, "--replay", "6"}, "");
+  const run_result missing =
+      runCommand({ARENA_PROGRAM, "--results-file", file, "--replay", "6"}, "");
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(missing.output, "");
   EXPECT_EQ(missing.errors, "arena: " + file + " has no game 6\n");
@@ -926,19 +946,27 @@ TEST(results_process_test, KeptSeededGamesReplayToTheirPinnedTranscripts) {
 
 TEST(results_process_test, OptionsThatCannotGoTogetherAreRefused) {
   const std::string kTry = " (try 'arena --help')\n";
-  const std::string kShows = "arena: '--results' shows kept games and plays none: it takes no "
-                             "'--seed', '--replay' or '--no-results'" + kTry;
+  const std::string kShows =
+      "arena: '--results' shows kept games and plays none: it takes no "
+      "'--seed', '--replay' or '--no-results'" +
+      kTry;
   const struct {
     std::vector<std::string> arguments;
     std::string error;
   } kCases[] = {
       {{"--replay"}, "arena: option '--replay' needs a game's number" + kTry},
-      {{"--replay", "0"}, "arena: invalid game number '0': a game's number is its line in the "
-                          "results file, from 1" + kTry},
-      {{"--replay=x"}, "arena: invalid game number 'x': a game's number is its line in the "
-                       "results file, from 1" + kTry},
-      {{"--replay", "-1"}, "arena: invalid game number '-1': a game's number is its line in the "
-                           "results file, from 1" + kTry},
+      {{"--replay", "0"},
+       "arena: invalid game number '0': a game's number is its line in the "
+       "results file, from 1" +
+           kTry},
+      {{"--replay=x"},
+       "arena: invalid game number 'x': a game's number is its line in the "
+       "results file, from 1" +
+           kTry},
+      {{"--replay", "-1"},
+       "arena: invalid game number '-1': a game's number is its line in the "
+       "results file, from 1" +
+           kTry},
       {{"--results", "--seed", "1"}, kShows},
       {{"--results", "--replay", "1"}, kShows},
       {{"--results", "--no-results"}, kShows},

@@ -108,18 +108,24 @@ TEST(result_line_test, ALineThatCannotBeReadIsRefusedWhole) {
       {"a bad escape", good + "\tx=\\q"},
       {"no version", good.substr(10)},
       {"an empty version", "version=" + good.substr(9)},
-      {"a result of no kind", "version=1\tend=2026-12-18T22:48:05Z\tname=H\tresult=won\tstage=1\t"
-                              "level=1\tturns=0\thp=150\tmp=75"},
-      {"a stage past 5", "version=1\tend=2026-12-18T22:48:05Z\tname=H\tresult=quit\tstage=6\t"
-                         "level=1\tturns=0\thp=150\tmp=75"},
-      {"a negative turn count", "version=1\tend=2026-12-18T22:48:05Z\tname=H\tresult=quit\t"
-                                "stage=1\tlevel=1\tturns=-1\thp=150\tmp=75"},
-      {"HP past 32 bits", "version=1\tend=2026-12-18T22:48:05Z\tname=H\tresult=quit\tstage=1\t"
-                          "level=1\tturns=0\thp=2147483648\tmp=75"},
-      {"a number with a sign", "version=1\tend=2026-12-18T22:48:05Z\tname=H\tresult=quit\t"
-                               "stage=+1\tlevel=1\tturns=0\thp=150\tmp=75"},
-      {"a time of another shape", "version=1\tend=2026-12-18 22:48:05\tname=H\tresult=quit\t"
-                                  "stage=1\tlevel=1\tturns=0\thp=150\tmp=75"},
+      {"a result of no kind",
+       "version=1\tend=2026-12-18T22:48:05Z\tname=H\tresult=won\tstage=1\t"
+       "level=1\tturns=0\thp=150\tmp=75"},
+      {"a stage past 5",
+       "version=1\tend=2026-12-18T22:48:05Z\tname=H\tresult=quit\tstage=6\t"
+       "level=1\tturns=0\thp=150\tmp=75"},
+      {"a negative turn count",
+       "version=1\tend=2026-12-18T22:48:05Z\tname=H\tresult=quit\t"
+       "stage=1\tlevel=1\tturns=-1\thp=150\tmp=75"},
+      {"HP past 32 bits",
+       "version=1\tend=2026-12-18T22:48:05Z\tname=H\tresult=quit\tstage=1\t"
+       "level=1\tturns=0\thp=2147483648\tmp=75"},
+      {"a number with a sign",
+       "version=1\tend=2026-12-18T22:48:05Z\tname=H\tresult=quit\t"
+       "stage=+1\tlevel=1\tturns=0\thp=150\tmp=75"},
+      {"a time of another shape",
+       "version=1\tend=2026-12-18 22:48:05\tname=H\tresult=quit\t"
+       "stage=1\tlevel=1\tturns=0\thp=150\tmp=75"},
       {"a seed with no answers", good + "\tseed=1"},
       {"answers with no seed", good + "\tanswers=H 1"},
       {"a seed past 32 bits", good + "\tseed=4294967296\tanswers=H 1"},

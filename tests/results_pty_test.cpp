@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -73,11 +74,10 @@ class results_pty_test : public testing::Test {
     }
     const int errors = open((home_ / "errors").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     dup2(errors, STDERR_FILENO);
-    std::vector<char*> argv = {const_cast<char*>(ARENA_PROGRAM)};
-    for (const std::string& argument : arguments) {
-      argv.push_back(const_cast<char*>(argument.c_str()));
-    }
-    argv.push_back(nullptr);
+    std::vector<char*> argv(arguments.size() + 2, nullptr);
+    argv.front() = const_cast<char*>(ARENA_PROGRAM);
+    std::transform(arguments.begin(), arguments.end(), argv.begin() + 1,
+                   [](const std::string& argument) { return const_cast<char*>(argument.c_str()); });
     execv(ARENA_PROGRAM, argv.data());
     _exit(127);
   }
@@ -209,8 +209,7 @@ TEST_F(results_pty_test, AResultThatCannotBeKeptIsSaidAfterTheGame) {
     std::vector<std::string> environment;
     std::string why;
   } kCases[] = {
-      {{"HOME", "XDG_STATE_HOME"},
-       "HOME is not set, and XDG_STATE_HOME names no absolute folder"},
+      {{"HOME", "XDG_STATE_HOME"}, "HOME is not set, and XDG_STATE_HOME names no absolute folder"},
       {{"XDG_STATE_HOME=" + (home_ / "file").string()},
        "cannot make the folder " + (home_ / "file/arena").string() + ": Not a directory"},
       {{"XDG_STATE_HOME=relative/path", "HOME=" + (home_ / "file").string()},
@@ -255,7 +254,7 @@ TEST_F(results_pty_test, AReplayAtTheTerminalWaitsAtEachPause) {
   type("x");
   ASSERT_TRUE(waitFor("Are you sure to exit? Y/N"));
   EXPECT_EQ(ending(), 0);
-  EXPECT_EQ(textOf(home_ / "sent").find("\n"), textOf(home_ / "sent").size() - 1)
+  EXPECT_EQ(textOf(home_ / "sent").find('\n'), textOf(home_ / "sent").size() - 1)
       << "a replay is not kept again";
   EXPECT_FALSE(fs::exists(home_ / "state"));
 }

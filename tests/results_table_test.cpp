@@ -89,7 +89,9 @@ TEST(results_table_test, ANameIsShownSafelyInTenColumns) {
       {"Abcdefghijk", "Abcdefghij"},
       {"\x1b]0;PWNED\a", "?]0;PWNED?"},
       {"\x1b[2J\x1b[H", "?[2J?[H   "},
-      {"a\xc2\x9b" "b\x7f\xff", "a?b??     "},
+      {"a\xc2\x9b"
+       "b\x7f\xff",
+       "a?b??     "},
       {"\xe5\x8b\x87\xe8\x80\x85\xe5\x8b\x87\xe8\x80\x85\xe5\x8b\x87\xe8\x80\x85",  // 6 wide.
        "\xe5\x8b\x87\xe8\x80\x85\xe5\x8b\x87\xe8\x80\x85\xe5\x8b\x87"},
       {"abcdefghi\xe5\x8b\x87", "abcdefghi "},  // The wide one does not fit.

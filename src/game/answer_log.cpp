@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-answer_log::answer_log(std::streambuf& typed, std::size_t limit)
-    : typed_(typed), limit_(limit) {}
+answer_log::answer_log(std::streambuf& typed, std::size_t limit) : typed_(typed), limit_(limit) {}
 
 std::string answer_log::words() {
   keepRead();
@@ -23,7 +22,7 @@ answer_log::int_type answer_log::underflow() {
     return traits_type::eof();
   }
   const std::streamsize ready = std::max<std::streamsize>(typed_.in_avail(), 1);
-  const std::streamsize wanted = std::min<std::streamsize>(ready, chunk_.size());
+  const std::streamsize wanted = std::min(ready, static_cast<std::streamsize>(chunk_.size()));
   const std::streamsize got = typed_.sgetn(chunk_.data(), wanted);
   if (got <= 0) {
     return traits_type::eof();

@@ -9,7 +9,7 @@ class console;
 class random_source;
 
 // The most bytes of words that a game's record keeps (see game_record).
-inline constexpr std::size_t kAnswersLimit = 6 * 1024;
+inline constexpr std::size_t kAnswersLimit = std::size_t{6} * 1024;
 
 // Plays one whole game on the given console with the given chance: the name
 // and job questions, the five stages and the ending, or as much of it as the

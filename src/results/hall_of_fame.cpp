@@ -1,6 +1,5 @@
 #include "results/hall_of_fame.h"
 
-#include <array>
 #include <ostream>
 #include <utility>
 
@@ -75,15 +74,15 @@ std::optional<kept_game> hall_of_fame::replayOf(std::size_t number, std::ostream
     errors << "arena: " << file_.where() << " has no game " << number << '\n';
     return std::nullopt;
   }
-  kept_game& game = found.games.front().game;
-  if (!game.seed) {
+  std::optional<kept_game> game(std::move(found.games.front().game));
+  if (!game->seed) {
     errors << "arena: game " << number << " has no replay: it was not seeded, or its answers"
            << " were too long to keep\n";
     return std::nullopt;
   }
-  if (game.version != version_) {
-    errors << "arena: game " << number << " was kept by arena " << game.version
+  if (game->version != version_) {
+    errors << "arena: game " << number << " was kept by arena " << game->version
            << ", and this is arena " << version_ << ": its replay may differ\n";
   }
-  return std::move(game);
+  return game;
 }

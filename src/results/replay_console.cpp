@@ -1,14 +1,12 @@
 #include "results/replay_console.h"
 
+#include <algorithm>
+
 namespace {
 
 std::string oneALine(std::string_view answers) {
   std::string lines(answers);
-  for (char& byte : lines) {
-    if (byte == ' ') {
-      byte = '\n';
-    }
-  }
+  std::replace(lines.begin(), lines.end(), ' ', '\n');
   if (!lines.empty()) {
     lines += '\n';
   }

@@ -91,11 +91,26 @@ bool take(kept_game& game, std::size_t field, const std::string& value) {
       game.result = result.value_or(game_result::eof);
       return result.has_value();
     }
-    case 4: number = readNumberIn(value, 0, 5); game.stage = number.value_or(0); break;
-    case 5: number = readNumberIn(value, 0, 99999); game.level = number.value_or(0); break;
-    case 6: number = readNumberIn(value, 0, 999999); game.turns = number.value_or(0); break;
-    case 7: number = readNumberIn(value, -kMost - 1, kMost); game.hp = number.value_or(0); break;
-    case 8: number = readNumberIn(value, -kMost - 1, kMost); game.mp = number.value_or(0); break;
+    case 4:
+      number = readNumberIn(value, 0, 5);
+      game.stage = number.value_or(0);
+      break;
+    case 5:
+      number = readNumberIn(value, 0, 99999);
+      game.level = number.value_or(0);
+      break;
+    case 6:
+      number = readNumberIn(value, 0, 999999);
+      game.turns = number.value_or(0);
+      break;
+    case 7:
+      number = readNumberIn(value, -kMost - 1, kMost);
+      game.hp = number.value_or(0);
+      break;
+    case 8:
+      number = readNumberIn(value, -kMost - 1, kMost);
+      game.mp = number.value_or(0);
+      break;
     case 9:
       game.seed = readNumberIn<std::uint32_t>(value, 0, 4294967295U);
       return game.seed.has_value();

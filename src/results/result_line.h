@@ -19,7 +19,7 @@
 // The longest line, its line end included. A seeded game whose line would
 // be longer is kept without its seed and answers, and so without a replay;
 // a reader skips any longer line.
-inline constexpr std::size_t kLineLimit = 8 * 1024;
+inline constexpr std::size_t kLineLimit = std::size_t{8} * 1024;
 
 std::string escapeValue(std::string_view value);
 // Empty when the value holds an escape that is none of the above.

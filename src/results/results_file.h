@@ -25,8 +25,7 @@ class results_file {
 
   // Hands every byte of the file to take, in pieces, in order. On failed,
   // why tells the reason.
-  virtual read_status read(const std::function<void(std::string_view)>& take,
-                           std::string& why) = 0;
+  virtual read_status read(const std::function<void(std::string_view)>& take, std::string& why) = 0;
 };
 
 #endif  // ARENA_RESULTS_RESULTS_FILE_H_

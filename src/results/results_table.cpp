@@ -19,9 +19,7 @@ int stagesCleared(const kept_game& game) {
 }
 
 // 2026-12-18T22:48:05Z as 2026-12-18 22:48.
-std::string shownEnd(const std::string& end) {
-  return end.substr(0, 10) + " " + end.substr(11, 5);
-}
+std::string shownEnd(const std::string& end) { return end.substr(0, 10) + " " + end.substr(11, 5); }
 
 std::string heading() {
   return "Rank  Name        Result   Stage  Level   Turns  Ended (UTC)       Game\n";

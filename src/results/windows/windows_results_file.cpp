@@ -28,8 +28,8 @@ std::string reason(DWORD error) {
   const DWORD size = FormatMessageA(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
       nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-  std::string words = size != 0 && text != nullptr ? std::string(text, size)
-                                                   : "error " + std::to_string(error);
+  std::string words =
+      size != 0 && text != nullptr ? std::string(text, size) : "error " + std::to_string(error);
   LocalFree(text);
   while (!words.empty() && (words.back() == '\n' || words.back() == '\r' || words.back() == '.')) {
     words.pop_back();
@@ -117,10 +117,9 @@ std::optional<std::string> windows_results_file::append(std::string_view line) {
 
 results_file::read_status windows_results_file::read(
     const std::function<void(std::string_view)>& take, std::string& why) {
-  const open_handle file(CreateFileW(path_.c_str(), GENERIC_READ,
-                                     FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                     FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
-                                     nullptr));
+  const open_handle file(
+      CreateFileW(path_.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   if (file.get() == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
