@@ -16,13 +16,20 @@ from page_driver import page_session  # noqa: E402
 def main():
     folder = sys.argv[1]
     runs = int(sys.argv[2]) if len(sys.argv) > 2 else 5
-    files = sorted(os.listdir(folder))
-    plain = sum(os.path.getsize(os.path.join(folder, name)) for name in files)
-    packed = sum(len(gzip.compress(open(os.path.join(folder, name), "rb").read(), 9))
-                 for name in files)
+    files = sorted(os.path.relpath(os.path.join(root, name), folder)
+                   for root, _, names in os.walk(folder) for name in names)
+    licences = [name for name in files if name.startswith("licenses") or name == "LICENSE.txt"]
+
+    def sizes(names):
+        plain = sum(os.path.getsize(os.path.join(folder, name)) for name in names)
+        packed = sum(len(gzip.compress(open(os.path.join(folder, name), "rb").read(), 9))
+                     for name in names)
+        return f"{len(names)} files, {plain} bytes, {packed} bytes gzipped"
+
     game = os.path.getsize(os.path.join(folder, "arena.js"))
-    print(f"page folder: {len(files)} files, {plain} bytes, {packed} bytes gzipped; "
-          f"the game's JS with its WASM inside {game} bytes (aim: at most 1000000)")
+    print(f"page folder: {sizes(files)}; of them the licences {sizes(licences)}; "
+          f"the game's JS with its WASM and width table inside {game} bytes "
+          f"(aim: at most 1000000)")
     session = page_session(folder)
     try:
         loads, games = [], []

@@ -11,9 +11,12 @@
 #                                     changelog.gz, Debian's copyright and
 #                                     changelog.Debian.gz
 #   the Windows .zip                  arena.exe, README.txt, CHANGELOG.txt,
-#                                     LICENSE.txt and, where groff is found,
-#                                     the Windows manual as arena.txt, all
-#                                     with Windows line ends
+#                                     LICENSE.txt, the licences of the runtime
+#                                     linked into arena.exe in licenses/ and,
+#                                     where groff is found, the Windows manual
+#                                     as arena.txt, all with Windows line ends
+#   the web .zip                      the page folder, with LICENSE.txt and
+#                                     licenses/ (cmake/web.cmake)
 include(GNUInstallDirs)
 option(ARENA_DEBIAN "Install the Debian package's layout" OFF)
 set(ARENA_MAINTAINER "The arena authors <arena@arena.invalid>" CACHE STRING
@@ -56,6 +59,14 @@ elseif(WIN32)
   install(TARGETS arena RUNTIME DESTINATION .)
   install(FILES ${CMAKE_BINARY_DIR}/README.txt ${CMAKE_BINARY_DIR}/CHANGELOG.txt
     ${CMAKE_BINARY_DIR}/LICENSE.txt DESTINATION .)
+  # A static MinGW-w64 arena.exe carries the C runtime's start-up,
+  # winpthreads, libstdc++ and libgcc; it imports only KERNEL32 and msvcrt.
+  if(MINGW)
+    include(cmake/licences.cmake)
+    arena_mingw_licences(${CMAKE_BINARY_DIR}/licenses)
+    install(FILES ${CMAKE_BINARY_DIR}/licenses/mingw-w64.txt
+      ${CMAKE_BINARY_DIR}/licenses/gcc-runtime.txt DESTINATION licenses OPTIONAL)
+  endif()
 else()
   set(ARENA_INSTALL_GAMESDIR games CACHE STRING "Where the game is installed, under the prefix")
   install(TARGETS arena RUNTIME DESTINATION ${ARENA_INSTALL_GAMESDIR})

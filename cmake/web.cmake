@@ -2,8 +2,10 @@
 # build/web/page: index.html and its script, the game's arena.js (with its
 # WebAssembly inside, so that the page opens from file:// too), the terminal
 # widget (xterm.js, installed by "npm ci" from the
-# lockfile, never downloaded here) and a favicon. Blocking reads are awaits
-# (Asyncify), so the game's own loop is unchanged.
+# lockfile, never downloaded here), a favicon, and the licences: arena's
+# LICENSE.txt, and in licenses/ xterm.js's and those of the runtime that
+# Emscripten links into arena.js. Blocking reads are awaits (Asyncify), so
+# the game's own loop is unchanged.
 set(ARENA_WEB_PAGE ${CMAKE_BINARY_DIR}/page)
 set(ARENA_XTERM ${PROJECT_SOURCE_DIR}/node_modules/@xterm/xterm)
 if(NOT EXISTS ${ARENA_XTERM}/lib/xterm.js)
@@ -13,7 +15,7 @@ endif()
 set_target_properties(arena PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${ARENA_WEB_PAGE} SUFFIX .js)
 target_link_options(arena PRIVATE
   -sASYNCIFY
-  "-sEXPORTED_FUNCTIONS=['_main','_arenaPlaySeeded']"
+  "-sEXPORTED_FUNCTIONS=['_main','_arenaPlaySeeded','_arenaCharacterColumns']"
   "-sEXPORTED_RUNTIME_METHODS=['ccall']"
   -sINVOKE_RUN=0
   -sEXIT_RUNTIME=0
@@ -24,5 +26,14 @@ target_link_options(arena PRIVATE
 foreach(file index.html arena-page.js favicon.svg)
   configure_file(${PROJECT_SOURCE_DIR}/web/${file} ${ARENA_WEB_PAGE}/${file} COPYONLY)
 endforeach()
-configure_file(${ARENA_XTERM}/lib/xterm.js ${ARENA_WEB_PAGE}/xterm.js COPYONLY)
+# The minified widget names its licence in its first line, as MIT asks.
+file(READ ${ARENA_XTERM}/package.json xterm_package)
+string(JSON xterm_version GET "${xterm_package}" version)
+file(READ ${ARENA_XTERM}/lib/xterm.js xterm_script)
+include(${PROJECT_SOURCE_DIR}/cmake/licences.cmake)
+arena_write_text(${ARENA_WEB_PAGE}/xterm.js
+  "/*! xterm.js ${xterm_version}, (c) the xterm.js authors, MIT licence: licenses/xterm.js.txt */\n${xterm_script}")
+configure_file(${ARENA_XTERM}/LICENSE ${ARENA_WEB_PAGE}/licenses/xterm.js.txt COPYONLY)
+configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${ARENA_WEB_PAGE}/LICENSE.txt COPYONLY)
+arena_emscripten_licences(${EMSCRIPTEN_ROOT_PATH} ${ARENA_WEB_PAGE}/licenses)
 configure_file(${ARENA_XTERM}/css/xterm.css ${ARENA_WEB_PAGE}/xterm.css COPYONLY)

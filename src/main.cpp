@@ -18,7 +18,7 @@
 #include "results/system_wall_clock.h"
 #include "terminal/io_failure.h"
 #include "terminal/platform_console.h"
-#include "terminal/text_width.h"
+#include "text/text_width.h"
 
 namespace {
 
@@ -124,7 +124,7 @@ int showResults(const command_line& line) {
   hall_of_fame hall(*file, clock, versionNumber());
   std::ostringstream table;
   std::ostringstream errors;
-  const int status = hall.show(line.all, table, errors, columnsOnTerminal);
+  const int status = hall.show(line.all, table, errors, textColumns);
   std::fputs(errors.str().c_str(), stderr);
   const int written = answer(table.str());
   return status != EXIT_SUCCESS ? status : written;

@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <regex>
@@ -489,19 +490,31 @@ std::string fileText(const std::string& path) {
 }  // namespace
 
 // Seeded games whose whole transcripts are kept in tests/seeded: N.in holds
-// the answers and N.out what --seed N must print for them, byte for byte.
-// The Windows build is checked against the same files.
+// the answers and N.out what --seed N must print for them, byte for byte;
+// N-label.in and N-label.out are a game of the seed N too, such as a name
+// that platforms' own width tables pad differently. The Windows build and
+// the browser page are checked against the same files.
 TEST(process_test, ASeededGameIsTheSameGameEveryTime) {
-  for (const char* seed : {"0", "42", "70", "4294967295"}) {
-    SCOPED_TRACE(seed);
-    const std::string games = ARENA_SEEDED_GAMES;
-    const std::string answers = fileText(games + "/" + seed + ".in");
+  std::vector<std::filesystem::path> games;
+  for (const auto& entry : std::filesystem::directory_iterator(ARENA_SEEDED_GAMES)) {
+    if (entry.path().extension() == ".in") {
+      games.push_back(entry.path());
+    }
+  }
+  std::sort(games.begin(), games.end());
+  ASSERT_GE(games.size(), 18U) << "the four long games and the fourteen names";
+  for (const auto& game : games) {
+    SCOPED_TRACE(game.filename().string());
+    const std::string stem = game.stem().string();
+    const std::string seed = stem.substr(0, stem.find('-'));
+    const std::string answers = fileText(game.string());
     ASSERT_FALSE(answers.empty());
     const run_result first = runCommand({ARENA_PROGRAM, "--seed", seed}, answers);
     const run_result again = runCommand({ARENA_PROGRAM, std::string("--seed=") + seed}, answers);
     ASSERT_TRUE(first.finished && again.finished);
     EXPECT_EQ(first.status, 0);
-    EXPECT_EQ(first.output, fileText(games + "/" + seed + ".out"));
+    std::filesystem::path transcript = game;
+    EXPECT_EQ(first.output, fileText(transcript.replace_extension(".out").string()));
     EXPECT_EQ(again.output, first.output);
     EXPECT_EQ(first.errors, "");
   }

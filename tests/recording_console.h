@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "game/console.h"
-#include "text/utf8.h"
+#include "text/text_width.h"
 
 // A console that plays typed input from a script and records everything the
 // game writes, with "[clear]" and "[pause]\n" marking the screen controls in
@@ -19,7 +19,8 @@ class recording_console : public console {
   std::istream& in() override { return in_; }
   void clear() override { out_ << "[clear]"; }
   void pause() override { out_ << "[pause]\n"; }
-  int columnsOf(std::string_view text) const override { return ::columnsOf(text, standInColumns); }
+  // The game's own widths, the same as every platform's console.
+  int columnsOf(std::string_view text) const override { return textColumns(text); }
 
   // Replaces what is left to read.
   void type(const std::string& typed) {
@@ -31,15 +32,6 @@ class recording_console : public console {
   void forget() { out_.str(""); }
 
  private:
-  // A stand-in for a terminal's widths, enough for the names the tests use:
-  // CJK ideographs take 2 columns, combining diacritical marks none.
-  static int standInColumns(char32_t code) {
-    if (code >= 0x4e00 && code <= 0x9fff) {
-      return 2;
-    }
-    return code >= 0x300 && code <= 0x36f ? 0 : 1;
-  }
-
   std::istringstream in_;
   std::ostringstream out_;
 };

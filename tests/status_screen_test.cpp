@@ -8,7 +8,6 @@
 
 #include "fixture.h"
 #include "game/swordsman.h"
-#include "terminal/text_width.h"
 
 namespace {
 
@@ -135,9 +134,8 @@ TEST_F(status_screen_test, DrawingTwiceShowsTheSameScreen) {
   EXPECT_EQ(foe.EXP, 75);
 }
 
-// Names are padded to 10 columns as the console counts them (the recording
-// console's stand-in widths; the terminal's own are tested with it),
-// whatever bytes they take.
+// Names are padded to 10 columns as the console counts them (the game's one
+// width rule, tested in text_width_test), whatever bytes they take.
 TEST_F(status_screen_test, NamesTakeTenColumnsWhateverTheirBytes) {
   const struct {
     const char* kind;

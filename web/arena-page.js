@@ -1,26 +1,85 @@
-// The page's side of the game: the terminal widget, the line discipline
-// that a terminal would give the game (echo, Backspace, Enter), one key for
-// a pause, and the seeded game that the address names.
+// The page's side of the game: the terminal widget, drawn with the game's
+// own widths; the line discipline that a terminal would give the game (echo,
+// Backspace, Enter, and typing ahead); one key for a pause; the terminal
+// fitted to the window; the seeded game that the address names; and the end
+// of a game, with "Play again".
 'use strict';
 
+// The columns of one character as the game counts them, asked from the
+// game's own module, which pads the names by the same table. The widget asks
+// for every character it draws, so the module's answers for the Basic
+// Multilingual Plane are kept as they come (0 for not asked yet).
+const bmpColumns = new Uint8Array(0x10000);
+function gameColumns(code) {
+  if (code > 0xffff) {
+    return Module._arenaCharacterColumns(code);
+  }
+  if (bmpColumns[code] === 0) {
+    bmpColumns[code] = Module._arenaCharacterColumns(code) + 1;
+  }
+  return bmpColumns[code] - 1;
+}
+
+// The widget's widths, by the game's table (xterm.js's Unicode version
+// provider). A character of no columns (a combining mark, a zero width
+// joiner, a tag) joins the character before it, as xterm.js's own tables
+// have it; each other character takes its own cells, so that the widget
+// draws every name in the columns the game padded it to.
+const gameWidthProvider = {
+  version: 'arena',
+  wcwidth: (code) => gameColumns(code),
+  // The widget's packed properties: bit 0 joins, bits 1 and 2 the width.
+  charProperties(code, preceding) {
+    let width = gameColumns(code);
+    const precedingWidth = (preceding >> 1) & 3;
+    const joins = width === 0 && preceding !== 0 && precedingWidth !== 0;
+    if (joins) {
+      width = precedingWidth;
+    }
+    return (width << 1) | (joins ? 1 : 0);
+  },
+};
+
 const arenaPage = (() => {
-  const term = new Terminal({ cols: 80, rows: 32, convertEol: true, screenReaderMode: true });
+  const term = new Terminal({
+    cols: 80, rows: 32, convertEol: true, screenReaderMode: true, allowProposedApi: true,
+  });
   term.open(document.getElementById('terminal'));
+  // Tab (and Shift-Tab) leave the terminal for the page's controls, as on
+  // any page; the game reads no tabs.
+  term.attachCustomKeyEventHandler((event) => event.key !== 'Tab');
   term.focus();
-  document.addEventListener('click', () => term.focus());
 
   const encoder = new TextEncoder();
   let decoder = new TextDecoder();
+  const graphemes = new Intl.Segmenter(undefined, { granularity: 'grapheme' });
   let transcript = '';   // Everything the game wrote, as text.
-  const typed = [];      // Keystrokes that no wait has taken yet.
-  let wake = null;       // Resolves the game's wait when a keystroke comes.
+  const typed = [];      // Keys that no question or pause has taken yet.
+  let wake = null;       // Resolves the game's wait when keys come.
   let lineBytes = new Uint8Array(0);  // A finished answer not yet all read.
   let ended = false;
   let waitingFor = null;  // 'line' or 'key' while the game waits for the player.
   let waitsBegun = 0;     // How many waits the game has begun.
 
+  // One keystroke, or a paste of many, split into keys: an escape sequence
+  // (an arrow, a function key) is one key, and so is each character as a
+  // reader sees it (an emoji with its skin tone, a letter with its accent).
+  function keysOf(data) {
+    const keys = [];
+    for (const part of data.split(/(\x1b(?:\[[0-?]*[ -/]*[@-~]|O.|.)?)/su)) {
+      if (part.startsWith('\x1b')) {
+        keys.push(part);
+      } else {
+        for (const { segment } of graphemes.segment(part)) {
+          keys.push(segment);
+        }
+      }
+    }
+    return keys;
+  }
+
   term.onData((data) => {
-    typed.push(data);
+    typed.push(...keysOf(data));
     if (wake) {
       const resolve = wake;
       wake = null;
@@ -28,51 +87,48 @@ const arenaPage = (() => {
     }
   });
 
-  async function nextKeystroke() {
+  async function nextKey() {
     while (typed.length === 0) {
       await new Promise((resolve) => { wake = resolve; });
     }
     return typed.shift();
   }
 
-  // The cells that a character takes, as the widget draws it.
-  function cells(character) {
-    if (/\p{Mn}/u.test(character)) {
-      return 0;
+  // The columns a character takes: the sum of its code points' columns.
+  function columnsOf(text) {
+    let columns = 0;
+    for (const character of text) {
+      columns += gameColumns(character.codePointAt(0));
     }
-    return /[\u1100-\u115f\u2e80-\u303e\u3041-\u33ff\u3400-\u4dbf\u4e00-\u9fff\ua000-\ua4cf\uac00-\ud7a3\uf900-\ufaff\ufe30-\ufe4f\uff00-\uff60\uffe0-\uffe6\u{20000}-\u{3fffd}]/u
-      .test(character) ? 2 : 1;
+    return columns;
   }
 
-  // One answer, typed with echo: Backspace takes back a whole character,
-  // Enter ends the line; escape sequences (arrows, function keys) are no text.
+  const isControl = (key) => /^[\x00-\x1f\x7f-\x9f]/u.test(key);
+
+  // One answer, typed with echo: Backspace takes back a whole character and
+  // the cells the game counts for it, Enter ends the line; escape sequences
+  // and other control keys are no text. What is typed after the Enter stays
+  // for the next question.
   async function typeLine() {
     const line = [];
     for (;;) {
-      const keys = await nextKeystroke();
-      if (keys.startsWith('\x1b')) {
-        continue;
+      const key = await nextKey();
+      if (key === '\r' || key === '\n' || key === '\r\n') {
+        term.write('\r\n');
+        return encoder.encode(line.join('') + '\n');
       }
-      for (const character of keys) {
-        if (character === '\r' || character === '\n') {
-          term.write('\r\n');
-          return encoder.encode(line.join('') + '\n');
-        }
-        if (character === '\x7f' || character === '\b') {
-          const gone = line.pop();
-          if (gone !== undefined) {
-            const width = cells(gone);
-            term.write('\b'.repeat(width) + ' '.repeat(width) + '\b'.repeat(width));
-          }
-        } else if (character >= ' ' && !/[\x7f-\x9f]/.test(character)) {
-          line.push(character);
-          term.write(character);
-        }
+      if (key === '\x7f' || key === '\b') {
+        const gone = line.pop();
+        const width = gone === undefined ? 0 : columnsOf(gone);
+        term.write('\b'.repeat(width) + ' '.repeat(width) + '\b'.repeat(width));
+      } else if (!isControl(key)) {
+        line.push(key);
+        term.write(key);
       }
     }
   }
 
-  const page = {
+  return {
     write(bytes) {
       transcript += decoder.decode(bytes, { stream: true });
       term.write(bytes);
@@ -88,14 +144,20 @@ const arenaPage = (() => {
       lineBytes = lineBytes.slice(given.length);
       return given;
     },
+    // A pause takes one key; the keys after it stay for what comes next.
     async readKey() {
       waitingFor = 'key';
       ++waitsBegun;
-      await nextKeystroke();
+      await nextKey();
       waitingFor = null;
     },
     gameEnded() {
       ended = true;
+    },
+    // The widget draws with the game's widths once the game's module is there.
+    useGameWidths() {
+      term.unicode.register(gameWidthProvider);
+      term.unicode.activeVersion = gameWidthProvider.version;
     },
     newGame() {
       transcript = '';
@@ -103,6 +165,9 @@ const arenaPage = (() => {
       lineBytes = new Uint8Array(0);
       typed.length = 0;
       ended = false;
+      term.reset();
+      // Backspace goes back over a line that the widget wrapped.
+      term.write('\x1b[?45h');
     },
     // For tests: the game's text so far, what it waits for, and whether it is over.
     transcript: () => transcript,
@@ -111,37 +176,168 @@ const arenaPage = (() => {
     ended: () => ended,
     terminal: term,
   };
-  return page;
 })();
 
-// The seed that the address names (?seed=N), or a new one.
-function chooseSeed() {
-  const asked = new URLSearchParams(location.search).get('seed');
-  if (asked !== null && /^\d{1,10}$/.test(asked) && Number(asked) <= 4294967295) {
-    return Number(asked);
+// The terminal fits the window. The font is as large as lets a whole turn
+// (80 columns, 32 rows) fit the room the page leaves it, up to 20 px; where
+// that would be under 12 px, the rows give way first and then the columns,
+// down to the 72 that the widest line of the game needs (the command line,
+// and the answer typed after it), so that nothing scrolls sideways down to
+// a window 320 px wide. The font sets the columns (at most 80, the game's
+// widest text), and the rows are what the height then holds.
+const pageLayout = (() => {
+  const kTurnColumns = 80;
+  const kTurnRows = 32;
+  const kNeededColumns = 72;
+  const kFewestRows = 14;     // A status screen, its prompt and a message.
+  const kComfortableFont = 12;
+  const kLargestFont = 20;
+  const box = document.getElementById('terminal-box');
+  const term = arenaPage.terminal;
+
+  // The cell of the widget's font, in CSS pixels.
+  function cell() {
+    const screen = term.element.querySelector('.xterm-screen').getBoundingClientRect();
+    return { width: screen.width / term.cols, height: screen.height / term.rows };
   }
-  return crypto.getRandomValues(new Uint32Array(1))[0];
+
+  function fontFor(width, height, ratio) {
+    const turnFont = Math.min(width / (kTurnColumns * ratio.width),
+      Math.max(height / (kTurnRows * ratio.height), kComfortableFont));
+    if (turnFont >= kComfortableFont) {
+      return Math.min(turnFont, kLargestFont);
+    }
+    return Math.min(kComfortableFont, width / (kNeededColumns * ratio.width));
+  }
+
+  function fit() {
+    const width = box.clientWidth;
+    const height = box.clientHeight;
+    const before = cell();
+    const size = term.options.fontSize;
+    const ratio = { width: before.width / size, height: before.height / size };
+    let font = Math.floor(fontFor(width, height, ratio) * 4) / 4;
+    // Cells are whole device pixels: step down until the columns fit.
+    for (;;) {
+      term.options.fontSize = font;
+      const now = cell();
+      const columns = Math.min(kTurnColumns, Math.floor(width / now.width));
+      if (columns >= kNeededColumns || font <= 4) {
+        const rows = Math.max(kFewestRows, Math.floor(height / now.height));
+        term.resize(Math.max(columns, kNeededColumns), rows);
+        return;
+      }
+      font -= 0.25;
+    }
+  }
+
+  let pending = false;
+  window.addEventListener('resize', () => {
+    if (!pending) {
+      pending = true;
+      requestAnimationFrame(() => { pending = false; fit(); });
+    }
+  });
+  fit();
+  return { fit };
+})();
+
+// What the page tells the player, in live regions that screen readers
+// announce: a seed in the address that is no seed, and the end of a game.
+const pageNotices = {
+  badSeed(asked, seed) {
+    const shown = asked.length > 40 ? asked.slice(0, 40) + '…' : asked;
+    document.getElementById('notice').textContent =
+      `'${shown}' is not a seed (a whole number from 0 to 4294967295): ` +
+      `this is a new game, seed ${seed}`;
+  },
+  newGame(seed) {
+    document.getElementById('notice').textContent = '';
+    document.getElementById('ending').textContent = `A new game, seed ${seed}.`;
+  },
+  ended(how) {
+    document.getElementById('ending').textContent = `The game is over: ${how}.`;
+  },
+};
+
+// A seed as the game takes it: decimal digits, no sign, at most 4294967295.
+function readSeed(text) {
+  return /^[0-9]+$/.test(text) && Number(text) <= 4294967295 ? Number(text) : null;
 }
 
-async function playSeeded(seed) {
+const newSeed = () => crypto.getRandomValues(new Uint32Array(1))[0];
+
+// The seed that the address names (?seed=N); a new one, with a notice, when
+// what it names is no seed.
+function chooseSeed() {
+  const asked = new URLSearchParams(location.search).get('seed');
+  if (asked === null) {
+    return newSeed();
+  }
+  const seed = readSeed(asked);
+  if (seed !== null) {
+    return seed;
+  }
+  const instead = newSeed();
+  pageNotices.badSeed(asked, instead);
+  return instead;
+}
+
+// How the game ended, from its last screen.
+function endingOf(transcript) {
+  const lastScreen = transcript.slice(transcript.lastIndexOf('\x1b[2J'));
+  if (lastScreen.includes('GAME OVER')) {
+    return 'GAME OVER, your fighter fell';
+  }
+  if (lastScreen.includes('Congratulations!')) {
+    return 'you defeated all five opponents';
+  }
+  return 'you left the game';
+}
+
+const kPauseLine = 'Press any key to continue . . . \n';
+
+function showEnding() {
+  const term = arenaPage.terminal;
+  // The pause that ended the game has had its key: its prompt goes.
+  if (arenaPage.transcript().endsWith(kPauseLine)) {
+    term.write('\x1b[1A\r\x1b[2K');
+  }
+  pageNotices.ended(endingOf(arenaPage.transcript()));
+  const again = document.getElementById('again');
+  again.hidden = false;
+  again.scrollIntoView({ block: 'nearest' });
+  again.focus();
+}
+
+async function playSeeded(seed, announce) {
   const address = new URL(location.href);
   address.searchParams.set('seed', String(seed));
   history.replaceState(null, '', address);
   document.getElementById('seed-number').textContent = String(seed);
   document.getElementById('seed-link').href = address.href;
-  document.getElementById('ended').hidden = true;
+  document.getElementById('again').hidden = true;
+  if (announce) {
+    pageNotices.newGame(seed);
+  }
   arenaPage.newGame();
-  arenaPage.terminal.reset();
   arenaPage.terminal.focus();
   await Module.ccall('arenaPlaySeeded', 'number', ['string'], [String(seed)], { async: true });
-  document.getElementById('ended').hidden = false;
+  showEnding();
 }
 
-document.getElementById('again').addEventListener('click', () => {
-  playSeeded(crypto.getRandomValues(new Uint32Array(1))[0]);
+document.getElementById('again').addEventListener('click', () => playSeeded(newSeed(), true));
+// A click on the page, but for its links and controls, goes back to the terminal.
+document.addEventListener('click', (event) => {
+  if (!event.target.closest('a, button')) {
+    arenaPage.terminal.focus();
+  }
 });
 
 var Module = {
   arenaPage,
-  onRuntimeInitialized: () => playSeeded(chooseSeed()),
+  onRuntimeInitialized: () => {
+    arenaPage.useGameWidths();
+    playSeeded(chooseSeed(), false);
+  },
 };

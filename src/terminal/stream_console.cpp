@@ -1,6 +1,6 @@
 #include "terminal/stream_console.h"
 
-#include "terminal/text_width.h"
+#include "text/text_width.h"
 
 stream_console::stream_console(bool terminal)
     : terminal_(terminal),
@@ -41,7 +41,7 @@ std::optional<io_failure> stream_console::close() {
   return failure_;
 }
 
-int stream_console::columnsOf(std::string_view text) const { return columnsOnTerminal(text); }
+int stream_console::columnsOf(std::string_view text) const { return textColumns(text); }
 
 // The player's output goes out before the game waits for an answer.
 std::size_t stream_console::readUnlessFailed(char* into, std::size_t size) {

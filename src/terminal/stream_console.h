@@ -12,10 +12,11 @@
 #include "terminal/io_failure.h"
 #include "terminal/screen_buffer.h"
 
-// The terminal room: the consoles that the program plays on (POSIX, Windows),
-// the held output and read input they share, key decoding, the widths of
-// text on a terminal, and on POSIX systems the signal watch that gives the
-// terminal back. This class is every console's skeleton.
+// The terminal room: the consoles that the program plays on (POSIX, Windows,
+// the browser page), the held output and read input they share, key
+// decoding, and on POSIX systems the signal watch that gives the terminal
+// back. This class is every console's skeleton; the widths of text are the
+// text room's, the same on every platform.
 //
 // What every console over a real system shares: the game's streams over a
 // screen_buffer and an input_buffer, the pause and its prompt, the close,

@@ -2,8 +2,8 @@
 #define ARENA_TEXT_UTF8_H_
 
 // The text room: UTF-8 decoding and the column count of a line, with nothing
-// of any platform. The terminal's width back-ends (utf8proc, the Windows API)
-// supply only the width of one character; the rest is here, once.
+// of any platform. The width of one character is text_width.h's table; the
+// rules for controls and bad bytes are here, once.
 
 #include <cstddef>
 #include <string_view>

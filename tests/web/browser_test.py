@@ -2,10 +2,13 @@
 """Plays arena's browser page in headless Chromium as a player would.
 
 A seeded game must write exactly what "arena --seed N" writes natively for
-the same answers (a clear is a form feed there, an escape sequence here).
+the same answers (a clear is a form feed there, an escape sequence here),
+and the widget must draw it in the columns the game counts.
 Usage: browser_test.py PAGE-FOLDER NATIVE-ARENA
 """
+import glob
 import os
+import re
 import subprocess
 import sys
 import unittest
@@ -14,12 +17,48 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from page_driver import CLEAR, Keys, page_session  # noqa: E402
 
 PAGE, NATIVE = sys.argv[1], sys.argv[2]
+SEEDED = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "seeded")
+NAME_PROMPT = "Please input player's name: "
+PAUSE = "Press any key to continue . . . "
+
+# Where the last "#" of each line of every status frame on the widget's
+# screen stands, from the frame's top line to its bottom line.
+FRAME_ENDS = """
+    const buffer = arenaPage.terminal.buffer.active;
+    const lastHash = (row) => {
+      const line = buffer.getLine(row);
+      for (let x = line.length - 1; x >= 0; --x) {
+        if (line.getCell(x).getChars() === '#') return x;
+      }
+      return -1;
+    };
+    const frames = [];
+    for (let row = 1; row + 8 < buffer.length; ++row) {
+      if (buffer.getLine(row).translateToString(true).startsWith('# Player')) {
+        frames.push([row - 1, row, row + 1, row + 2, row + 3, row + 8].map(lastHash));
+      }
+    }
+    return frames;"""
+
+# The widget's screen, line by line, as text.
+SCREEN = """
+    const buffer = arenaPage.terminal.buffer.active;
+    const lines = [];
+    for (let row = 0; row < buffer.length; ++row) {
+      lines.push(buffer.getLine(row).translateToString(true));
+    }
+    return lines;"""
 
 
 def native(seed, answers):
     run = subprocess.run([NATIVE, "--seed", str(seed)], input=answers.encode(),
                          capture_output=True, timeout=60, check=True)
     return run.stdout.decode()
+
+
+def kept(path):
+    with open(path, "rb") as file:
+        return file.read().decode()
 
 
 class browser_test(unittest.TestCase):
@@ -31,6 +70,12 @@ class browser_test(unittest.TestCase):
     def tearDownClass(cls):
         cls.session.close()
 
+    def tearDown(self):
+        self.session.reset_viewport()
+
+    def script(self, code, *arguments):
+        return self.session.browser.execute_script(code, *arguments)
+
     def test_a_seeded_game_writes_what_the_native_game_writes(self):
         answers = "Hero\n1\n" + "1\n" * 200  # The seeded game 42: a defeat in stage 1.
         self.session.open("?seed=42")
@@ -38,41 +83,172 @@ class browser_test(unittest.TestCase):
         played = self.session.play(answers)
         self.assertIn("GAME OVER", played)
         self.assertEqual(played.replace(CLEAR, "\f"), native(42, answers))
+        # The pause that the game ended with has had its key: no prompt stays.
+        screen = [line for line in self.script(SCREEN) if line]
+        self.assertTrue(screen[-1].endswith("GAME OVER"), screen[-3:])
+        self.assertEqual(self.session.text_of("ending"),
+                         "The game is over: GAME OVER, your fighter fell.")
 
-    def test_a_quit_and_a_name_in_utf8_with_its_frame_straight(self):
+    # The names that platforms' own width tables pad differently: the page
+    # writes the kept Linux transcript byte for byte (the Windows build is
+    # held to the same files), and the widget draws each status frame
+    # straight, so its cells are the game's columns.
+    def test_hard_names_write_the_linux_bytes_and_keep_their_frames_straight(self):
+        wider = {"mixed": 2}  # Columns past 10: the name line ends that much further right.
+        games = sorted(glob.glob(os.path.join(SEEDED, "1-*.in")))
+        self.assertEqual(len(games), 14)
+        for game in games:
+            label = os.path.basename(game)[2:-3]
+            with self.subTest(label):
+                answers = kept(game)
+                self.session.open("?seed=1")
+                played = self.session.play(answers)
+                self.assertEqual(played.replace(CLEAR, "\f"), kept(game[:-3] + ".out"))
+                self.assertEqual(played.replace(CLEAR, "\f"), native(1, answers))
+                frames = self.script(FRAME_ENDS)
+                self.assertGreaterEqual(len(frames), 1)
+                for frame in frames:
+                    name_line = frame.pop(1)
+                    self.assertEqual(frame, [61] * 5, frames)
+                    self.assertEqual(name_line, 61 + wider.get(label, 0), frames)
+
+    def test_a_quit_and_a_name_typed_in_utf8_with_its_frame_straight(self):
         answers = "H\u00e9ros\u52c7\u8005\n1\n0\ny\n"
         self.session.open("?seed=7")
         played = self.session.play(answers)
         self.assertTrue(played.endswith("Are you sure to exit? Y/N\n"), played[-200:])
         self.assertEqual(played.replace(CLEAR, "\f"), native(7, answers))
-        # On the widget's screen the name line ends in the frame's column.
-        ends = self.session.browser.execute_script("""
-            const buffer = arenaPage.terminal.buffer.active;
-            const lastHash = (row) => {
-              const line = buffer.getLine(row);
-              for (let x = line.length - 1; x >= 0; --x) {
-                if (line.getCell(x).getChars() === '#') return x;
-              }
-              return -1;
-            };
-            for (let row = 1; row < buffer.length; ++row) {
-              if (buffer.getLine(row).translateToString(true).startsWith('# Player')) {
-                return [lastHash(row - 1), lastHash(row)];
-              }
-            }
-            return null;""")
-        self.assertIsNotNone(ends)
-        self.assertEqual(ends[0], ends[1])
+        self.assertEqual(self.script(FRAME_ENDS), [[61] * 6])
 
-    def test_backspace_takes_back_whole_characters(self):
+    def test_backspace_takes_back_whole_characters_and_their_cells(self):
         self.session.open("?seed=1")
-        self.session.type("Zo\u00e9" + Keys.BACKSPACE + "ex" + Keys.BACKSPACE + Keys.ENTER)
+        # A wide character, then an emoji sequence of six cells, each taken
+        # back by one Backspace; then a plain letter.
+        self.session.type("Zo\uac00" + Keys.BACKSPACE)
+        self.session.give("\U0001F468\u200d\U0001F469\u200d\U0001F467\x7f")
+        self.session.type("ex" + Keys.BACKSPACE)
+        self.assertEqual(self.script(SCREEN)[0].rstrip(), NAME_PROMPT + "Zoe")
+        self.assertEqual(self.script("return arenaPage.terminal.buffer.active.cursorX;"),
+                         len(NAME_PROMPT + "Zoe"))
+        self.session.type(Keys.ENTER)
         self.session.wait_until("line")
         self.session.type("1" + Keys.ENTER)
         self.session.wait_until("key")
         self.session.type("x")
         self.session.wait_until("line")
         self.assertIn("# Player       Zoe   LV.", self.session.page("transcript()"))
+
+    def test_pasted_lines_answer_one_question_each(self):
+        self.session.open("?seed=1")
+        self.session.browser.execute_script("arenaPage.terminal.paste('Hero\\n1\\n');")
+        self.session.wait_until("key")
+        played = self.session.page("transcript()")
+        self.assertIn("Please choose a job: 1 Swordsman, 2 Archer, 3 Mage\n", played)
+        self.assertTrue(played.endswith("STAGE1\nYour opponent, a Level 1 Swordsman.\n" + PAUSE),
+                        played[-200:])
+        # At a pause, one key goes to the pause and the rest waits: "x" goes
+        # on, and "1" is the first command, a bash.
+        waits = self.session.page("waits()")
+        self.session.browser.execute_script("arenaPage.terminal.paste('x1\\n');")
+        self.session.wait_until("key")
+        self.assertEqual(self.session.page("waits()"), waits + 2)
+        self.assertIn("Hero uses bash", self.session.page("transcript()"))
+        self.assertEqual(self.session.page("transcript()").count(PAUSE), 2)
+
+    def test_typing_ahead_keeps_what_the_next_question_takes(self):
+        self.session.open("?seed=1")
+        # Two lines typed before the game takes the first: real keys, fast.
+        self.session.type("Hero" + Keys.ENTER + "1" + Keys.ENTER)
+        self.session.wait_until("key")
+        self.assertIn("STAGE1", self.session.page("transcript()"))
+
+    def test_a_seed_that_is_no_seed_is_refused_with_a_notice(self):
+        kRefusal = (r"^'(.*)' is not a seed \(a whole number from 0 to 4294967295\): "
+                    r"this is a new game, seed ([0-9]+)$")
+        for asked in ("abc", "-1", "99999999999", "", "4294967296", "1x"):
+            with self.subTest(asked):
+                self.session.open(f"?lang=en&seed={asked}")
+                notice = self.session.text_of("notice")
+                refusal = re.match(kRefusal, notice)
+                self.assertIsNotNone(refusal, notice)
+                self.assertEqual(refusal.group(1), asked)
+                seed = refusal.group(2)
+                self.assertEqual(self.session.text_of("seed-number"), seed)
+                self.assertTrue(self.session.browser.current_url.endswith(
+                    f"/index.html?lang=en&seed={seed}"), self.session.browser.current_url)
+                self.assertEqual(self.script(
+                    "return document.getElementById('notice').getAttribute('role');"), "status")
+        for asked, seed in (("4294967295", "4294967295"), ("0", "0"), ("007", "7")):
+            with self.subTest(asked):
+                self.session.open(f"?seed={asked}")
+                self.assertEqual(self.session.text_of("notice"), "")
+                self.assertEqual(self.session.text_of("seed-number"), seed)
+
+    def test_the_terminal_fits_the_window(self):
+        for width, height in ((320, 568), (360, 640), (400, 800), (1000, 800), (1920, 1200)):
+            with self.subTest(f"{width}x{height}"):
+                self.session.viewport(width, height)
+                self.session.open("?seed=1")
+                fit = self.script("""
+                    const screen = document.querySelector('#terminal .xterm-screen')
+                      .getBoundingClientRect();
+                    const controls = document.getElementById('controls').getBoundingClientRect();
+                    const viewport = document.querySelector('#terminal .xterm-viewport');
+                    return {
+                      scrollWidth: document.documentElement.scrollWidth,
+                      scrollHeight: document.documentElement.scrollHeight,
+                      innerWidth: innerWidth, innerHeight: innerHeight,
+                      cols: arenaPage.terminal.cols, rows: arenaPage.terminal.rows,
+                      font: arenaPage.terminal.options.fontSize,
+                      screenRight: screen.right, controlsBottom: controls.bottom,
+                      scrollbar: viewport.offsetWidth - viewport.clientWidth,
+                    };""")
+                self.assertEqual(fit["innerWidth"], width)
+                self.assertLessEqual(fit["scrollWidth"], fit["innerWidth"], fit)
+                self.assertLessEqual(fit["screenRight"], fit["innerWidth"], fit)
+                self.assertLessEqual(fit["controlsBottom"], fit["innerHeight"], fit)
+                self.assertLessEqual(fit["scrollHeight"], fit["innerHeight"], fit)
+                self.assertGreaterEqual(fit["cols"], 72, fit)
+                self.assertLessEqual(fit["cols"], 80, fit)
+                self.assertGreaterEqual(fit["rows"], 14, fit)
+                self.assertEqual(fit["scrollbar"], 0, fit)
+                if width >= 1000:
+                    self.assertEqual(fit["cols"], 80, fit)
+                    self.assertGreaterEqual(fit["font"], 14, fit)
+                if width >= 1920:
+                    self.assertEqual(fit["font"], 20, fit)
+                    self.assertGreaterEqual(fit["rows"], 32, fit)
+
+    def test_the_end_of_a_game_is_reached_and_left_with_the_keyboard(self):
+        self.session.viewport(1000, 800)
+        self.session.open("?seed=3")
+        self.session.play("Hero\n1\n0\ny\n")
+        state = self.script("""
+            const again = document.getElementById('again');
+            const box = again.getBoundingClientRect();
+            return [document.activeElement.id, box.top >= 0 && box.bottom <= innerHeight,
+                    document.getElementById('ending').getAttribute('role')];""")
+        self.assertEqual(state, ["again", True, "status"])
+        self.assertEqual(self.session.text_of("ending"), "The game is over: you left the game.")
+        # Shift-Tab goes back to the terminal, and Tab from there to the button.
+        active = "return document.activeElement.className || document.activeElement.id;"
+        self.session.browser.switch_to.active_element.send_keys(Keys.SHIFT + Keys.TAB)
+        self.assertEqual(self.script(active), "xterm-helper-textarea")
+        self.session.type(Keys.TAB)
+        self.assertEqual(self.script(active), "again")
+        self.session.browser.switch_to.active_element.send_keys(Keys.ENTER)
+        self.session.wait_until("line")
+        self.assertEqual(self.session.page("transcript()"), NAME_PROMPT)
+        seed = self.session.text_of("seed-number")
+        self.assertNotEqual(seed, "3")
+        self.assertEqual(self.session.text_of("ending"), f"A new game, seed {seed}.")
+        self.assertIn("seed=" + seed, self.session.browser.current_url)
+        self.assertEqual(self.script(active), "xterm-helper-textarea")
+        # Space on the button starts a game too.
+        self.session.play("Hero\n1\n0\ny\n")
+        self.session.browser.switch_to.active_element.send_keys(Keys.SPACE)
+        self.session.wait_until("line")
+        self.assertNotEqual(self.session.text_of("seed-number"), seed)
 
     def test_a_pause_takes_one_key_and_play_again_starts_a_new_game(self):
         self.session.open("?seed=3")
@@ -87,15 +263,31 @@ class browser_test(unittest.TestCase):
         self.session.wait_until("ended")
         self.session.click("again")
         self.session.wait_until("line")
-        self.assertEqual(self.session.page("transcript()"), "Please input player's name: ")
+        self.assertEqual(self.session.page("transcript()"), NAME_PROMPT)
         self.assertNotEqual(self.session.text_of("seed-number"), "3")
         self.assertIn("seed=" + self.session.text_of("seed-number"),
                       self.session.browser.current_url)
 
     def test_the_page_opens_from_its_folder_with_no_server(self):
         self.session.open_file(PAGE)
-        self.assertEqual(self.session.page("transcript()"), "Please input player's name: ")
+        self.assertEqual(self.session.page("transcript()"), NAME_PROMPT)
         self.assertRegex(self.session.text_of("seed-number"), r"^[0-9]+$")
+
+    def test_the_page_carries_and_links_its_licences(self):
+        self.session.open("?seed=1")
+        links = self.script("return [...document.querySelectorAll('footer a')]"
+                            ".map((a) => a.getAttribute('href'));")
+        self.assertEqual(sorted(links), ["LICENSE.txt", "licenses/compiler-rt.txt",
+                                         "licenses/emscripten.txt", "licenses/libc++.txt",
+                                         "licenses/libc++abi.txt", "licenses/musl.txt",
+                                         "licenses/xterm.js.txt"])
+        for link in links:
+            with self.subTest(link):
+                with open(os.path.join(PAGE, link), encoding="utf-8") as text:
+                    self.assertGreater(len(text.read()), 500)
+        with open(os.path.join(PAGE, "xterm.js"), encoding="utf-8") as script:
+            self.assertRegex(script.readline(),
+                             r"^/\*! xterm\.js [0-9.]+, .* MIT licence: licenses/xterm\.js\.txt \*/$")
 
 
 if __name__ == "__main__":

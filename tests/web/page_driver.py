@@ -79,10 +79,32 @@ class page_session:
     def type(self, keys):
         self.browser.find_element(By.CSS_SELECTOR, ".xterm-helper-textarea").send_keys(keys)
 
+    def give(self, text):
+        """Hands text to the terminal as typed input (xterm.js's own input),
+        for what real key events cannot carry: characters past U+FFFF."""
+        self.browser.execute_script("arenaPage.terminal.input(arguments[0]);", text)
+
+    def answer(self, line):
+        """Types one line and Enter: with real keys where ChromeDriver can
+        send them (the Basic Multilingual Plane), through the widget's input
+        otherwise."""
+        if all(ord(character) <= 0xFFFF for character in line):
+            self.type(line + Keys.ENTER)
+        else:
+            self.give(line + "\r")
+
+    def viewport(self, width, height):
+        """Gives the page a window of width x height CSS pixels, until reset."""
+        self.browser.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+            "width": width, "height": height, "deviceScaleFactor": 1, "mobile": False})
+
+    def reset_viewport(self):
+        self.browser.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+
     def play(self, answers):
         """Answers each question in turn with the next line and each pause
         with a key, until the game ends; returns what the game wrote."""
-        lines = answers.splitlines()
+        lines = answers.split("\n")
         deadline = time.monotonic() + 120
         while not self.page("ended()") and time.monotonic() < deadline:
             waiting, waits = self.browser.execute_script(
@@ -90,7 +112,7 @@ class page_session:
             if waiting == "key":
                 self.type("x")
             elif waiting == "line":
-                self.type(lines.pop(0) + Keys.ENTER)
+                self.answer(lines.pop(0))
             else:
                 time.sleep(0.002)
                 continue
