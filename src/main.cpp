@@ -1,4 +1,5 @@
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -6,6 +7,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 #include "command_line.h"
 #include "game/c_random.h"
@@ -14,6 +16,7 @@
 #include "game/stages.h"
 #include "results/hall_of_fame.h"
 #include "results/replay_console.h"
+#include "results/result_line.h"
 #include "results/results_place.h"
 #include "results/system_wall_clock.h"
 #include "terminal/io_failure.h"
@@ -130,7 +133,16 @@ int showResults(const command_line& line) {
   return status != EXIT_SUCCESS ? status : written;
 }
 
-// Plays a kept game again from its seed and answers; a replay is not kept.
+// Plays a game again from its seed and answers; a replay is not kept.
+int replayAnswers(std::uint32_t seed, std::string_view answers,
+                  std::optional<game_record>& record) {
+  const std::unique_ptr<stream_console> con = openPlatformConsole();
+  seeded_random chance(seed);
+  replay_console shown(*con, answers);
+  return playOn(*con, shown, chance, record);
+}
+
+// Plays a kept game again.
 int replay(const command_line& line) {
   const std::unique_ptr<results_file> file = resultsFileOf(line);
   if (!file) {
@@ -144,11 +156,8 @@ int replay(const command_line& line) {
   if (!kept) {
     return EXIT_FAILURE;
   }
-  const std::unique_ptr<stream_console> con = openPlatformConsole();
-  seeded_random chance(*kept->seed);
-  replay_console shown(*con, *kept->answers);
   std::optional<game_record> record;
-  return playOn(*con, shown, chance, record);
+  return replayAnswers(*kept->seed, *kept->answers, record);
 }
 
 // The whole program for one command line; its exit status.
@@ -190,5 +199,26 @@ int main(int argc, char* argv[]) { return run(argc, argv); }
 extern "C" EMSCRIPTEN_KEEPALIVE int arenaPlaySeeded(const char* seed) {
   const char* const argv[] = {"arena", "--seed", seed};
   return run(3, argv);
+}
+
+// The page's replay of a shared game: seed N and its answers as a results
+// line writes them (escaped). Returns 0 when the game ended within its
+// answers, 1 when they ran out first or were cut at an escape that is none
+// (the replay went as far as they go), 2 when seed is no seed.
+extern "C" EMSCRIPTEN_KEEPALIVE int arenaReplaySeeded(const char* seed, const char* answers) {
+  const char* const argv[] = {"arena", "--seed", seed};
+  const command_line line = readCommandLine(3, argv);
+  if (!line.seed) {
+    return 2;
+  }
+  bool whole = true;
+  const std::string words = unescapedPrefix(answers, whole);
+  std::optional<game_record> record;
+  try {
+    replayAnswers(*line.seed, words, record);
+  } catch (const std::bad_alloc&) {
+    outOfMemory();
+  }
+  return whole && record && record->result != game_result::eof ? 0 : 1;
 }
 #endif

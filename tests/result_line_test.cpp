@@ -62,6 +62,29 @@ TEST(result_line_test, ValuesAreEscapedAndComeBackAsTheyWere) {
   EXPECT_EQ(unescapeValue("\\x4A\\x4a"), "JJ");
 }
 
+// A shared replay's answers that were cut or changed play as far as they go.
+TEST(result_line_test, AValueUnescapesUpToItsFirstBadEscape) {
+  const struct {
+    const char* value;
+    const char* plain;
+    bool whole;
+  } kCases[] = {
+      {"Hero 1 1", "Hero 1 1", true},
+      {"H\\x3d 1", "H= 1", true},
+      {"H\\x3", "H", false},
+      {"H 1\\", "H 1", false},
+      {"a\\qb\\x41", "a", false},
+      {"\\", "", false},
+      {"", "", true},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.value);
+    bool whole = !c.whole;
+    EXPECT_EQ(unescapedPrefix(c.value, whole), c.plain);
+    EXPECT_EQ(whole, c.whole);
+  }
+}
+
 TEST(result_line_test, ALineIsReadBackWithItsUnknownFields) {
   game_record game = aGame();
   game.name = "N\tame=\\\x01";

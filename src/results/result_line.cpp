@@ -153,33 +153,44 @@ std::string escapeValue(std::string_view value) {
 }
 
 std::optional<std::string> unescapeValue(std::string_view value) {
+  bool whole = true;
+  std::string plain = unescapedPrefix(value, whole);
+  if (!whole) {
+    return std::nullopt;
+  }
+  return plain;
+}
+
+std::string unescapedPrefix(std::string_view value, bool& whole) {
   std::string plain;
   plain.reserve(value.size());
+  whole = false;
   for (std::size_t i = 0; i < value.size(); ++i) {
     if (value[i] != '\\') {
       plain += value[i];
       continue;
     }
-    if (++i == value.size()) {
-      return std::nullopt;
-    }
-    switch (value[i]) {
+    const char kind = i + 1 < value.size() ? value[i + 1] : '\0';
+    std::size_t taken = 2;
+    switch (kind) {
       case '\\': plain += '\\'; break;
       case 't': plain += '\t'; break;
       case 'n': plain += '\n'; break;
       case 'x': {
-        const int high = i + 2 < value.size() ? hexValue(value[i + 1]) : -1;
-        const int low = high >= 0 ? hexValue(value[i + 2]) : -1;
+        const int high = i + 3 < value.size() ? hexValue(value[i + 2]) : -1;
+        const int low = high >= 0 ? hexValue(value[i + 3]) : -1;
         if (low < 0) {
-          return std::nullopt;
+          return plain;
         }
         plain += static_cast<char>(high * 16 + low);
-        i += 2;
+        taken = 4;
         break;
       }
-      default: return std::nullopt;
+      default: return plain;  // No escape: the value ends here.
     }
+    i += taken - 1;
   }
+  whole = true;
   return plain;
 }
 

@@ -25,6 +25,10 @@ std::string escapeValue(std::string_view value);
 // Empty when the value holds an escape that is none of the above.
 std::optional<std::string> unescapeValue(std::string_view value);
 
+// As much of value as unescapes, up to its first escape that is none;
+// whole tells whether that is all of it.
+std::string unescapedPrefix(std::string_view value, bool& whole);
+
 // The line of a finished game, which ended at end (see utcText).
 std::string resultLine(const game_record& game, std::optional<std::uint32_t> seed,
                        std::string_view version, std::string_view end);
