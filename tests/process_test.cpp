@@ -927,34 +927,48 @@ TEST(results_process_test, AResultThatCannotBeKeptChangesNothingButAWarning) {
 TEST(results_process_test, KeptSeededGamesReplayToTheirPinnedTranscripts) {
   const scratch_folder folder;
   const std::string file = folder / "r";
-  const char* kSeeds[] = {"0", "42", "70", "4294967295"};
-  for (const char* seed : kSeeds) {
-    ASSERT_EQ(
-        runCommand({ARENA_PROGRAM, "--seed", seed, "--results-file", file}, seededAnswers(seed))
-            .status,
-        0);
+  // N.in, or N-label.in, is played with --seed N and prints N.out (N-label.out).
+  std::vector<std::string> games;
+  for (const auto& entry : std::filesystem::directory_iterator(ARENA_SEEDED_GAMES)) {
+    if (entry.path().extension() == ".in") {
+      games.push_back(entry.path().stem().string());
+    }
   }
-  for (std::size_t n = 0; n < std::size(kSeeds); ++n) {
-    SCOPED_TRACE(kSeeds[n]);
+  std::sort(games.begin(), games.end());
+  ASSERT_GE(games.size(), 4U);
+  for (const std::string& game : games) {
+    const std::string seed = game.substr(0, game.find('-'));
+    ASSERT_EQ(runCommand({ARENA_PROGRAM, "--seed", seed, "--results-file", file},
+                         seededAnswers(game.c_str()))
+                  .status,
+              0);
+  }
+  for (std::size_t n = 0; n < games.size(); ++n) {
+    SCOPED_TRACE(games[n]);
     const run_result replay =
         runCommand({ARENA_PROGRAM, "--results-file", file, "--replay", std::to_string(n + 1)}, "");
     EXPECT_EQ(replay.status, 0);
     EXPECT_EQ(replay.errors, "");
-    EXPECT_EQ(replay.output, fileText(std::string(ARENA_SEEDED_GAMES) + "/" + kSeeds[n] + ".out"));
+    EXPECT_EQ(replay.output, fileText(std::string(ARENA_SEEDED_GAMES) + "/" + games[n] + ".out"));
   }
-  std::string other = linesOf(fileText(file))[1];
+  // The line of seed 42 again, as another version kept it.
+  const auto fortyTwo = std::find(games.begin(), games.end(), "42") - games.begin();
+  std::string other = linesOf(fileText(file))[static_cast<std::size_t>(fortyTwo)];
   other.replace(0, other.find('\t'), "version=0.1.0");
   std::ofstream(file, std::ios::app) << other << "\n";
-  const run_result old = runCommand({ARENA_PROGRAM, "--results-file=" + file, "--replay=5"}, "");
+  const std::string last = std::to_string(games.size() + 1);
+  const run_result old =
+      runCommand({ARENA_PROGRAM, "--results-file=" + file, "--replay=" + last}, "");
   EXPECT_EQ(old.status, 0);
-  EXPECT_EQ(old.errors, "arena: game 5 was kept by arena 0.1.0, and this is arena " ARENA_VERSION
-                        ": its replay may differ\n");
+  EXPECT_EQ(old.errors, "arena: game " + last + " was kept by arena 0.1.0, and this is arena " +
+                            ARENA_VERSION + ": its replay may differ\n");
   EXPECT_EQ(old.output, fileText(std::string(ARENA_SEEDED_GAMES) + "/42.out"));
+  const std::string past = std::to_string(games.size() + 2);
   const run_result missing =
-      runCommand({ARENA_PROGRAM, "--results-file", file, "--replay", "6"}, "");
+      runCommand({ARENA_PROGRAM, "--results-file", file, "--replay", past}, "");
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(missing.output, "");
-  EXPECT_EQ(missing.errors, "arena: " + file + " has no game 6\n");
+  EXPECT_EQ(missing.errors, "arena: " + file + " has no game " + past + "\n");
 }
 
 TEST(results_process_test, OptionsThatCannotGoTogetherAreRefused) {

@@ -275,19 +275,23 @@ class browser_test(unittest.TestCase):
     def test_every_game_is_kept_and_its_watch_link_replays_it(self):
         self.session.open("?seed=1")
         self.script("localStorage.clear();")
-        for number, seed in enumerate(("0", "42", "70", "4294967295"), 1):
-            with self.subTest(seed=seed):
-                answers = kept(os.path.join(SEEDED, seed + ".in"))
+        games = sorted(os.path.basename(path)[:-3]
+                       for path in glob.glob(os.path.join(SEEDED, "*.in")))
+        self.assertGreaterEqual(len(games), 18)
+        for number, game in enumerate(games, 1):
+            seed = game.split("-")[0]
+            with self.subTest(game=game):
+                answers = kept(os.path.join(SEEDED, game + ".in"))
                 self.session.open("?seed=" + seed)
                 played = self.session.play(answers)
-                pinned = kept(os.path.join(SEEDED, seed + ".out"))
+                pinned = kept(os.path.join(SEEDED, game + ".out"))
                 self.assertEqual(played.replace(CLEAR, "\f"), pinned)
                 lines = self.script("return localStorage.getItem('arena.results');").splitlines()
                 self.assertEqual(len(lines), number)
-                self.assertIn(f"\tseed={seed}\tanswers=Hero ", lines[-1])
+                self.assertIn(f"\tseed={seed}\tanswers=", lines[-1])
                 rows = self.session.browser.find_elements("css selector", "#kept-games tr")
                 self.assertEqual(len(rows), number)
-                self.assertTrue(rows[0].text.startswith(f"{number} Hero "), rows[0].text)
+                self.assertTrue(rows[0].text.startswith(f"{number} "), rows[0].text)
                 rows[0].find_element("css selector", "a.watch").click()
                 self.session.wait_until("key")
                 replayed = self.session.play("")
