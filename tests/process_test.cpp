@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -16,7 +17,6 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -619,14 +619,19 @@ std::vector<std::string> linesOf(const std::string& text) {
 }
 
 // A kept line with its time of day put aside, once that is checked to be
-// of its shape.
+// of its shape: 2026-12-18T22:48:05Z.
 std::string withoutTheEnd(const std::string& line) {
-  static const std::regex kEnd("\tend=\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\dZ\t");
-  std::smatch found;
-  if (!std::regex_search(line, found, kEnd)) {
+  const std::size_t at = line.find("\tend=");
+  const std::string shape = "dddd-dd-ddTdd:dd:ddZ\t";
+  bool shaped = at != std::string::npos && line.size() >= at + 5 + shape.size();
+  for (std::size_t i = 0; shaped && i < shape.size(); ++i) {
+    const char c = line[at + 5 + i];
+    shaped = shape[i] == 'd' ? std::isdigit(static_cast<unsigned char>(c)) != 0 : c == shape[i];
+  }
+  if (!shaped) {
     return line + " (no end of its shape)";
   }
-  return found.prefix().str() + "\tend=*\t" + found.suffix().str();
+  return line.substr(0, at) + "\tend=*" + line.substr(at + 5 + shape.size() - 1);
 }
 
 std::string seededAnswers(const char* seed) {
@@ -777,18 +782,16 @@ TEST(results_process_test, FiftyGamesEndingAtOnceKeepFiftyWholeLines) {
 }
 
 // A game killed at any moment, 500 times over: the file always reads whole,
-// and no line kept before a kill is lost.
+// and no line kept before a kill is lost. The moments are spread over the
+// time that one whole game takes here, measured first, so that kills come
+// before, during and after the keeping on a fast build and a slow one.
 TEST(results_process_test, AWriterKilledAtAnyMomentNeverBreaksTheFile) {
   const scratch_folder folder;
   const std::string file = folder / "r";
   const std::string answers = folder / "answers";
   std::ofstream(answers) << "Hero\n1\n1\n1\n0\ny\n";
-  std::mt19937 chance(2026);  // The same moments at every run.
-  std::uniform_int_distribution<int> moment(0, 4000);
-  std::size_t killed = 0;
-  for (int run = 0; run < 500; ++run) {
+  const auto startGame = [&answers, &file] {
     const pid_t game = fork();
-    ASSERT_GE(game, 0);
     if (game == 0) {
       const int in = open(answers.c_str(), O_RDONLY);
       const int out = open("/dev/null", O_WRONLY);
@@ -800,6 +803,20 @@ TEST(results_process_test, AWriterKilledAtAnyMomentNeverBreaksTheFile) {
             static_cast<char*>(nullptr));
       _exit(127);
     }
+    return game;
+  };
+  const auto began = std::chrono::steady_clock::now();
+  const pid_t whole = startGame();
+  ASSERT_GT(whole, 0);
+  waitpid(whole, nullptr, 0);
+  const auto gameTime = std::chrono::duration_cast<std::chrono::microseconds>(
+      std::chrono::steady_clock::now() - began);
+  std::mt19937 chance(2026);  // The same moments at every run.
+  std::uniform_int_distribution<long> moment(0, gameTime.count() * 6 / 5);
+  std::size_t killed = 0;
+  for (int run = 0; run < 500; ++run) {
+    const pid_t game = startGame();
+    ASSERT_GT(game, 0);
     std::this_thread::sleep_for(std::chrono::microseconds(moment(chance)));
     kill(game, SIGKILL);
     int status = 0;
@@ -814,8 +831,9 @@ TEST(results_process_test, AWriterKilledAtAnyMomentNeverBreaksTheFile) {
   const std::size_t lines = countOf(kept, "\n");
   EXPECT_EQ(linesOf(table.output).size(), lines + 1);  // And the heading.
   EXPECT_GT(killed, 0U);
-  EXPECT_GT(lines, 0U) << "no game was ever kept: the moments are too short";
-  std::printf("%zu of 500 games killed, %zu lines kept\n", killed, lines);
+  EXPECT_GT(lines, 1U) << "no game was kept but the first: the moments are too short";
+  std::printf("a game takes %lld us; %zu of 500 games killed, %zu lines kept\n",
+              static_cast<long long>(gameTime.count()), killed, lines);
 }
 
 // Results files that no game wrote: each is read safely, in bounded memory,
