@@ -116,7 +116,7 @@ TEST_F(hall_of_fame_test, AReplayNeedsASeededGameOfThatNumber) {
   playAndKeep("Hero\n1\n0\ny\n", std::nullopt);
   playAndKeep("Hero\n1\n0\ny\n", 9);
   file.bytes +=
-      "version=0.9\tend=2026-12-18T22:48:05Z\tname=Old\tresult=quit\tstage=1\t"
+      "version=0.9\\x1b[2J\tend=2026-12-18T22:48:05Z\tname=Old\tresult=quit\tstage=1\t"
       "level=1\tturns=0\thp=150\tmp=75\tseed=3\tanswers=Old 1 0 y\tnew=field\n";
   EXPECT_FALSE(hall.replayOf(1, errors).has_value());
   EXPECT_EQ(errors.str(),
@@ -131,7 +131,7 @@ TEST_F(hall_of_fame_test, AReplayNeedsASeededGameOfThatNumber) {
   const std::optional<kept_game> old = hall.replayOf(3, errors);
   ASSERT_TRUE(old.has_value());
   EXPECT_EQ(errors.str(),
-            "arena: game 3 was kept by arena 0.9, and this is arena 1.0.0: its "
+            "arena: game 3 was kept by arena 0.9?[2J, and this is arena 1.0.0: its "
             "replay may differ\n");
   errors.str("");
   EXPECT_FALSE(hall.replayOf(4, errors).has_value());
