@@ -5,7 +5,8 @@
 # every .h and .cpp in src/game at every build that touches one of them. A
 # room's check reads its own files only: a folder inside it is a room of its
 # own, with a check of its own.
-# As a script: cmake -DROOM=src/game -DFORBIDDEN=terminal,text -P layers.cmake
+# As a script: cmake -DROOM=src/game -DFORBIDDEN=terminal,text -P layers.cmake,
+# with -DSTAMP=file to write that file (and its folder) once the room is clean.
 
 function(arena_check_room room forbidden)
   file(GLOB files ${room}/*.h ${room}/*.cpp)
@@ -28,6 +29,10 @@ endfunction()
 if(CMAKE_SCRIPT_MODE_FILE)
   string(REPLACE "," ";" forbidden "${FORBIDDEN}")
   arena_check_room(${ROOM} "${forbidden}")
+  if(DEFINED STAMP)
+    # file(WRITE) makes the folder too: Make, unlike Ninja, makes none for an output.
+    file(WRITE ${STAMP} "")
+  endif()
   return()
 endif()
 
@@ -41,8 +46,7 @@ function(arena_keep_out room)
   set(stamp ${CMAKE_BINARY_DIR}/layers/${name}.checked)
   add_custom_command(OUTPUT ${stamp}
     COMMAND ${CMAKE_COMMAND} -DROOM=${PROJECT_SOURCE_DIR}/${room}
-      -DFORBIDDEN=${forbidden} -P ${PROJECT_SOURCE_DIR}/cmake/layers.cmake
-    COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+      -DFORBIDDEN=${forbidden} -DSTAMP=${stamp} -P ${PROJECT_SOURCE_DIR}/cmake/layers.cmake
     DEPENDS ${files} ${PROJECT_SOURCE_DIR}/cmake/layers.cmake
     COMMENT "Checking that ${room} keeps out of ${keep_FORBIDDEN}")
   add_custom_target(arena_layers_${name} ALL DEPENDS ${stamp})

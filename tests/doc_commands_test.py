@@ -80,12 +80,23 @@ def commands(words):
         if not current and (word in KEYWORDS or ASSIGNMENT.match(word)):
             continue
         current.append(word)
-    trimmed = []
-    for command in found:
-        while len(command) > 2 and command[0] == "timeout":
-            command = command[2:]
-        trimmed.append(command)
-    return trimmed
+    return [unwrapped(command) for command in found]
+
+
+# The CI scripts' own runners, each followed by the command it runs: .ci/run's
+# step takes a heading first, .ci/routes' suite nothing more.
+RUNNERS = {"timeout": 1, "step": 1, "suite": 0}
+
+
+def unwrapped(command):
+    """The command that a runner, or env unsetting a variable, runs."""
+    while True:
+        if command[0] in RUNNERS and len(command) > RUNNERS[command[0]] + 1:
+            command = command[RUNNERS[command[0]] + 1:]
+        elif command[0] == "env" and len(command) > 3 and command[1] == "-u":
+            command = command[3:]
+        else:
+            return command
 
 
 def pipelines(words):
@@ -187,6 +198,9 @@ npm ci --no-audit --loglevel=error
 DESTDIR="$work/root" cmake --install build/default \\
   --prefix /usr > /dev/null
 if ! timeout 60 wine build/windows/arena.exe < x | cmp -s - y; then exit 1; fi
+step "the debug build's tests" cmake --workflow --preset debug
+env -u CMAKE_GENERATOR cmake -S . -B build/plain > /dev/null
+suite ctest --test-dir build/plain --parallel "$jobs"
 """
 TESTS_FIXTURE = "add_test(NAME docs.picture COMMAND x)\nadd_test(\n  NAME docs.commands COMMAND y)\n"
 CASES = [
@@ -213,6 +227,13 @@ CASES = [
     ("python3 tools/picture.py a b   # tested by docs.pictures", ["no test 'docs.pictures'"]),
     ("python3 tools/picture.py a b   # tested by", ["no test ''"]),
     ("python3 tools/picture.py a b", ["CI never runs"]),
+    # The runners of the CI scripts run the command that follows them.
+    ("cmake --workflow --preset debug", []),
+    ("step", ["CI never runs"]),
+    ("cmake -S . -B build/plain", []),
+    ("cmake -S . -B build/clang", ["CI never runs"]),
+    ("ctest --test-dir build/plain --parallel", []),
+    ("ctest --test-dir build/plain --repeat until-fail:3", ["CI never runs"]),
 ]
 
 

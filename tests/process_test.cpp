@@ -19,7 +19,9 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "text_helpers.h"
@@ -60,10 +62,13 @@ void setEnvironment(const std::vector<std::string>& changes) {
 }
 
 void startProgram(int toGame[2], int fromGame[2], int errors,
-                  const std::vector<std::string>& command,
-                  const std::vector<std::string>& environment) {
+                  const std::vector<std::string>& command, rlim_t addressSpace) {
   setpgid(0, 0);  // A group of its own, so that a run out of time is killed whole.
-  setEnvironment(environment);
+  setEnvironment({});
+  if (addressSpace != RLIM_INFINITY) {
+    const rlimit limit{addressSpace, addressSpace};
+    setrlimit(RLIMIT_AS, &limit);
+  }
   dup2(toGame[0], STDIN_FILENO);
   dup2(fromGame[1], STDOUT_FILENO);
   dup2(errors, STDERR_FILENO);
@@ -81,12 +86,14 @@ void startProgram(int toGame[2], int fromGame[2], int errors,
 }
 
 // The test's ends of the two pipes: input still to send, output received.
+// The input ends once it is all sent, or, with endInput false, when the
+// exchange ends: the game then waits for more, which send() can give.
 class exchange {
  public:
-  exchange(int toGame, int fromGame, const std::string& input)
-      : toGame_(toGame), fromGame_(fromGame), input_(input) {
+  exchange(int toGame, int fromGame, std::string input, bool endInput = true)
+      : toGame_(toGame), fromGame_(fromGame), input_(std::move(input)), endInput_(endInput) {
     fcntl(toGame_, F_SETFL, O_NONBLOCK);
-    if (input_.empty()) {
+    if (input_.empty() && endInput_) {
       closeInput();
     }
   }
@@ -100,19 +107,24 @@ class exchange {
   // Moves data for up to 100 ms; false once the game has closed its output.
   bool step(std::string& output) {
     pollfd fds[2] = {{fromGame_, POLLIN, 0}, {toGame_, POLLOUT, 0}};
-    if (poll(fds, toGame_ >= 0 ? 2 : 1, 100) <= 0) {
+    if (poll(fds, sending() ? 2 : 1, 100) <= 0) {
       return true;
     }
     if ((fds[0].revents & (POLLIN | POLLHUP)) != 0 && !receive(output)) {
       return false;
     }
-    if (toGame_ >= 0 && (fds[1].revents & (POLLOUT | POLLERR | POLLHUP)) != 0) {
-      send();
+    if (sending() && (fds[1].revents & (POLLOUT | POLLERR | POLLHUP)) != 0) {
+      sendSome();
     }
     return true;
   }
 
+  // More input, sent by the steps that follow.
+  void send(std::string_view more) { input_ += more; }
+
  private:
+  bool sending() const { return toGame_ >= 0 && sent_ < input_.size(); }
+
   bool receive(std::string& output) const {
     char buffer[65536];
     const ssize_t got = read(fromGame_, buffer, sizeof buffer);
@@ -123,12 +135,12 @@ class exchange {
     return true;
   }
 
-  void send() {
+  void sendSome() {
     const ssize_t put = write(toGame_, input_.data() + sent_, input_.size() - sent_);
     if (put > 0) {
       sent_ += static_cast<std::size_t>(put);
     }
-    if (put < 0 || sent_ == input_.size()) {
+    if (put < 0 || (sent_ == input_.size() && endInput_)) {
       closeInput();  // The end of input.
     }
   }
@@ -142,14 +154,16 @@ class exchange {
 
   int toGame_;
   int fromGame_;
-  const std::string& input_;
+  std::string input_;
+  const bool endInput_;
   std::size_t sent_ = 0;
 };
 
 // Feeds input and collects output until the program ends or the time is up.
+// addressSpace, in bytes, caps the program's address space (RLIMIT_AS).
 run_result runCommand(const std::vector<std::string>& command, const std::string& input,
                       std::chrono::seconds limit = std::chrono::seconds(20),
-                      const std::vector<std::string>& environment = {}) {
+                      rlim_t addressSpace = RLIM_INFINITY) {
   int toGame[2];
   int fromGame[2];
   if (pipe(toGame) != 0 || pipe(fromGame) != 0) {
@@ -170,7 +184,7 @@ run_result runCommand(const std::vector<std::string>& command, const std::string
     return {};
   }
   if (pid == 0) {
-    startProgram(toGame, fromGame, errors, command, environment);
+    startProgram(toGame, fromGame, errors, command, addressSpace);
   }
   setpgid(pid, pid);
   close(toGame[0]);
@@ -377,12 +391,13 @@ TEST(process_test, AHundredMegabyteWordAtEachQuestionKeepsMemoryFlat) {
 
 namespace {
 
-// The resident size of a running process, from /proc.
-long residentKilobytes(pid_t pid) {
+// A size of a running process in kB, from /proc: "VmRSS:" its resident
+// size, "VmSize:" its address space, "VmPeak:" the most address space so far.
+long statusKilobytes(pid_t pid, const std::string& name) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
   std::string field;
   while (status >> field) {
-    if (field == "VmRSS:") {
+    if (field == name) {
       long kilobytes = 0;
       status >> kilobytes;
       return kilobytes;
@@ -412,9 +427,9 @@ TEST(process_test, AnEndlessWordKeepsMemoryFlat) {
     _exit(127);
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  const long early = residentKilobytes(game);
+  const long early = statusKilobytes(game, "VmRSS:");
   std::this_thread::sleep_for(std::chrono::seconds(2));
-  const long late = residentKilobytes(game);
+  const long late = statusKilobytes(game, "VmRSS:");
   int status = 0;
   const bool stillReading = waitpid(game, &status, WNOHANG) == 0;
   kill(game, SIGKILL);
@@ -553,30 +568,129 @@ TEST(process_test, ABadSeedIsAnErrorAndNoGame) {
   }
 }
 
-// Memory that runs out while output is held is a failure, said on standard
-// error with status 1, never a game that ends with status 0 and its output
-// gone. (Where there is enough memory after all, the output is whole.)
+// The address sanitizer cannot run under an address-space limit: the test
+// below and its helpers are for every other build.
+#if !defined(__SANITIZE_ADDRESS__)
+namespace {
+
+// Moves data until the output holds text count times in all, or the time is
+// up; whether it does.
+bool awaitOutput(exchange& pipes, std::string& output, std::string_view text, std::size_t count,
+                 std::chrono::steady_clock::time_point deadline) {
+  std::size_t seen = 0;
+  std::size_t from = 0;
+  for (;;) {
+    for (std::size_t at = output.find(text, from); at != std::string::npos;
+         at = output.find(text, from)) {
+      ++seen;
+      from = at + text.size();
+    }
+    if (seen >= count) {
+      return true;
+    }
+    from = std::max(from, output.size() - std::min(output.size(), text.size() - 1));
+    if (std::chrono::steady_clock::now() >= deadline || !pipes.step(output)) {
+      return false;
+    }
+  }
+}
+
+// The game's address space in kB: when it first waits for an answer, and
+// the most it has held once it has answered a whole session and waits for
+// more, as it shows by having printed prompt so many times in all.
+struct address_space {
+  long start = -1;
+  long peak = -1;
+};
+
+address_space measureAddressSpace(const std::string& session, std::string_view prompt,
+                                  std::size_t prompts) {
+  int toGame[2];
+  int fromGame[2];
+  if (pipe(toGame) != 0 || pipe(fromGame) != 0) {
+    ADD_FAILURE() << "no pipes";
+    return {};
+  }
+  const int nowhere = open("/dev/null", O_WRONLY);
+  const pid_t pid = fork();
+  if (pid < 0) {
+    ADD_FAILURE() << "no fork: " << std::strerror(errno);
+    return {};
+  }
+  if (pid == 0) {
+    startProgram(toGame, fromGame, nowhere, {ARENA_PROGRAM}, RLIM_INFINITY);
+  }
+  setpgid(pid, pid);
+  close(nowhere);
+  close(toGame[0]);
+  close(fromGame[1]);
+  address_space space;
+  {
+    exchange pipes(toGame[1], fromGame[0], "", false);
+    std::string output;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    if (awaitOutput(pipes, output, "Please input player's name: ", 1, deadline)) {
+      space.start = statusKilobytes(pid, "VmSize:");
+      pipes.send(session);
+      if (awaitOutput(pipes, output, prompt, prompts, deadline)) {
+        space.peak = statusKilobytes(pid, "VmPeak:");
+      }
+    }
+  }
+  kill(-pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  return space;
+}
+
+}  // namespace
+#endif
+
+// Memory that runs out is a failure, said on standard error with status 1,
+// never a game that ends with status 0 and its output gone. The game's
+// address space is capped between what it needs to start and what a long
+// session needs, both measured first: so the game runs out of memory in
+// every build, whatever its libraries take.
 TEST(process_test, RunningOutOfMemoryIsAFailureNotSilence) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the address sanitizer cannot run under an address-space limit";
 #else
-  const std::string answers =
-      R"({ printf 'Hero\n1\n'; yes x 2>/dev/null | head -n 20000; printf '0\ny\n'; })";
-  const std::string whole =
-      runScript(answers + R"( | "$0" | wc -c)", "", std::chrono::seconds(60)).output;
-  // What the game wrote to standard error, its status, then how many bytes
-  // it wrote to its output. The limit is a little above what the program
-  // needs to start at all.
-  const run_result run =
-      runScript(R"(exec 3>&1; f=$(mktemp); (ulimit -v 4200; )" + answers +
-                    R"( | { "$0" 2>&3 > "$f"; echo "status $?" >&3; }) 2>/dev/null;)"
-                    R"( wc -c < "$f"; rm "$f")",
-                "", std::chrono::seconds(60));
-  ASSERT_TRUE(run.finished);
-  if (run.output.find("status 0\n") != std::string::npos) {
-    EXPECT_EQ(run.output, "status 0\n" + whole) << "output lost with status 0";
-  } else {
-    EXPECT_EQ(run.output.rfind("arena: out of memory\nstatus 1\n", 0), 0U) << run.output;
+  // Twenty thousand wrong commands: each shows the status screen again.
+  std::string session = "Hero\n1\n";
+  for (int i = 0; i < 20000; ++i) {
+    session += "x\n";
+  }
+  const address_space space = measureAddressSpace(session, "0 Exit Game\n", 20001);
+  ASSERT_GT(space.start, 0);
+  ASSERT_GE(space.peak - space.start, 64)
+      << "the session must need memory that the start does not, or no cap falls between them";
+  const long growth = space.peak - space.start;
+  const std::string quit = session + "0\ny\n";
+  const std::string whole = runGame(quit).output;
+  ASSERT_TRUE(whole.ends_with("Are you sure to exit? Y/N\n"));
+  const struct {
+    const char* label;
+    long kilobytes;  // The cap on the address space.
+    bool enough;
+  } kCases[] = {
+      {"half way from the start to the peak", space.start + growth / 2, false},
+      {"above the peak", space.peak + growth / 2, true},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::string(c.label) + ", " + std::to_string(c.kilobytes) + " kB (start " +
+                 std::to_string(space.start) + " kB, peak " + std::to_string(space.peak) + " kB)");
+    const run_result run = runCommand({ARENA_PROGRAM}, quit, std::chrono::seconds(60),
+                                      static_cast<rlim_t>(c.kilobytes) * 1024);
+    ASSERT_TRUE(run.finished);
+    if (c.enough) {
+      EXPECT_EQ(run.status, 0);
+      EXPECT_EQ(run.errors, "");
+      EXPECT_TRUE(run.output == whole) << "the output differs from the uncapped game's";
+    } else {
+      EXPECT_EQ(run.status, 1);
+      EXPECT_EQ(run.errors, "arena: out of memory\n");
+      EXPECT_LT(run.output.size(), whole.size());
+      EXPECT_TRUE(whole.starts_with(run.output)) << "what was delivered is not the game's text";
+    }
   }
 #endif
 }

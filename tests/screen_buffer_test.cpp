@@ -117,6 +117,60 @@ TEST(screen_buffer_test, ATerminalIsShownControlCharactersVisibly) {
   }
 }
 
+// Plain bytes (printable ASCII and the line end) go in eight at a time; any
+// other byte stops the run wherever it stands among the eight, is shown as a
+// terminal is to see it, and the run goes on after it, all in one write.
+TEST(screen_buffer_test, ABytePastPlainTextIsSeenWhereverItStands) {
+  const struct {
+    const char* label;
+    std::string written;
+    std::string onTerminal;
+  } kKinds[] = {
+      {"NUL", std::string(1, '\0'), "?"},
+      {"the last C0 control", "\x1f", "?"},
+      {"escape", "\x1b", "?"},
+      {"DEL", "\x7f", "?"},
+      {"C1 CSI", "\xc2\x9b", "?"},
+      {"a two-byte character", "\xc3\xa9", "\xc3\xa9"},
+      {"a three-byte character", "\xe5\x8b\x87", "\xe5\x8b\x87"},
+      {"a four-byte character", "\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80"},
+      {"a character cut short", "\xe5\x8b", "\xe5\x8b"},
+      {"a line end, then a control", "\n\x07", "\n?"},
+  };
+  for (const auto& kind : kKinds) {
+    for (std::size_t before = 0; before <= 17; ++before) {
+      for (const std::size_t after : {0, 1, 9}) {
+        SCOPED_TRACE(std::string(kind.label) + " after " + std::to_string(before) +
+                     " plain bytes, before " + std::to_string(after));
+        deliveries to;
+        screen_buffer buffer(to.sink(), true);
+        std::ostream out(&buffer);
+        const auto amidPlain = [before, after](const std::string& text) {
+          return std::string(before, 'a').append(text).append(after, 'b');
+        };
+        out << amidPlain(kind.written);
+        buffer.deliver();
+        EXPECT_EQ(to.made.at(0), amidPlain(kind.onTerminal));
+        EXPECT_EQ(buffer.screen(), to.made.at(0));
+      }
+    }
+  }
+}
+
+// One write that passes the hold limit is delivered whole, as it was made
+// visible; the screen keeps its first kScreenLimit bytes.
+TEST(screen_buffer_test, AWritePastTheHoldLimitIsDeliveredWhole) {
+  deliveries to;
+  screen_buffer buffer(to.sink(), true);
+  std::ostream out(&buffer);
+  const std::string plain(screen_buffer::kHoldLimit - 3, 'x');
+  out << plain + "ab\x1b[2J\n";
+  ASSERT_EQ(to.made.size(), 1U);
+  EXPECT_EQ(to.made.at(0), plain + "ab?[2J\n");
+  EXPECT_EQ(buffer.screen(), to.made.at(0).substr(0, screen_buffer::kScreenLimit));
+  EXPECT_TRUE(buffer.atLineStart());
+}
+
 TEST(screen_buffer_test, AfterAFailedDeliveryDropsEverything) {
   deliveries to;
   to.failingCall = 1;

@@ -10,6 +10,7 @@
 #include "game/services.h"
 #include "game/status_screen.h"
 #include "game/swordsman.h"
+#include "game/text_line.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ command_result fromAction(bool turnUsed) {
 }
 
 command_result confirmQuit(console& con) {
-  con.out() << "Are you sure to exit? Y/N" << std::endl;
+  text_line("Are you sure to exit? Y/N").writeTo(con.out());
   char answer = 0;
   if (!(con.in() >> answer) || answer == 'Y' || answer == 'y') {
     return command_result::quit;
@@ -55,9 +56,9 @@ command_result heroTurn(player& hero, swordsman& opponent) {
   console& con = gameConsole();
   for (;;) {
     showinfo(hero, opponent);
-    con.out() << "Please give command: " << std::endl;
-    con.out() << "1 Attack; 2 Special Attack; 3 Use Heal; 4 Use Magic Water; 0 Exit Game"
-              << std::endl;
+    text_line("Please give command: ").writeTo(con.out());
+    text_line("1 Attack; 2 Special Attack; 3 Use Heal; 4 Use Magic Water; 0 Exit Game")
+        .writeTo(con.out());
     const std::optional<int> command = readNumber(con.in());
     if (!command) {
       return command_result::quit;
@@ -90,7 +91,7 @@ BattleOutcome battle(player& hero, swordsman& opponent, int& turns) {
     if (!opponent.death()) {
       opponent.AI(hero);
     } else {
-      gameConsole().out() << "YOU WIN" << std::endl;
+      text_line("YOU WIN").writeTo(gameConsole().out());
       hero.transfer(opponent);
     }
     if (hero.death()) {

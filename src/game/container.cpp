@@ -4,6 +4,7 @@
 
 #include "game/console.h"
 #include "game/services.h"
+#include "game/text_line.h"
 
 container::container() { set(0, 0); }
 
@@ -24,8 +25,8 @@ bool container::useMW() {
 
 void container::display() const {
   std::ostream& out = gameConsole().out();
-  out << "Your bag contains: " << std::endl;
-  out << "Heal(HP+100): " << numOfHeal << std::endl;
+  (text_line() << "Your bag contains: ").writeTo(out);
+  (text_line() << "Heal(HP+100): " << numOfHeal).writeTo(out);
   // The label says 80, though a Magic Water restores 100.
-  out << "Magic Water (MP+80): " << numOfMW << std::endl;
+  (text_line() << "Magic Water (MP+80): " << numOfMW).writeTo(out);
 }

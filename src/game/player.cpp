@@ -5,6 +5,7 @@
 #include "game/console.h"
 #include "game/constants.h"
 #include "game/services.h"
+#include "game/text_line.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ constexpr item_kind kMagicWater{&container::nOfMW, &container::useMW,
 
 void reportAndPause(const std::string& line) {
   console& con = gameConsole();
-  con.out() << line << std::endl;
+  text_line(line).writeTo(con.out());
   con.pause();
 }
 
@@ -43,7 +44,7 @@ bool useItem(const std::string& userName, container& bag, const item_kind& kind,
   if (points > maximum) {
     points = maximum;
   }
-  gameConsole().out() << userName << kind.report << std::endl;
+  (text_line(userName) << kind.report).writeTo(gameConsole().out());
   (bag.*kind.takeOne)();
   gameConsole().pause();
   return true;
@@ -72,8 +73,9 @@ bool player::useMW() { return useItem(name, bag, kMagicWater, MP, MPmax); }
 
 void player::transfer(player& loser) {
   console& con = gameConsole();
-  con.out() << name << " got" << loser.bag.nOfHeal() << " Heal, and " << loser.bag.nOfMW()
-            << " Magic Water." << std::endl;
+  (text_line(name) << " got" << loser.bag.nOfHeal() << " Heal, and " << loser.bag.nOfMW()
+                   << " Magic Water.")
+      .writeTo(con.out());
   con.pause();
   bag.set(bag.nOfHeal() + loser.bag.nOfHeal(), bag.nOfMW() + loser.bag.nOfMW());
 }

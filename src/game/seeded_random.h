@@ -2,8 +2,8 @@
 #define ARENA_GAME_SEEDED_RANDOM_H_
 
 #include <cstdint>
-#include <random>
 
+#include "game/lazy_mt19937.h"
 #include "game/random_source.h"
 
 // The chance of a seeded game: the same seed gives the same draws on every
@@ -27,7 +27,7 @@ class seeded_random : public random_source {
  private:
   std::uint32_t seed_;
   std::uint32_t reseeds_ = 0;
-  std::mt19937 engine_;
+  lazy_mt19937 engine_;  // std::mt19937's outputs, cheap to seed again.
 };
 
 #endif  // ARENA_GAME_SEEDED_RANDOM_H_

@@ -13,6 +13,7 @@
 #include "game/logged_console.h"
 #include "game/services.h"
 #include "game/swordsman.h"
+#include "game/text_line.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ constexpr int kHeroJob = 1;
 std::unique_ptr<player> chooseHero(const std::string& typedName) {
   console& con = gameConsole();
   for (;;) {
-    con.out() << "Please choose a job: 1 Swordsman, 2 Archer, 3 Mage" << std::endl;
+    text_line("Please choose a job: 1 Swordsman, 2 Archer, 3 Mage").writeTo(con.out());
     const std::optional<int> job = readNumber(con.in());
     if (!job) {
       return nullptr;
@@ -38,8 +39,8 @@ std::unique_ptr<player> chooseHero(const std::string& typedName) {
 void announceStage(int stage, int opponentLevel) {
   console& con = gameConsole();
   con.clear();
-  con.out() << "STAGE" << stage << std::endl;
-  con.out() << "Your opponent, a Level " << opponentLevel << " Swordsman." << std::endl;
+  (text_line("STAGE") << stage).writeTo(con.out());
+  (text_line("Your opponent, a Level ") << opponentLevel << " Swordsman.").writeTo(con.out());
   con.pause();
 }
 
@@ -74,7 +75,7 @@ void showVictory(std::unique_ptr<player> hero) {
   console& con = gameConsole();
   hero.reset();
   con.clear();
-  con.out() << "Congratulations! You defeated all opponents!!" << std::endl;
+  text_line("Congratulations! You defeated all opponents!!").writeTo(con.out());
   con.pause();
 }
 

@@ -1,13 +1,12 @@
 #include "game/status_screen.h"
 
-#include <algorithm>
 #include <iomanip>
 #include <ostream>
-#include <string>
 
 #include "game/console.h"
 #include "game/player.h"
 #include "game/services.h"
+#include "game/text_line.h"
 
 namespace {
 
@@ -15,54 +14,67 @@ constexpr const char* kFrame = "################################################
 constexpr const char* kSeparator = "--------------------------------------------------------------";
 
 // Statistics above 999 are shown as 999 so that the frame stays straight.
-int capped(int value) { return value > 999 ? 999 : value; }
+field capped(int value, int width) { return {value > 999 ? 999 : value, width}; }
 
 // A name right-aligned in 10 terminal columns; a wider one takes what it needs.
-std::string padded(const std::string& name) {
+void appendPadded(text_line& line, const std::string& name) {
   constexpr int kNameColumns = 10;
-  const int columns = gameConsole().columnsOf(name);
-  return std::string(static_cast<std::size_t>(std::max(kNameColumns - columns, 0)), ' ') + name;
+  line.blanks(kNameColumns - gameConsole().columnsOf(name)) << name;
 }
 
 void nameLine(std::ostream& out, const player& first, const player& second) {
-  out << "# Player" << padded(first.name) << "   LV. " << std::setw(3) << first.LV << "  # Opponent"
-      << padded(second.name) << "   LV. " << std::setw(3) << second.LV << " #" << std::endl;
+  text_line line;
+  line << "# Player";
+  appendPadded(line, first.name);
+  line << "   LV. " << field{first.LV, 3} << "  # Opponent";
+  appendPadded(line, second.name);
+  line << "   LV. " << field{second.LV, 3} << " #";
+  line.writeTo(out);
 }
 
-void pointsHalf(std::ostream& out, const player& fighter) {
-  out << std::setw(3) << capped(fighter.HP) << "/" << std::setw(3) << capped(fighter.HPmax)
-      << " | MP " << std::setw(3) << capped(fighter.MP) << "/" << std::setw(3)
-      << capped(fighter.MPmax);
+void pointsHalf(text_line& line, const player& fighter) {
+  line << capped(fighter.HP, 3) << '/' << capped(fighter.HPmax, 3) << " | MP "
+       << capped(fighter.MP, 3) << '/' << capped(fighter.MPmax, 3);
 }
 
 void pointsLine(std::ostream& out, const player& first, const player& second) {
-  out << "# HP ";
-  pointsHalf(out, first);
-  out << "     # HP ";
-  pointsHalf(out, second);
-  out << "      #" << std::endl;
+  text_line line;
+  line << "# HP ";
+  pointsHalf(line, first);
+  line << "     # HP ";
+  pointsHalf(line, second);
+  line << "      #";
+  line.writeTo(out);
 }
 
-void powerHalf(std::ostream& out, const player& fighter) {
-  out << std::setw(3) << capped(fighter.AP) << " | DP " << std::setw(3) << capped(fighter.DP)
-      << " | speed " << std::setw(3) << capped(fighter.speed);
+void powerHalf(text_line& line, const player& fighter) {
+  line << capped(fighter.AP, 3) << " | DP " << capped(fighter.DP, 3) << " | speed "
+       << capped(fighter.speed, 3);
 }
 
 void powerLine(std::ostream& out, const player& first, const player& second) {
-  out << "# AP ";
-  powerHalf(out, first);
-  out << " # AP ";
-  powerHalf(out, second);
-  out << "  #" << std::endl;
+  text_line line;
+  line << "# AP ";
+  powerHalf(line, first);
+  line << " # AP ";
+  powerHalf(line, second);
+  line << "  #";
+  line.writeTo(out);
 }
 
+// The job names come from showRole, which writes to the stream itself and
+// takes the width set just before it; the text around them goes whole. When
+// showRole writes nothing, that width falls on the next text written, as a
+// stream's width does.
 void experienceLine(std::ostream& out, const player& first, const player& second) {
-  out << "# EXP" << std::setw(7) << first.EXP << " Job: " << std::setw(7);
+  out << (text_line() << "# EXP" << field{first.EXP, 7} << " Job: ").text() << std::setw(7);
   first.showRole();
-  out << "   # EXP" << std::setw(7) << second.EXP << " Job: " << std::setw(7);
+  out << (text_line() << "   # EXP" << field{second.EXP, 7} << " Job: ").text() << std::setw(7);
   second.showRole();
   out << "    #" << std::endl;
 }
+
+void frameLine(std::ostream& out, const char* frame) { (text_line() << frame).writeTo(out); }
 
 }  // namespace
 
@@ -70,12 +82,12 @@ void showinfo(const player& first, const player& second) {
   console& con = gameConsole();
   con.clear();
   std::ostream& out = con.out();
-  out << kFrame << std::endl;
+  frameLine(out, kFrame);
   nameLine(out, first, second);
   pointsLine(out, first, second);
   powerLine(out, first, second);
   experienceLine(out, first, second);
-  out << kSeparator << std::endl;
+  frameLine(out, kSeparator);
   first.bag.display();
-  out << kFrame << std::endl;
+  frameLine(out, kFrame);
 }

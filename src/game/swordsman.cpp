@@ -8,6 +8,7 @@
 #include "game/constants.h"
 #include "game/random_source.h"
 #include "game/services.h"
+#include "game/text_line.h"
 
 namespace {
 
@@ -40,7 +41,8 @@ void addExperience(player& fighter, double experience) {
 }
 
 void reportGain(const player& fighter, double experience) {
-  gameConsole().out() << fighter.name << " obtained " << experience << " experience." << std::endl;
+  (text_line(fighter.name) << " obtained " << experience << " experience.")
+      .writeTo(gameConsole().out());
 }
 
 // Adds growth to value without passing maximum.
@@ -79,8 +81,9 @@ double swordsman::quickStrike(player& target) {
     return 0;
   }
   const double damage = std::trunc(normalDamage(target));
-  gameConsole().out() << name << "'s quick strike hit " << target.name << ", " << target.name
-                      << "'s HP decreased " << damage << std::endl;
+  (text_line(name) << "'s quick strike hit " << target.name << ", " << target.name
+                   << "'s HP decreased " << damage)
+      .writeTo(gameConsole().out());
   applyDamage(target, damage);
   return std::trunc(kExperienceFactor * damage);
 }
@@ -90,15 +93,16 @@ bool swordsman::isEvaded(const player& target) const {
 }
 
 void swordsman::bash(player& target, double bonus) {
-  std::ostream& out = gameConsole().out();
+  text_line report;
   double factor = 1.0;
   if (roll(100) <= 10) {
-    out << "Critical attack: ";
+    report << "Critical attack: ";
     factor = kCriticalFactor;
   }
   // The factor goes in before the cut, so a critical hit stays a whole number.
   const double damage = std::trunc(normalDamage(target) * factor);
-  out << name << " uses bash, " << target.name << "'s HP decreases " << damage << std::endl;
+  report << name << " uses bash, " << target.name << "'s HP decreases " << damage;
+  report.writeTo(gameConsole().out());
   const double experience = std::trunc(kExperienceFactor * damage + bonus);
   applyDamage(target, damage);
   reportGain(*this, experience);
@@ -109,7 +113,8 @@ bool swordsman::attack(player& target) {
   gameRandom().reseed();
   const double bonus = quickStrike(target);
   if (isEvaded(target)) {
-    gameConsole().out() << name << "'s attack has been evaded by " << target.name << std::endl;
+    (text_line(name) << "'s attack has been evaded by " << target.name)
+        .writeTo(gameConsole().out());
     gameConsole().pause();
     return true;
   }
@@ -121,20 +126,20 @@ bool swordsman::attack(player& target) {
 bool swordsman::specialatt(player& target) {
   console& con = gameConsole();
   if (MP < specialatt_consume) {
-    con.out() << "You don't have enough magic points!" << std::endl;
+    text_line("You don't have enough magic points!").writeTo(con.out());
     con.pause();
     return false;
   }
   MP -= specialatt_consume;
   if (roll(100) <= 10) {
-    con.out() << name << "'s leap attack has been evaded by " << target.name << std::endl;
+    (text_line(name) << "'s leap attack has been evaded by " << target.name).writeTo(con.out());
     con.pause();
     return true;
   }
   const double damage = std::trunc(AP * kLeapFactor + kLeapBonus);
   const double experience = std::trunc(kLeapExperienceFactor * damage);
-  con.out() << name << " uses leap attack, " << target.name << "'s HP decreases " << damage
-            << std::endl;
+  (text_line(name) << " uses leap attack, " << target.name << "'s HP decreases " << damage)
+      .writeTo(con.out());
   reportGain(*this, experience);
   applyDamage(target, damage);
   addExperience(*this, experience);
@@ -155,14 +160,14 @@ void swordsman::levelUp() {
 
   console& con = gameConsole();
   std::ostream& out = con.out();
-  out << name << " Level UP!" << std::endl;
-  out << "HP improved " << hpGrowth << " points to " << HPmax << std::endl;
-  out << "MP improved 10 points to " << MPmax << std::endl;
-  out << "Speed improved 3 points to " << speed << std::endl;
-  out << "AP improved 4 points to " << AP << std::endl;
-  out << "DP improved 5 points to " << DP << std::endl;
-  out << "HP has recovered to " << HP << std::endl;
-  out << "MP has recovered to " << MP << std::endl;
+  (text_line(name) << " Level UP!").writeTo(out);
+  (text_line("HP improved ") << hpGrowth << " points to " << HPmax).writeTo(out);
+  (text_line("MP improved 10 points to ") << MPmax).writeTo(out);
+  (text_line("Speed improved 3 points to ") << speed).writeTo(out);
+  (text_line("AP improved 4 points to ") << AP).writeTo(out);
+  (text_line("DP improved 5 points to ") << DP).writeTo(out);
+  (text_line("HP has recovered to ") << HP).writeTo(out);
+  (text_line("MP has recovered to ") << MP).writeTo(out);
   con.pause();
 }
 

@@ -1,8 +1,49 @@
 #include "terminal/screen_buffer.h"
 
+#include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include "text/utf8.h"
+
+namespace {
+
+// Printable ASCII and the line end: bytes that reach a terminal as they are.
+bool isPlain(char byte) {
+  const auto value = static_cast<unsigned char>(byte);
+  return (value >= 0x20 && value < 0x7f) || byte == '\n';
+}
+
+// Whether eight bytes are all printable ASCII, from their bits at once. With
+// no high bit set, no byte's sum below carries into the next: a byte gains
+// its high bit from + 0x01 only at 0x7f, and from + 0x60 only from 0x20 up.
+bool allPrintable(std::uint64_t eight) {
+  constexpr std::uint64_t kEach = 0x0101010101010101U;
+  constexpr std::uint64_t kHigh = 0x80 * kEach;
+  return ((eight | (eight + kEach)) & kHigh) == 0 && ((eight + 0x60 * kEach) & kHigh) == kHigh;
+}
+
+// How many bytes at the start of text are plain: eight at a time, and one at
+// a time where a line end or any other byte stops a group of eight.
+std::size_t plainPrefix(std::string_view text) {
+  std::size_t plain = 0;
+  for (;;) {
+    std::uint64_t eight = 0;
+    while (text.size() - plain >= sizeof eight) {
+      std::memcpy(&eight, text.data() + plain, sizeof eight);
+      if (!allPrintable(eight)) {
+        break;
+      }
+      plain += sizeof eight;
+    }
+    if (plain == text.size() || !isPlain(text[plain])) {
+      return plain;
+    }
+    ++plain;
+  }
+}
+
+}  // namespace
 
 screen_buffer::screen_buffer(sink deliver, bool terminal)
     : deliver_(std::move(deliver)), terminal_(terminal) {}
@@ -39,35 +80,42 @@ std::streamsize screen_buffer::xsputn(const char* text, std::streamsize count) {
 }
 
 void screen_buffer::holdVisibly(std::string_view bytes) {
-  if (!terminal_) {
-    hold(bytes);
-    return;
-  }
-  std::string shown;
-  shown.reserve(bytes.size());
-  while (!bytes.empty()) {
-    const utf8_character next = decodeCharacter(bytes);
-    const std::size_t length = next.length == 0 ? 1 : next.length;
-    if (next.length != 0 && isControl(next.code) && next.code != '\n') {
-      shown += '?';
-    } else {
-      shown.append(bytes.substr(0, length));
-    }
-    bytes.remove_prefix(length);
-  }
-  hold(shown);
-}
-
-void screen_buffer::hold(std::string_view bytes) {
   if (failed_ || bytes.empty()) {
     return;
   }
-  held_.append(bytes);
-  atLineStart_ = bytes.back() == '\n';
-  if (terminal_ && screen_.size() < kScreenLimit) {
-    screen_.append(bytes.substr(0, kScreenLimit - screen_.size()));
+  if (terminal_) {
+    const std::size_t shownFrom = held_.size();
+    appendVisibly(bytes);
+    if (screen_.size() < kScreenLimit) {
+      screen_.append(std::string_view(held_).substr(shownFrom, kScreenLimit - screen_.size()));
+    }
+  } else {
+    held_.append(bytes);
   }
+  atLineStart_ = bytes.back() == '\n';
   if (held_.size() >= kHoldLimit) {
     deliver();
+  }
+}
+
+// The game's text is nearly all plain: each run of plain bytes goes in with
+// one copy, and only from the first byte that is not plain are characters
+// decoded, each control character held as "?".
+void screen_buffer::appendVisibly(std::string_view bytes) {
+  for (;;) {
+    const std::size_t plain = plainPrefix(bytes);
+    held_.append(bytes.substr(0, plain));
+    bytes.remove_prefix(plain);
+    if (bytes.empty()) {
+      return;
+    }
+    const utf8_character next = decodeCharacter(bytes);
+    const std::size_t length = next.length == 0 ? 1 : next.length;
+    if (next.length != 0 && isControl(next.code)) {
+      held_ += '?';
+    } else {
+      held_.append(bytes.substr(0, length));
+    }
+    bytes.remove_prefix(length);
   }
 }

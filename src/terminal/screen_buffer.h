@@ -55,8 +55,9 @@ class screen_buffer : public std::streambuf {
   std::streamsize xsputn(const char* text, std::streamsize count) override;
 
  private:
-  void hold(std::string_view bytes);
+  // Holds text that the game wrote, as a terminal is to show it.
   void holdVisibly(std::string_view bytes);
+  void appendVisibly(std::string_view bytes);
 
   sink deliver_;
   bool terminal_;

@@ -1,0 +1,102 @@
+#include "game/text_line.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <ostream>
+#include <streambuf>
+
+namespace {
+
+// Room for any int.
+using digits = std::array<char, 16>;
+
+// What a stream writes, appended to a string: a stream in its default format
+// over it writes a number exactly as the game's own stream would.
+class appending_buffer : public std::streambuf {
+ public:
+  explicit appending_buffer(std::string& text) : text_(text) {}
+
+ protected:
+  int_type overflow(int_type ch) override {
+    if (!traits_type::eq_int_type(ch, traits_type::eof())) {
+      text_.push_back(traits_type::to_char_type(ch));
+    }
+    return traits_type::not_eof(ch);
+  }
+  std::streamsize xsputn(const char* text, std::streamsize count) override {
+    text_.append(text, static_cast<std::size_t>(count));
+    return count;
+  }
+
+ private:
+  std::string& text_;
+};
+
+}  // namespace
+
+void text_line::appendToLong(std::string_view text) {
+  if (long_.empty()) {
+    long_.assign(short_.data(), shortSize_);
+  }
+  long_.append(text);
+}
+
+std::string_view text_line::text() const {
+  return long_.empty() ? std::string_view(short_.data(), shortSize_) : std::string_view(long_);
+}
+
+text_line& text_line::operator<<(char character) {
+  append(std::string_view(&character, 1));
+  return *this;
+}
+
+text_line& text_line::operator<<(int number) { return *this << field{number, 0}; }
+
+text_line& text_line::operator<<(field number) {
+  digits written;  // Only what to_chars writes is read.
+  char* const end =
+      std::to_chars(written.data(), written.data() + written.size(), number.value).ptr;
+  const auto length = static_cast<int>(end - written.data());
+  blanks(number.width - length);
+  append(std::string_view(written.data(), static_cast<std::size_t>(length)));
+  return *this;
+}
+
+text_line& text_line::blanks(int count) {
+  if (count <= 0) {
+    return *this;
+  }
+  const auto wanted = static_cast<std::size_t>(count);
+  if (long_.empty() && wanted <= kShortLine - shortSize_) {
+    std::fill_n(short_.data() + shortSize_, wanted, ' ');
+    shortSize_ += wanted;
+    return *this;
+  }
+  appendToLong(std::string(wanted, ' '));
+  return *this;
+}
+
+text_line& text_line::operator<<(double number) {
+  // Damage and experience are whole numbers: those are written as integers,
+  // which is what the default format makes of them below a million. Any
+  // other value (a fraction, a million or more, minus zero, infinity, NaN)
+  // is left to a stream in its default format, so that it comes out as the
+  // game's own stream would write it on every platform.
+  const bool minusZero = number == 0 && std::signbit(number);
+  if (std::trunc(number) == number && std::fabs(number) < 1e6 && !minusZero) {
+    return *this << static_cast<int>(number);
+  }
+  std::string formatted;
+  appending_buffer buffer(formatted);
+  std::ostream(&buffer) << number;
+  append(formatted);
+  return *this;
+}
+
+void text_line::writeTo(std::ostream& out) {
+  append("\n");
+  const std::string_view line = text();
+  out.write(line.data(), static_cast<std::streamsize>(line.size()));
+  out.flush();
+}
