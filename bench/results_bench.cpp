@@ -21,7 +21,7 @@ class memory_file : public results_file {
   }
   read_status read(const std::function<void(std::string_view)>& take,
                    std::string& /*why*/) override {
-    constexpr std::size_t kPiece = 64 * 1024;
+    constexpr std::size_t kPiece = std::size_t{64} * 1024;
     for (std::size_t at = 0; at < bytes_.size(); at += kPiece) {
       take(std::string_view(bytes_).substr(at, kPiece));
     }
