@@ -15,7 +15,7 @@ endif()
 set_target_properties(arena PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${ARENA_WEB_PAGE} SUFFIX .js)
 target_link_options(arena PRIVATE
   -sASYNCIFY
-  "-sEXPORTED_FUNCTIONS=['_main','_arenaPlaySeeded','_arenaCharacterColumns']"
+  "-sEXPORTED_FUNCTIONS=['_main','_arenaPlaySeeded','_arenaReplaySeeded','_arenaCharacterColumns']"
   "-sEXPORTED_RUNTIME_METHODS=['ccall']"
   -sINVOKE_RUN=0
   -sEXIT_RUNTIME=0

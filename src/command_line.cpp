@@ -2,10 +2,11 @@
 
 #include <charconv>
 #include <string_view>
+#include <utility>
 
 namespace {
 
-constexpr std::string_view kSeedOption = "--seed";
+constexpr std::string_view kTryHelp = " (try 'arena --help')";
 
 // A seed is all decimal digits, no sign, and fits 32 bits.
 std::optional<std::uint32_t> readSeed(std::string_view text) {
@@ -18,13 +19,133 @@ std::optional<std::uint32_t> readSeed(std::string_view text) {
   return seed;
 }
 
+// A game's number is its line in the results file: from 1, all digits.
+std::optional<std::size_t> readGameNumber(std::string_view text) {
+  std::size_t number = 0;
+  const char* const end = text.data() + text.size();
+  const auto [stop, result] = std::from_chars(text.data(), end, number);
+  if (text.empty() || result != std::errc() || stop != end || number == 0) {
+    return std::nullopt;
+  }
+  return number;
+}
+
 std::string badSeed(std::string_view why) {
-  return "arena: " + std::string(why) + " from 0 to 4294967295 (try 'arena --help')";
+  return "arena: " + std::string(why) + " from 0 to 4294967295" + std::string(kTryHelp);
 }
 
 std::string ignoring(std::string_view what, std::string_view argument) {
-  return "arena: ignoring " + std::string(what) + " '" + std::string(argument) +
-         "' (try 'arena --help')";
+  return "arena: ignoring " + std::string(what) + " '" + std::string(argument) + "'" +
+         std::string(kTryHelp);
+}
+
+std::string refusal(std::string_view why) {
+  return "arena: " + std::string(why) + std::string(kTryHelp);
+}
+
+// Whether argument is the option name, alone or joined to its value by "=".
+bool isOption(std::string_view argument, std::string_view name) {
+  return argument.starts_with(name) &&
+         (argument.size() == name.size() || argument[name.size()] == '=');
+}
+
+// The value of an option: after its "=", or else the next argument, which
+// it then takes; empty when there is none.
+std::optional<std::string_view> valueOf(std::string_view name, int argc, const char* const* argv,
+                                        int& i) {
+  const std::string_view argument = argv[i];
+  if (argument != name) {
+    return argument.substr(name.size() + 1);
+  }
+  if (i + 1 == argc) {
+    return std::nullopt;
+  }
+  return std::string_view(argv[++i]);
+}
+
+command_line refused(command_line line, std::string why) {
+  line.request = command_request::error;
+  line.error = std::move(why);
+  return line;
+}
+
+// Options that ask for something else than what the others ask for.
+command_line checkTogether(command_line line) {
+  if (line.all && line.request != command_request::results) {
+    return refused(std::move(line), refusal("option '--all' goes with '--results'"));
+  }
+  if (line.request == command_request::results && (line.seed || line.noResults)) {
+    return refused(std::move(line), refusal("'--results' shows kept games and plays none: it "
+                                            "takes no '--seed', '--replay' or '--no-results'"));
+  }
+  if (line.request == command_request::replay && line.seed) {
+    return refused(std::move(line),
+                   refusal("'--replay' plays a kept game with its own seed: it takes no '--seed'"));
+  }
+  if (line.noResults && line.resultsFile && line.request == command_request::play) {
+    return refused(std::move(line),
+                   refusal("'--no-results' keeps nothing: it takes no '--results-file'"));
+  }
+  return line;
+}
+
+}  // namespace
+
+namespace {
+
+// What the options with a value ask for: --seed, --replay and
+// --results-file. False, with the line refused, when the value is no good.
+bool takeValue(command_line& line, int argc, const char* const* argv, int& i) {
+  const std::string_view argument = argv[i];
+  if (isOption(argument, "--seed")) {
+    const std::optional<std::string_view> value = valueOf("--seed", argc, argv, i);
+    line.seed = value ? readSeed(*value) : std::nullopt;
+    if (!value) {
+      line = refused(std::move(line), badSeed("option '--seed' needs a number"));
+    } else if (!line.seed) {
+      line = refused(std::move(line),
+                     badSeed("invalid seed '" + std::string(*value) + "': a seed is a number"));
+    }
+  } else if (isOption(argument, "--replay")) {
+    const std::optional<std::string_view> value = valueOf("--replay", argc, argv, i);
+    const std::optional<std::size_t> number = value ? readGameNumber(*value) : std::nullopt;
+    if (!value) {
+      line = refused(std::move(line), refusal("option '--replay' needs a game's number"));
+    } else if (!number) {
+      line = refused(std::move(line), refusal("invalid game number '" + std::string(*value) +
+                                              "': a game's number is its line in the results "
+                                              "file, from 1"));
+    } else {
+      line.replay = *number;
+    }
+  } else {
+    const std::optional<std::string_view> value = valueOf("--results-file", argc, argv, i);
+    if (!value || value->empty()) {
+      line = refused(std::move(line), refusal("option '--results-file' needs a file"));
+    } else {
+      line.resultsFile = std::string(*value);
+    }
+  }
+  return line.request != command_request::error;
+}
+
+// What the options with no value ask for; false for one that is none of them.
+bool takeFlag(command_line& line, std::string_view argument, bool& resultsAsked) {
+  if (argument == "--results") {
+    resultsAsked = true;
+  } else if (argument == "--all") {
+    line.all = true;
+  } else if (argument == "--no-results") {
+    line.noResults = true;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+bool takesAValue(std::string_view argument) {
+  return isOption(argument, "--seed") || isOption(argument, "--replay") ||
+         isOption(argument, "--results-file");
 }
 
 }  // namespace
@@ -32,42 +153,41 @@ std::string ignoring(std::string_view what, std::string_view argument) {
 command_line readCommandLine(int argc, const char* const* argv) {
   command_line line;
   bool optionsEnded = false;  // After "--" every argument is a plain one.
+  bool resultsAsked = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
     if (optionsEnded || argument == "-" || !argument.starts_with('-')) {
       line.warnings.push_back(ignoring("argument", argument));
     } else if (argument == "--") {
       optionsEnded = true;
-    } else if (argument == "--help" || argument == "-h") {
-      line.request = command_request::help;
+    } else if (argument == "--help" || argument == "-h" || argument == "--version") {
+      line.request = argument == "--version" ? command_request::version : command_request::help;
       return line;
-    } else if (argument == "--version") {
-      line.request = command_request::version;
-      return line;
-    } else if (argument == kSeedOption || argument.starts_with("--seed=")) {
-      const bool joined = argument != kSeedOption;
-      if (!joined && i + 1 == argc) {
-        line.request = command_request::error;
-        line.error = badSeed("option '--seed' needs a number");
+    } else if (takesAValue(argument)) {
+      if (!takeValue(line, argc, argv, i)) {
         return line;
       }
-      const std::string_view value =
-          joined ? argument.substr(kSeedOption.size() + 1) : std::string_view(argv[++i]);
-      line.seed = readSeed(value);
-      if (!line.seed) {
-        line.request = command_request::error;
-        line.error = badSeed("invalid seed '" + std::string(value) + "': a seed is a number");
-        return line;
-      }
-    } else {
+    } else if (!takeFlag(line, argument, resultsAsked)) {
       line.warnings.push_back(ignoring("unknown option", argument));
     }
   }
-  return line;
+  if (resultsAsked) {
+    line.request = line.replay != 0 ? command_request::error : command_request::results;
+  } else if (line.replay != 0) {
+    line.request = command_request::replay;
+  }
+  if (line.request == command_request::error) {
+    return refused(std::move(line), refusal("'--results' shows kept games and plays none: it "
+                                            "takes no '--seed', '--replay' or '--no-results'"));
+  }
+  return checkTogether(std::move(line));
 }
 
 std::string usageText() {
-  return "Usage: arena [--help | -h | --version | --seed N]\n"
+  return "Usage: arena [--seed N] [--results-file FILE | --no-results]\n"
+         "       arena --results [--all] [--results-file FILE]\n"
+         "       arena --replay N [--results-file FILE]\n"
+         "       arena --help | -h | --version\n"
          "\n"
          "A turn-based battle game for the text console. Name your fighter, choose the\n"
          "Swordsman (1), and beat five opponents of levels 1, 3, 5, 7 and 9.\n"
@@ -90,16 +210,29 @@ std::string usageText() {
          "  --seed N     play the seeded game N (0 to 4294967295): the same seed and the\n"
          "               same answers give the same game, byte for byte, on every\n"
          "               platform; without it, chance follows the clock\n"
+         "  --results    show the ten best kept games: victories first, then the most\n"
+         "               stages cleared, the fewest turns and the most HP left\n"
+         "  --all        with --results, show every kept game, the newest first\n"
+         "  --replay N   play kept game N (its number in the table) again from its seed\n"
+         "               and answers, with a key at each pause; a replay is not kept\n"
+         "  --results-file FILE\n"
+         "               keep, show and replay the games in FILE\n"
+         "  --no-results keep nothing of this game\n"
+         "A game played at the terminal that ends by itself is kept, one line a game,\n"
+         "in $XDG_STATE_HOME/arena/results (~/.local/state/arena/results; on Windows\n"
+         "%LOCALAPPDATA%\\arena\\results); a piped game only with --results-file.\n"
          "Any other option or argument is ignored, with a warning on standard error,\n"
          "and the game plays.\n"
          "\n"
          "Exit status: 0 for every ending of the game, end of input included;\n"
-         "1 when a read or a write fails or memory runs out; 2 for a bad seed, with no\n"
-         "game; "
+         "1 when a read or a write fails or memory runs out, or kept games cannot be\n"
+         "read or replayed; 2 for a bad command line, with no game; "
          "128+N when signal N ends the game.\n"
          "\n"
          "The manual: man 6 arena\n";
 }
+
+std::string versionNumber() { return ARENA_VERSION; }
 
 std::string versionText() {
   return std::string("arena ") + ARENA_VERSION +

@@ -1,6 +1,7 @@
 #ifndef ARENA_COMMAND_LINE_H_
 #define ARENA_COMMAND_LINE_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -8,16 +9,23 @@
 
 // What the command line asks for before any game: --help (or -h) asks for
 // the usage, --version for the version, --seed N (or --seed=N) for the
-// seeded game N, and a seed that is no number from 0 to 4294967295 is an
-// error. Any other argument is ignored, so that any other command line
-// plays; each ignored one is named in a warning.
-enum class command_request { play, help, version, error };
+// seeded game N, --results (with --all) for the table of kept games,
+// --replay N for kept game N again; --results-file FILE names the results
+// file and --no-results keeps nothing. A value that is missing or no number
+// in its range, and options that cannot go together, are an error. Any
+// other argument is ignored, so that any other command line plays; each
+// ignored one is named in a warning.
+enum class command_request { play, results, replay, help, version, error };
 
 struct command_line {
   command_request request = command_request::play;
-  std::optional<std::uint32_t> seed;  // For play: a seeded game.
-  std::vector<std::string> warnings;  // One line each, for standard error.
-  std::string error;                  // For error: the one line to write.
+  std::optional<std::uint32_t> seed;       // For play: a seeded game.
+  std::optional<std::string> resultsFile;  // The results file named.
+  bool noResults = false;                  // For play: keep nothing.
+  bool all = false;                        // For results: every game.
+  std::size_t replay = 0;                  // For replay: the game's number.
+  std::vector<std::string> warnings;       // One line each, for standard error.
+  std::string error;                       // For error: the one line to write.
 };
 
 command_line readCommandLine(int argc, const char* const* argv);
@@ -25,5 +33,7 @@ command_line readCommandLine(int argc, const char* const* argv);
 // The text that answers a request other than play.
 std::string usageText();
 std::string versionText();
+// This arena's version number alone, as 1.0.0.
+std::string versionNumber();
 
 #endif  // ARENA_COMMAND_LINE_H_

@@ -25,15 +25,17 @@ class battle_test : public arena_test {
  protected:
   swordsman hero{2, "Hero"};  // Past the level-up that every new fighter is due.
   swordsman foe{1, "Warrior"};
+  int turns = 0;  // The turns that the hero's commands used.
 
   void SetUp() override { hero.EXP = 76; }
 };
 
 TEST_F(battle_test, CommandsOutsideTheMenuAskAgain) {
   con.type("5\n7\n-1\nabc\n0\ny\n");
-  EXPECT_EQ(battle(hero, foe), BattleOutcome::quit);
+  EXPECT_EQ(battle(hero, foe, turns), BattleOutcome::quit);
   EXPECT_EQ(screens(con.transcript()), 5);
   EXPECT_EQ(foe.EXP, 75);
+  EXPECT_EQ(turns, 0) << "no command used a turn";
 }
 
 TEST_F(battle_test, QuitMustBeConfirmedWithY) {
@@ -50,7 +52,7 @@ TEST_F(battle_test, QuitMustBeConfirmedWithY) {
     SCOPED_TRACE(c.typed);
     con.forget();
     con.type(c.typed);
-    EXPECT_EQ(battle(hero, foe), BattleOutcome::quit);
+    EXPECT_EQ(battle(hero, foe, turns), BattleOutcome::quit);
     const std::string transcript = con.transcript();
     EXPECT_EQ(screens(transcript), c.screensShown);
     EXPECT_EQ(transcript.substr(transcript.size() - 26), "Are you sure to exit? Y/N\n");
@@ -63,7 +65,7 @@ TEST_F(battle_test, RefusedLeapAttackStillChecksLevelAndDeath) {
   hero.MP = 39;
   foe.HP = 0;  // Only the check after the leap attack can report this.
   con.type("2 0 y");
-  battle(hero, foe);
+  battle(hero, foe, turns);
   const std::string transcript = con.transcript();
   EXPECT_NE(transcript.find(std::string(kPrompt) + "You don't have enough magic points!\n[pause]\n"
                                                    "Warrior is Dead.\n[pause]\n[clear]"),
@@ -74,7 +76,7 @@ TEST_F(battle_test, RefusedLeapAttackStillChecksLevelAndDeath) {
 TEST_F(battle_test, MissingItemAsksAgainInTheSameTurn) {
   hero.bag.set(0, 0);
   con.type("3\n4\n0\ny\n");
-  battle(hero, foe);
+  battle(hero, foe, turns);
   const std::string transcript = con.transcript();
   EXPECT_NE(transcript.find("Sorry, you don't have heal to use.\n[pause]\n[clear]"),
             std::string::npos);
@@ -89,7 +91,8 @@ TEST_F(battle_test, KillingTheOpponentWinsAndTakesItsItems) {
   hero.MP = 60;
   rng.script({99, 99, 0});  // No quick strike, no critical, k 10.
   con.type("1\n");
-  EXPECT_EQ(battle(hero, foe), BattleOutcome::won);
+  EXPECT_EQ(battle(hero, foe, turns), BattleOutcome::won);
+  EXPECT_EQ(turns, 1);
   const std::string transcript = con.transcript();
   EXPECT_NE(transcript.find(std::string(kPrompt) + "Hero uses bash, Warrior's HP decreases 16\n"
                                                    "Hero obtained 19 experience.\n[pause]\n"
@@ -111,7 +114,8 @@ TEST_F(battle_test, OpponentKillingTheHeroLosesWithoutRegeneration) {
   foe.MP = 35;  // Makes the opponent bash.
   rng.script({99, 99, 0});
   con.type("3\n");  // Heals only to -100.
-  EXPECT_EQ(battle(hero, foe), BattleOutcome::lost);
+  EXPECT_EQ(battle(hero, foe, turns), BattleOutcome::lost);
+  EXPECT_EQ(turns, 1) << "the turn in which the hero dies counts";
   const std::string transcript = con.transcript();
   EXPECT_EQ(transcript.substr(transcript.size() - 23), "\nHero is Dead.\n[pause]\n");
   EXPECT_EQ(hero.MP, 50);
@@ -135,7 +139,7 @@ TEST_F(battle_test, RegenerationStopsAtTheHerosMaximumButNotTheOpponents) {
     f.MP = c.foeMp;
     rng.script({99, 99, 99, 99});  // The opponent passes on its leap and bashes.
     con.type("3 0 y");             // A Heal spends the turn and no magic.
-    battle(h, f);
+    battle(h, f, turns);
     EXPECT_EQ(h.MP, c.heroAfter);
     EXPECT_EQ(f.MP, c.foeAfter);
   }

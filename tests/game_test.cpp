@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "game/answers.h"
 #include "game/stages.h"
 #include "recording_console.h"
 #include "scripted_random.h"
@@ -18,15 +19,16 @@ constexpr const char* kCommandPrompt =
     "Please give command: \n"
     "1 Attack; 2 Special Attack; 3 Use Heal; 4 Use Magic Water; 0 Exit Game\n";
 
-struct game_result {
+struct played_game {
   std::string transcript;
+  game_record record;
 };
 
-game_result play(const std::string& typed, const std::vector<int>& draws = {}) {
+played_game play(const std::string& typed, const std::vector<int>& draws = {}) {
   recording_console con(typed);
   scripted_random rng(draws);
-  playGame(con, rng);
-  return {con.transcript()};
+  const game_record record = playGame(con, rng);
+  return {con.transcript(), record};
 }
 
 std::string repeated(const std::string& text, int times) {
@@ -40,7 +42,7 @@ std::string repeated(const std::string& text, int times) {
 }  // namespace
 
 TEST(game_test, OnlyJobOneCreatesTheHero) {
-  const game_result game = play("Hero\n2\n3\n0\n9\n-1\n1\n");
+  const played_game game = play("Hero\n2\n3\n0\n9\n-1\n1\n");
   EXPECT_EQ(game.transcript.rfind(kNamePrompt + repeated(std::string(kJobQuestion) + "[clear]", 6) +
                                       kFirstStage + "###",
                                   0),
@@ -51,7 +53,7 @@ TEST(game_test, OnlyJobOneCreatesTheHero) {
 
 TEST(game_test, JobAnswersThatAreNoNumberAskAgain) {
   // abc, 12, abc and the number too large for an int are four wrong answers.
-  const game_result game = play("Hero abc 12abc 99999999999 1\n");
+  const played_game game = play("Hero abc 12abc 99999999999 1\n");
   EXPECT_EQ(game.transcript.rfind(
                 kNamePrompt + repeated(std::string(kJobQuestion) + "[clear]", 5) + kFirstStage, 0),
             0U)
@@ -59,7 +61,7 @@ TEST(game_test, JobAnswersThatAreNoNumberAskAgain) {
 }
 
 TEST(game_test, TheNameIsTheFirstWordOnly) {
-  const game_result game = play("Sir Lancelot\n1\n");
+  const played_game game = play("Sir Lancelot\n1\n");
   EXPECT_EQ(countOf(game.transcript, kJobQuestion), 2U);
   EXPECT_NE(game.transcript.find("# Player       Sir"), std::string::npos);
 }
@@ -81,26 +83,26 @@ TEST(game_test, EndOfInputEndsTheGameQuietlyAtEveryRead) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.read);
-    const game_result game = play(c.typed);
+    const played_game game = play(c.typed);
     EXPECT_TRUE(game.transcript.ends_with(c.lastWords)) << game.transcript;
   }
 }
 
 TEST(game_test, BadCommandsBringTheScreenBack) {
-  const game_result game = play("Hero 1 abc 12abc 99999999999 0 y");
+  const played_game game = play("Hero 1 abc 12abc 99999999999 0 y");
   // The commands abc, 12, abc, 99999999999 and 0 each come after a screen.
   EXPECT_EQ(countOf(game.transcript, kCommandPrompt), 5U);
 }
 
 TEST(game_test, ConfirmedQuitWritesNothingMore) {
-  const game_result game = play("Hero\n1\n0\ny\n1\n");
+  const played_game game = play("Hero\n1\n0\ny\n1\n");
   EXPECT_TRUE(
       game.transcript.ends_with(std::string(kCommandPrompt) + "Are you sure to exit? Y/N\n"));
 }
 
 TEST(game_test, AllFiveStagesWonEndsWithTheCongratulation) {
   // Every draw 10: every bash critical with divisor 12, every leap attack evaded.
-  const game_result game = play("Hero\n1\n" + repeated("1\n", 400), std::vector<int>(3000, 10));
+  const played_game game = play("Hero\n1\n" + repeated("1\n", 400), std::vector<int>(3000, 10));
   EXPECT_TRUE(
       game.transcript.ends_with("YOU WIN\nHero got0 Heal, and 3 Magic Water.\n[pause]\n"
                                 "[clear]Congratulations! You defeated all opponents!!\n[pause]\n"))
@@ -120,7 +122,7 @@ TEST(game_test, AllFiveStagesWonEndsWithTheCongratulation) {
 }
 
 TEST(game_test, EachStageStartsWithAFullHeroAndAFreshOpponent) {
-  const game_result game = play("Hero\n1\n" + repeated("1\n", 400), std::vector<int>(3000, 10));
+  const played_game game = play("Hero\n1\n" + repeated("1\n", 400), std::vector<int>(3000, 10));
   for (const char* opponentLevel : {"3", "5", "7", "9"}) {
     SCOPED_TRACE(opponentLevel);
     const std::string banner =
@@ -143,11 +145,80 @@ TEST(game_test, EachStageStartsWithAFullHeroAndAFreshOpponent) {
 
 TEST(game_test, DefeatShowsTheDeathThenGameOver) {
   // Every draw 99: plain bashes with divisor 13 on both sides; the hero falls in stage 2.
-  const game_result game = play("Hero\n1\n" + repeated("1\n", 400), std::vector<int>(3000, 99));
+  const played_game game = play("Hero\n1\n" + repeated("1\n", 400), std::vector<int>(3000, 99));
   EXPECT_TRUE(game.transcript.ends_with(
       "Hero is Dead.\n[pause]\n"
       "[clear]\n"
       "                                         GAME OVER\n"  // 41 blanks.
       "[pause]\n"))
       << game.transcript.substr(game.transcript.size() - 500);
+}
+
+// What each ending leaves for the hall of fame. Draws 10 win every stage,
+// draws 99 lose in stage 2 (see the tests above).
+TEST(game_test, EachEndingLeavesItsRecord) {
+  const std::string attacks = repeated("1\n", 400);
+  const struct {
+    const char* ending;
+    std::string typed;
+    int draw;
+    game_result result;
+    int stage, level, turns, hp, mp;
+    std::string answers;
+  } kCases[] = {
+      {"victory", "Hero\n1\n" + attacks, 10, game_result::victory, 5, 8, 141, 239, 145,
+       "Hero 1" + repeated(" 1", 141)},
+      {"defeat", "Hero\n1\n" + attacks, 99, game_result::defeat, 2, 3, 39, -7, 95,
+       "Hero 1" + repeated(" 1", 39)},
+      // A Heal at full HP uses the turn, then a bash of 9; "no" is read as
+      // the answer n and the wrong command o, and only the y of "yes".
+      {"quit", "Hero\n2\n1\n5\n3\n0\nno\n0\nyes\n", 99, game_result::quit, 1, 1, 1, 141, 75,
+       "Hero 2 1 5 3 0 no 0 y"},
+      {"quit at once", "Hero 1 0 Y", 0, game_result::quit, 1, 1, 0, 150, 75, "Hero 1 0 Y"},
+      {"end of input at a command", "  Hero\t1 \n\n 12abc", 0, game_result::eof, 1, 1, 0, 150, 75,
+       "Hero 1 12abc"},
+      {"end of input at the quit answer", "Hero 1 0", 0, game_result::eof, 1, 1, 0, 150, 75,
+       "Hero 1 0"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.ending);
+    const game_record record = play(c.typed, std::vector<int>(3000, c.draw)).record;
+    EXPECT_TRUE(record.heroCreated);
+    EXPECT_EQ(record.name, "Hero");
+    EXPECT_EQ(record.result, c.result);
+    EXPECT_EQ(record.stage, c.stage);
+    EXPECT_EQ(record.level, c.level);
+    EXPECT_EQ(record.turns, c.turns);
+    EXPECT_EQ(record.hp, c.hp);
+    EXPECT_EQ(record.mp, c.mp);
+    EXPECT_EQ(record.answers, c.answers);
+    EXPECT_TRUE(record.answersComplete);
+  }
+}
+
+TEST(game_test, AGameWithNoHeroLeavesNoHeroInItsRecord) {
+  for (const char* typed : {"", "Hero", "Hero 2 3 x"}) {
+    SCOPED_TRACE(typed);
+    const game_record record = play(typed).record;
+    EXPECT_FALSE(record.heroCreated);
+    EXPECT_EQ(record.result, game_result::eof);
+  }
+}
+
+// Wrong answers can repeat without end: the record keeps the words up to
+// its limit, then none, and says so; a long name is kept as it was read.
+TEST(game_test, TheRecordsWordsStayBounded) {
+  const std::string name(300, 'n');
+  const game_record longName = play(name + " 1 0 y").record;
+  EXPECT_EQ(longName.name, name.substr(0, kWordLimit));
+  EXPECT_EQ(longName.answers, name + " 1 0 y") << "the words as they were typed";
+  EXPECT_TRUE(longName.answersComplete);
+
+  const std::string justUnder = "Hero 1" + repeated(" 5", (kAnswersLimit - 10) / 2) + " 0 y";
+  ASSERT_LE(justUnder.size(), kAnswersLimit);
+  EXPECT_TRUE(play(justUnder).record.answersComplete);
+  const game_record endless = play("Hero 1" + repeated(" 5", 100000) + " 0 y").record;
+  EXPECT_EQ(endless.result, game_result::quit);
+  EXPECT_FALSE(endless.answersComplete);
+  EXPECT_EQ(endless.answers, "");
 }

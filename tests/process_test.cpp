@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -34,9 +36,35 @@ struct run_result {
   long peakKilobytes = 0;  // The largest resident size of the process and its children.
 };
 
+// A home of the tests' own, so that no game a test plays is ever kept in
+// the home of whoever runs them.
+const std::string& testHome() {
+  static const std::string home = [] {
+    char name[] = "/tmp/arena-process-home-XXXXXX";
+    return std::string(mkdtemp(name) != nullptr ? name : "/nonexistent");
+  }();
+  return home;
+}
+
+// The tests' home and state folder, then the changes given: "NAME=value"
+// sets a variable, "NAME" alone unsets it.
+void setEnvironment(const std::vector<std::string>& changes) {
+  setenv("HOME", testHome().c_str(), 1);
+  setenv("XDG_STATE_HOME", (testHome() + "/state").c_str(), 1);
+  for (const std::string& change : changes) {
+    const std::size_t equals = change.find('=');
+    if (equals == std::string::npos) {
+      unsetenv(change.c_str());
+    } else {
+      setenv(change.substr(0, equals).c_str(), change.substr(equals + 1).c_str(), 1);
+    }
+  }
+}
+
 void startProgram(int toGame[2], int fromGame[2], int errors,
                   const std::vector<std::string>& command, rlim_t addressSpace) {
   setpgid(0, 0);  // A group of its own, so that a run out of time is killed whole.
+  setEnvironment({});
   if (addressSpace != RLIM_INFINITY) {
     const rlimit limit{addressSpace, addressSpace};
     setrlimit(RLIMIT_AS, &limit);
@@ -394,6 +422,7 @@ TEST(process_test, AnEndlessWordKeepsMemoryFlat) {
     const rlimit addressSpace{std::size_t{256} << 20, std::size_t{256} << 20};
     setrlimit(RLIMIT_AS, &addressSpace);
 #endif
+    setEnvironment({});
     execl(ARENA_PROGRAM, ARENA_PROGRAM, static_cast<char*>(nullptr));
     _exit(127);
   }
@@ -413,7 +442,7 @@ TEST(process_test, AnEndlessWordKeepsMemoryFlat) {
 TEST(process_test, HelpAndVersionAnswerAndAnyOtherArgumentPlaysWithAWarning) {
   const std::string quit = "Hero\n1\n0\ny\n";
   const std::string transcript = runGame(quit).output;
-  const std::string kHelp = "Usage: arena [--help | -h | --version | --seed N]\n";
+  const std::string kHelp = "Usage: arena [--seed N] [--results-file FILE | --no-results]\n";
   const std::string kVersion = "arena " ARENA_VERSION "\n";
   const struct {
     std::vector<std::string> arguments;
@@ -456,8 +485,10 @@ TEST(process_test, HelpAndVersionAnswerAndAnyOtherArgumentPlaysWithAWarning) {
                             "This is free software: you are free to change and redistribute it.\n"
                             "There is NO WARRANTY, to the extent permitted by law.\n");
   const run_result help = runCommand({ARENA_PROGRAM, "--help"}, "");
-  for (const char* topic : {"1  attack", "0  exit", "Exit status", "man 6 arena", "-h, --help",
-                            "--version", "ignored"}) {
+  for (const char* topic :
+       {"1  attack", "0  exit", "Exit status", "man 6 arena", "-h, --help", "--version", "ignored",
+        "--results ", "--all", "--replay N", "--results-file FILE", "--no-results",
+        "~/.local/state/arena/results", "%LOCALAPPDATA%\\arena\\results"}) {
     EXPECT_NE(help.output.find(topic), std::string::npos) << topic;
   }
 }
@@ -671,4 +702,450 @@ TEST(process_test, APipeGetsANameByteForByte) {
   EXPECT_EQ(run.status, 0);
   // Each control character counts one column, as a terminal shows it.
   EXPECT_NE(run.output.find("# Player" + name + "   LV."), std::string::npos) << run.output;
+}
+
+namespace {
+
+// A folder of the test's own, removed with what it holds.
+class scratch_folder {
+ public:
+  scratch_folder() {
+    char name[] = "/tmp/arena-results-XXXXXX";
+    path_ = mkdtemp(name) != nullptr ? name : "/nonexistent";
+  }
+  ~scratch_folder() { runCommand({"/bin/rm", "-rf", path_}, ""); }
+  scratch_folder(const scratch_folder&) = delete;
+  scratch_folder& operator=(const scratch_folder&) = delete;
+
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// A kept line with its time of day put aside, once that is checked to be
+// of its shape: 2026-12-18T22:48:05Z.
+std::string withoutTheEnd(const std::string& line) {
+  const std::size_t at = line.find("\tend=");
+  const std::string shape = "dddd-dd-ddTdd:dd:ddZ\t";
+  bool shaped = at != std::string::npos && line.size() >= at + 5 + shape.size();
+  for (std::size_t i = 0; shaped && i < shape.size(); ++i) {
+    const char c = line[at + 5 + i];
+    shaped = shape[i] == 'd' ? std::isdigit(static_cast<unsigned char>(c)) != 0 : c == shape[i];
+  }
+  if (!shaped) {
+    return line + " (no end of its shape)";
+  }
+  return line.substr(0, at) + "\tend=*" + line.substr(at + 5 + shape.size() - 1);
+}
+
+std::string seededAnswers(const char* seed) {
+  return fileText(std::string(ARENA_SEEDED_GAMES) + "/" + seed + ".in");
+}
+
+std::string winningAnswers() {
+  std::string typed = "Hero\n1\n";
+  for (int i = 0; i < 600; ++i) {
+    typed += "2\n1\n";
+  }
+  return typed;
+}
+
+}  // namespace
+
+// Every ending of a piped game that a results file is named for, and the
+// line it leaves there; the seeded ones replay to the same transcript.
+TEST(results_process_test, EachEndingKeepsItsLineWhenAResultsFileIsNamed) {
+  const std::string head = "version=" ARENA_VERSION "\tend=*\tname=Hero\t";
+  const struct {
+    const char* ending;
+    std::vector<std::string> arguments;
+    std::string typed;
+    std::string line;  // Its time aside.
+  } kCases[] = {
+      {"victory",
+       {"--seed", "253"},
+       winningAnswers(),
+       // The words read, up to the last 2 or 1 that the game took.
+       head + "result=victory\tstage=5\tlevel=6\tturns=37\thp=65\tmp=60\tseed=253\tanswers=" +
+           "Hero 1" +
+           [] {
+             std::string words;
+             for (int i = 0; i < 18; ++i) {
+               words += " 2 1";
+             }
+             return words + " 2";
+           }()},
+      {"defeat",
+       {"--seed", "42"},
+       seededAnswers("42"),
+       head + "result=defeat\tstage=1\tlevel=2\tturns=8\thp=-7\tmp=85\tseed=42\tanswers=Hero" +
+           " 1 1 1 1 1 1 1 1 1"},
+      {"quit",
+       {"--seed=0"},
+       seededAnswers("0"),
+       head + "result=quit\tstage=1\tlevel=2\tturns=2\thp=110\tmp=85\tseed=0\tanswers=Hero 2 1 1 "
+              "1 0 y"},
+      {"end of input",
+       {"--seed", "7"},
+       "Hero\n1\n",
+       head + "result=eof\tstage=1\tlevel=1\tturns=0\thp=150\tmp=75\tseed=7\tanswers=Hero 1"},
+      {"unseeded quit",
+       {},
+       "Hero\n1\n0\ny\n",
+       head + "result=quit\tstage=1\tlevel=1\tturns=0\thp=150\tmp=75"},
+      {"unseeded end of input",
+       {},
+       "Hero\n1\n0\n",
+       head + "result=eof\tstage=1\tlevel=1\tturns=0\thp=150\tmp=75"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.ending);
+    const scratch_folder folder;
+    std::vector<std::string> command = {ARENA_PROGRAM, "--results-file", folder / "r"};
+    command.insert(command.end(), c.arguments.begin(), c.arguments.end());
+    const run_result game = runCommand(command, c.typed);
+    ASSERT_TRUE(game.finished);
+    EXPECT_EQ(game.status, 0);
+    EXPECT_EQ(game.errors, "");
+    const std::vector<std::string> kept = linesOf(fileText(folder / "r"));
+    ASSERT_EQ(kept.size(), 1U);
+    EXPECT_EQ(withoutTheEnd(kept[0]), c.line);
+    if (c.arguments.empty()) {
+      continue;
+    }
+    const run_result replay =
+        runCommand({ARENA_PROGRAM, "--results-file", folder / "r", "--replay", "1"}, "");
+    EXPECT_EQ(replay.status, 0);
+    EXPECT_EQ(replay.errors, "");
+    EXPECT_EQ(replay.output, game.output);
+    EXPECT_EQ(linesOf(fileText(folder / "r")).size(), 1U) << "a replay is not kept again";
+  }
+}
+
+TEST(results_process_test, APipeASignalAnErrorAndNoResultsKeepNothing) {
+  const scratch_folder folder;
+  const std::string kept = testHome() + "/state/arena/results";
+  unlink(kept.c_str());
+  const std::string quit = "Hero\n1\n0\ny\n";
+  EXPECT_EQ(runGame(quit).status, 0);
+  EXPECT_EQ(runCommand({ARENA_PROGRAM, "--no-results"}, quit).status, 0);
+  EXPECT_NE(access(kept.c_str(), F_OK), 0) << "a piped game was kept in the player's place";
+
+  const std::string file = folder / "r";
+  const struct {
+    const char* ending;
+    std::string script;
+    std::string result;
+  } kCases[] = {
+      // The game waits for its name on a FIFO that stays open, and is ended there.
+      {"a signal",
+       R"(mkfifo ")" + folder / "fifo" + R"("; "$0" --results-file ")" + file + R"(" < ")" +
+           folder / "fifo" + R"(" > /dev/null & exec 5> ")" + folder / "fifo" +
+           R"("; sleep 0.3; kill -TERM $!; wait $!; echo $?)",
+       "143\n"},
+      {"a write error",
+       R"(printf 'Hero\n1\n0\ny\n' | "$0" --results-file ")" + file +
+           R"(" > /dev/full 2> /dev/null; echo $?)",
+       "1\n"},
+      {"a read error", R"("$0" --results-file ")" + file + R"(" < / > /dev/null 2>&1; echo $?)",
+       "1\n"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.ending);
+    const run_result run = runScript(c.script, "");
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.output, c.result);
+    EXPECT_NE(access(file.c_str(), F_OK), 0);
+  }
+}
+
+TEST(results_process_test, FiftyGamesEndingAtOnceKeepFiftyWholeLines) {
+  const scratch_folder folder;
+  const std::string file = folder / "r";
+  const run_result run =
+      runScript(R"(for i in $(seq 50); do printf 'Hero%s\n1\n0\ny\n' $i | "$0" --results-file ")" +
+                    file + R"(" > /dev/null & done; wait)",
+                "", std::chrono::seconds(60));
+  ASSERT_TRUE(run.finished);
+  const std::vector<std::string> lines = linesOf(fileText(file));
+  ASSERT_EQ(lines.size(), 50U);
+  std::vector<std::string> names;
+  for (const std::string& line : lines) {
+    EXPECT_TRUE(withoutTheEnd(line).starts_with("version=" ARENA_VERSION "\tend=*\tname=Hero"))
+        << line;
+    names.push_back(
+        line.substr(line.find("name=") + 5, line.find("\tresult") - line.find("name=")));
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(std::unique(names.begin(), names.end()), names.end()) << "a line came twice";
+  const run_result table =
+      runCommand({ARENA_PROGRAM, "--results", "--all", "--results-file", file}, "");
+  EXPECT_EQ(table.status, 0);
+  EXPECT_EQ(table.errors, "");
+  EXPECT_EQ(linesOf(table.output).size(), 51U);
+}
+
+// A game killed at any moment, 500 times over: the file always reads whole,
+// and no line kept before a kill is lost. The moments are spread over the
+// time that one whole game takes here, measured first, so that kills come
+// before, during and after the keeping on a fast build and a slow one.
+TEST(results_process_test, AWriterKilledAtAnyMomentNeverBreaksTheFile) {
+  const scratch_folder folder;
+  const std::string file = folder / "r";
+  const std::string answers = folder / "answers";
+  std::ofstream(answers) << "Hero\n1\n1\n1\n0\ny\n";
+  const auto startGame = [&answers, &file] {
+    const pid_t game = fork();
+    if (game == 0) {
+      const int in = open(answers.c_str(), O_RDONLY);
+      const int out = open("/dev/null", O_WRONLY);
+      dup2(in, STDIN_FILENO);
+      dup2(out, STDOUT_FILENO);
+      dup2(out, STDERR_FILENO);
+      setEnvironment({});
+      execl(ARENA_PROGRAM, ARENA_PROGRAM, "--seed", "9", "--results-file", file.c_str(),
+            static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    return game;
+  };
+  const auto began = std::chrono::steady_clock::now();
+  const pid_t whole = startGame();
+  ASSERT_GT(whole, 0);
+  waitpid(whole, nullptr, 0);
+  const auto gameTime = std::chrono::duration_cast<std::chrono::microseconds>(
+      std::chrono::steady_clock::now() - began);
+  std::mt19937 chance(2026);  // The same moments at every run.
+  std::uniform_int_distribution<long> moment(0, gameTime.count() * 6 / 5);
+  std::size_t killed = 0;
+  for (int run = 0; run < 500; ++run) {
+    const pid_t game = startGame();
+    ASSERT_GT(game, 0);
+    std::this_thread::sleep_for(std::chrono::microseconds(moment(chance)));
+    kill(game, SIGKILL);
+    int status = 0;
+    waitpid(game, &status, 0);
+    killed += WIFSIGNALED(status) ? 1 : 0;
+  }
+  const std::string kept = fileText(file);
+  const run_result table =
+      runCommand({ARENA_PROGRAM, "--results", "--all", "--results-file", file}, "");
+  EXPECT_EQ(table.status, 0);
+  EXPECT_EQ(table.errors, "") << "a line was left unreadable";
+  const std::size_t lines = countOf(kept, "\n");
+  EXPECT_EQ(linesOf(table.output).size(), lines + 1);  // And the heading.
+  EXPECT_GT(killed, 0U);
+  EXPECT_GT(lines, 1U) << "no game was kept but the first: the moments are too short";
+  std::printf("a game takes %lld us; %zu of 500 games killed, %zu lines kept\n",
+              static_cast<long long>(gameTime.count()), killed, lines);
+}
+
+// Results files that no game wrote: each is read safely, in bounded memory,
+// with no hang, and says what it could not read.
+TEST(results_process_test, HostileResultsFilesAreReadSafely) {
+  const scratch_folder folder;
+  const std::string good =
+      "version=" ARENA_VERSION
+      "\tend=2026-12-18T22:48:05Z\tname=Hero\tresult=quit\tstage=1\t"
+      "level=1\tturns=0\thp=150\tmp=75\tseed=0\tanswers=Hero 1 0 y\tmood=fine\n";
+  std::ofstream empty(folder / "empty");
+  empty.close();
+  std::string binary;
+  std::mt19937 chance(7);
+  for (int i = 0; i < 100000; ++i) {
+    binary += static_cast<char>(chance());
+  }
+  std::ofstream(folder / "binary", std::ios::binary) << binary;
+  std::ofstream(folder / "unknown") << "junk\n" << good << "\n\n" << good;
+  ASSERT_EQ(mkfifo((folder / "fifo").c_str(), 0600), 0);
+  ASSERT_EQ(symlink("/dev/zero", (folder / "zero").c_str()), 0);
+  ASSERT_EQ(mkdir((folder / "folder").c_str(), 0700), 0);
+  const run_result big = runScript(R"(head -c 100000000 /dev/zero | tr '\0' a > ")" +
+                                       folder / "big" + R"("; echo >> ")" + folder / "big" + R"(")",
+                                   "", std::chrono::seconds(120));
+  ASSERT_TRUE(big.finished);
+  const std::string table =
+      "Rank  Name        Result   Stage  Level   Turns  Ended (UTC)       Game\n";
+  const struct {
+    std::string file;
+    int status;
+    std::string output;
+    std::string errors;
+  } kCases[] = {
+      {"empty", 0, "No game is kept in " + folder / "empty" + " yet.\n", ""},
+      {"unknown", 0,
+       table + "   1  Hero        quit         1      1       0  2026-12-18 22:48     2\n"
+               "   2  Hero        quit         1      1       0  2026-12-18 22:48     5\n",
+       "arena: skipped 1 line that cannot be read in " + folder / "unknown" + "\n"},
+      {"big", 0, "No game is kept in " + folder / "big" + " yet.\n",
+       "arena: skipped 1 line that cannot be read in " + folder / "big" + "\n"},
+      {"fifo", 1, "", "arena: cannot read " + folder / "fifo" + ": it is not a regular file\n"},
+      {"zero", 1, "",
+       "arena: cannot read " + folder / "zero" + ": it is a symbolic link, not a regular file\n"},
+      {"folder", 1, "", "arena: cannot read " + folder / "folder" + ": it is not a regular file\n"},
+      // CI runs as root, for whom no mode forbids a read: a path through a
+      // regular file cannot be read by anyone.
+      {"empty/results", 1, "",
+       "arena: cannot read " + folder / "empty/results" + ": Not a directory\n"},
+  };
+  const run_result normal =
+      runCommand({ARENA_PROGRAM, "--results", "--results-file", folder / "empty"}, "");
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.file);
+    const run_result run =
+        runCommand({ARENA_PROGRAM, "--results", "--results-file", folder / c.file}, "",
+                   std::chrono::seconds(60));
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.output, c.output);
+    EXPECT_EQ(run.errors, c.errors);
+    EXPECT_LT(run.peakKilobytes, normal.peakKilobytes + 2048);
+  }
+  const run_result binaryRun =
+      runCommand({ARENA_PROGRAM, "--results", "--results-file", folder / "binary"}, "");
+  EXPECT_EQ(binaryRun.status, 0);
+  EXPECT_EQ(binaryRun.output, "No game is kept in " + folder / "binary" + " yet.\n");
+  EXPECT_TRUE(binaryRun.errors.starts_with("arena: skipped ")) << binaryRun.errors;
+  const run_result replay =
+      runCommand({ARENA_PROGRAM, "--replay", "5", "--results-file", folder / "unknown"}, "");
+  EXPECT_EQ(replay.status, 0);
+  EXPECT_EQ(replay.output, runCommand({ARENA_PROGRAM, "--seed", "0"}, "Hero 1 0 y").output);
+  for (const char* file : {"fifo", "zero", "folder", "big"}) {
+    SCOPED_TRACE(file);
+    EXPECT_EQ(runCommand({ARENA_PROGRAM, "--replay", "1", "--results-file", folder / file}, "",
+                         std::chrono::seconds(60))
+                  .status,
+              1);
+  }
+}
+
+// A result that cannot be kept changes nothing of the game but a warning
+// after it.
+TEST(results_process_test, AResultThatCannotBeKeptChangesNothingButAWarning) {
+  const scratch_folder folder;
+  std::ofstream(folder / "file") << "x\n";
+  const std::string quit = "Hero\n1\n0\ny\n";
+  const run_result normal = runCommand({ARENA_PROGRAM, "--no-results"}, quit);
+  const struct {
+    std::string file;
+    std::string why;
+  } kCases[] = {
+      {"/dev/full", "/dev/full is not a regular file"},
+      {folder / "file/results", "cannot open " + folder / "file/results" + ": Not a directory"},
+      {folder / "", "cannot open " + folder / "" + ": Is a directory"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.file);
+    const run_result run = runCommand({ARENA_PROGRAM, "--results-file", c.file}, quit);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.output, normal.output);
+    EXPECT_EQ(run.errors, "arena: the result was not kept: " + c.why + "\n");
+  }
+}
+
+// Keeping the pinned seeded games, then replaying them, gives their pinned
+// transcripts; a line of another version replays after a notice.
+TEST(results_process_test, KeptSeededGamesReplayToTheirPinnedTranscripts) {
+  const scratch_folder folder;
+  const std::string file = folder / "r";
+  // N.in, or N-label.in, is played with --seed N and prints N.out (N-label.out).
+  std::vector<std::string> games;
+  for (const auto& entry : std::filesystem::directory_iterator(ARENA_SEEDED_GAMES)) {
+    if (entry.path().extension() == ".in") {
+      games.push_back(entry.path().stem().string());
+    }
+  }
+  std::sort(games.begin(), games.end());
+  ASSERT_GE(games.size(), 4U);
+  for (const std::string& game : games) {
+    const std::string seed = game.substr(0, game.find('-'));
+    ASSERT_EQ(runCommand({ARENA_PROGRAM, "--seed", seed, "--results-file", file},
+                         seededAnswers(game.c_str()))
+                  .status,
+              0);
+  }
+  for (std::size_t n = 0; n < games.size(); ++n) {
+    SCOPED_TRACE(games[n]);
+    const run_result replay =
+        runCommand({ARENA_PROGRAM, "--results-file", file, "--replay", std::to_string(n + 1)}, "");
+    EXPECT_EQ(replay.status, 0);
+    EXPECT_EQ(replay.errors, "");
+    EXPECT_EQ(replay.output, fileText(std::string(ARENA_SEEDED_GAMES) + "/" + games[n] + ".out"));
+  }
+  // The line of seed 42 again, as another version kept it.
+  const auto fortyTwo = std::find(games.begin(), games.end(), "42") - games.begin();
+  std::string other = linesOf(fileText(file))[static_cast<std::size_t>(fortyTwo)];
+  other.replace(0, other.find('\t'), "version=0.1.0");
+  std::ofstream(file, std::ios::app) << other << "\n";
+  const std::string last = std::to_string(games.size() + 1);
+  const run_result old =
+      runCommand({ARENA_PROGRAM, "--results-file=" + file, "--replay=" + last}, "");
+  EXPECT_EQ(old.status, 0);
+  EXPECT_EQ(old.errors, "arena: game " + last + " was kept by arena 0.1.0, and this is arena " +
+                            ARENA_VERSION + ": its replay may differ\n");
+  EXPECT_EQ(old.output, fileText(std::string(ARENA_SEEDED_GAMES) + "/42.out"));
+  const std::string past = std::to_string(games.size() + 2);
+  const run_result missing =
+      runCommand({ARENA_PROGRAM, "--results-file", file, "--replay", past}, "");
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.output, "");
+  EXPECT_EQ(missing.errors, "arena: " + file + " has no game " + past + "\n");
+}
+
+TEST(results_process_test, OptionsThatCannotGoTogetherAreRefused) {
+  const std::string kTry = " (try 'arena --help')\n";
+  const std::string kShows =
+      "arena: '--results' shows kept games and plays none: it takes no "
+      "'--seed', '--replay' or '--no-results'" +
+      kTry;
+  const struct {
+    std::vector<std::string> arguments;
+    std::string error;
+  } kCases[] = {
+      {{"--replay"}, "arena: option '--replay' needs a game's number" + kTry},
+      {{"--replay", "0"},
+       "arena: invalid game number '0': a game's number is its line in the "
+       "results file, from 1" +
+           kTry},
+      {{"--replay=x"},
+       "arena: invalid game number 'x': a game's number is its line in the "
+       "results file, from 1" +
+           kTry},
+      {{"--replay", "-1"},
+       "arena: invalid game number '-1': a game's number is its line in the "
+       "results file, from 1" +
+           kTry},
+      {{"--results", "--seed", "1"}, kShows},
+      {{"--results", "--replay", "1"}, kShows},
+      {{"--results", "--no-results"}, kShows},
+      {{"--all"}, "arena: option '--all' goes with '--results'" + kTry},
+      {{"--replay", "1", "--all"}, "arena: option '--all' goes with '--results'" + kTry},
+      {{"--seed", "1", "--replay", "1"},
+       "arena: '--replay' plays a kept game with its own seed: it takes no '--seed'" + kTry},
+      {{"--no-results", "--results-file", "f"},
+       "arena: '--no-results' keeps nothing: it takes no '--results-file'" + kTry},
+      {{"--results-file"}, "arena: option '--results-file' needs a file" + kTry},
+      {{"--results-file="}, "arena: option '--results-file' needs a file" + kTry},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.arguments.front() + " " + c.arguments.back());
+    std::vector<std::string> command = {ARENA_PROGRAM};
+    command.insert(command.end(), c.arguments.begin(), c.arguments.end());
+    const run_result run = runCommand(command, "Hero\n1\n0\ny\n");
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.output, "");
+    EXPECT_EQ(run.errors, c.error);
+  }
 }

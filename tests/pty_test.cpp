@@ -50,6 +50,7 @@ struct game_start {
   std::vector<std::string> arguments;
   rlim_t openFiles = 0;      // A limit on open descriptors (ulimit -n), or none.
   bool nonBlocking = false;  // The terminal left non-blocking by another program.
+  std::string home;          // HOME and XDG_STATE_HOME: where a player's games are kept.
 };
 
 void defaultSignals() {
@@ -88,6 +89,8 @@ void redirect(const std::string& path, int fd, int flags) {
     setrlimit(RLIMIT_NOFILE, &files);
   }
   defaultSignals();
+  setenv("HOME", start.home.c_str(), 1);
+  setenv("XDG_STATE_HOME", (start.home + "/state").c_str(), 1);
   if (start.term != nullptr) {
     setenv("TERM", start.term, 1);
   } else {
@@ -187,6 +190,11 @@ class pty_test : public testing::Test {
   game_start start_;
 
   void SetUp() override {
+    // Each test's games are kept in a home of its own, never in the home of
+    // whoever runs the tests.
+    char home[] = "/tmp/arena-pty-home-XXXXXX";
+    ASSERT_NE(mkdtemp(home), nullptr);
+    start_.home = home;
     int control[2];
     int status[2];
     ASSERT_EQ(pipe(control), 0);
@@ -221,6 +229,7 @@ class pty_test : public testing::Test {
     close(master_);
     close(control_);
     close(status_);
+    std::filesystem::remove_all(start_.home);
   }
 
   void type(const std::string& keys) const {

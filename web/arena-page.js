@@ -1,8 +1,9 @@
 // The page's side of the game: the terminal widget, drawn with the game's
 // own widths; the line discipline that a terminal would give the game (echo,
 // Backspace, Enter, and typing ahead); one key for a pause; the terminal
-// fitted to the window; the seeded game that the address names; and the end
-// of a game, with "Play again".
+// fitted to the window; the seeded game that the address names, or the
+// shared game that it carries; the end of a game, with "Play again"; and the
+// player's kept games, each with a link to watch it and one to share it.
 'use strict';
 
 // The columns of one character as the game counts them, asked from the
@@ -258,7 +259,140 @@ const pageNotices = {
   ended(how) {
     document.getElementById('ending').textContent = `The game is over: ${how}.`;
   },
+  watching(seed) {
+    document.getElementById('notice').textContent = '';
+    document.getElementById('ending').textContent =
+      `A replay of seed ${seed}: press a key at each pause. A replay is not kept.`;
+  },
+  replayCut() {
+    document.getElementById('notice').textContent =
+      'The replay went as far as its answers go: they end here, or were cut or changed.';
+  },
+  notKept(why) {
+    document.getElementById('notice').textContent = `This game was not kept: ${why}.`;
+  },
 };
+
+// The player's kept games, in the browser's storage for the page: the lines
+// of one results file, as the game writes them (src/results/result_line.h).
+// A storage that is full or turned off keeps nothing, and says so in a
+// notice; the game goes on as ever.
+const arenaResults = (() => {
+  const key = 'arena.results';
+  const encoder = new TextEncoder();
+  const decoder = new TextDecoder();
+
+  function text() {
+    try {
+      return localStorage.getItem(key) ?? '';
+    } catch {
+      return '';  // No storage for this page: no games kept.
+    }
+  }
+
+  return {
+    text,
+    bytes: () => encoder.encode(text()),
+    // 0 when kept, 1 when the storage is full, 2 when there is none.
+    keep(bytes) {
+      try {
+        const before = localStorage.getItem(key) ?? '';
+        // A line always starts on a line of its own.
+        const start = before === '' || before.endsWith('\n') ? before : before + '\n';
+        localStorage.setItem(key, start + decoder.decode(bytes));
+        return 0;
+      } catch (error) {
+        const full = error instanceof DOMException &&
+          (error.name === 'QuotaExceededError' || error.code === 22);
+        pageNotices.notKept(full ? 'the browser\'s storage for this page is full'
+          : 'the browser keeps no storage for this page');
+        return full ? 1 : 2;
+      }
+    },
+  };
+})();
+
+// A kept line's fields, with their values as written (escaped); null for a
+// line that is no game's.
+function fieldsOf(line) {
+  const fields = {};
+  for (const field of line.split('\t')) {
+    const equals = field.indexOf('=');
+    if (equals <= 0) {
+      return null;
+    }
+    fields[field.slice(0, equals)] = field.slice(equals + 1);
+  }
+  const needed = ['version', 'end', 'name', 'result', 'stage', 'level', 'turns'];
+  return needed.every((name) => name in fields) ? fields : null;
+}
+
+// A value as the game escaped it, plain again: \\, \t, \n and \xNN.
+function unescaped(value) {
+  const bytes = [];
+  const encoder = new TextEncoder();
+  for (let i = 0; i < value.length; ++i) {
+    if (value[i] !== '\\') {
+      bytes.push(...encoder.encode(value[i]));
+    } else if (value[i + 1] === 'x' && /^[0-9a-fA-F]{2}$/.test(value.slice(i + 2, i + 4))) {
+      bytes.push(parseInt(value.slice(i + 2, i + 4), 16));
+      i += 3;
+    } else {
+      bytes.push({ '\\': 92, t: 9, n: 10 }[value[i + 1]] ?? 63);
+      ++i;
+    }
+  }
+  return new TextDecoder().decode(new Uint8Array(bytes));
+}
+
+// A name as people read it: what could drive a terminal shown as "?".
+const shownName = (name) => unescaped(name).replace(/[\x00-\x1f\x7f-\x9f\ufffd]/gu, '?');
+
+// The address of a shared game: its seed and answers in the query.
+function shareAddress(seed, answers) {
+  const address = new URL(location.href);
+  address.search = '';
+  address.searchParams.set('seed', seed);
+  address.searchParams.set('answers', answers);
+  return address.href;
+}
+
+// The kept games under the terminal, the newest first.
+function showKept() {
+  const rows = document.getElementById('kept-games');
+  rows.replaceChildren();
+  const lines = arenaResults.text().split('\n');
+  for (let number = lines.length; number >= 1; --number) {
+    const fields = fieldsOf(lines[number - 1]);
+    if (fields === null) {
+      continue;
+    }
+    const row = rows.insertRow();
+    const cells = [String(number), shownName(fields.name), fields.result, fields.stage,
+      fields.level, fields.turns, fields.end.slice(0, 16).replace('T', ' ')];
+    for (const text of cells) {
+      row.insertCell().textContent = text;
+    }
+    const links = row.insertCell();
+    if ('seed' in fields && 'answers' in fields) {
+      const watch = document.createElement('a');
+      watch.href = shareAddress(fields.seed, fields.answers);
+      watch.textContent = 'watch';
+      watch.className = 'watch';
+      watch.addEventListener('click', (event) => {
+        event.preventDefault();
+        replaySeeded(fields.seed, fields.answers);
+      });
+      const share = document.createElement('a');
+      share.href = watch.href;
+      share.textContent = 'share';
+      share.className = 'share';
+      share.title = 'a link that plays this game for anyone who opens it';
+      links.append(watch, ' ', share);
+    }
+  }
+  document.getElementById('kept').hidden = rows.rows.length === 0;
+}
 
 // A seed as the game takes it: decimal digits, no sign, at most 4294967295.
 function readSeed(text) {
@@ -297,13 +431,14 @@ function endingOf(transcript) {
 
 const kPauseLine = 'Press any key to continue . . . \n';
 
-function showEnding() {
+function showEnding(replay) {
   const term = arenaPage.terminal;
   // The pause that ended the game has had its key: its prompt goes.
   if (arenaPage.transcript().endsWith(kPauseLine)) {
     term.write('\x1b[1A\r\x1b[2K');
   }
-  pageNotices.ended(endingOf(arenaPage.transcript()));
+  pageNotices.ended(endingOf(arenaPage.transcript()) + (replay ? ' (a replay)' : ''));
+  showKept();
   const again = document.getElementById('again');
   again.hidden = false;
   again.scrollIntoView({ block: 'nearest' });
@@ -312,6 +447,7 @@ function showEnding() {
 
 async function playSeeded(seed, announce) {
   const address = new URL(location.href);
+  address.searchParams.delete('answers');
   address.searchParams.set('seed', String(seed));
   history.replaceState(null, '', address);
   document.getElementById('seed-number').textContent = String(seed);
@@ -323,7 +459,42 @@ async function playSeeded(seed, announce) {
   arenaPage.newGame();
   arenaPage.terminal.focus();
   await Module.ccall('arenaPlaySeeded', 'number', ['string'], [String(seed)], { async: true });
-  showEnding();
+  showEnding(false);
+}
+
+// The longest answers that a kept line holds; a longer parameter is cut.
+const kAnswersLimit = 8192;
+
+// Plays a kept or shared game again from its seed and its answers, as the
+// results line writes them; the page's address then shares it.
+async function replaySeeded(seed, answers) {
+  history.replaceState(null, '', shareAddress(seed, answers));
+  document.getElementById('seed-number').textContent = String(seed);
+  document.getElementById('seed-link').href = location.href;
+  document.getElementById('again').hidden = true;
+  pageNotices.watching(seed);
+  arenaPage.newGame();
+  arenaPage.terminal.focus();
+  const cut = answers.length > kAnswersLimit;
+  const went = await Module.ccall('arenaReplaySeeded', 'number', ['string', 'string'],
+    [String(seed), answers.slice(0, kAnswersLimit)], { async: true });
+  if (went !== 0 || cut) {
+    pageNotices.replayCut();
+  }
+  showEnding(true);
+}
+
+// What the address asks for: a shared game (?seed=N&answers=...) or a game
+// of its seed, or a new game.
+function start() {
+  const query = new URLSearchParams(location.search);
+  const answers = query.get('answers');
+  const seed = readSeed(query.get('seed') ?? '');
+  if (answers !== null && seed !== null) {
+    replaySeeded(seed, answers);
+  } else {
+    playSeeded(chooseSeed(), false);
+  }
 }
 
 document.getElementById('again').addEventListener('click', () => playSeeded(newSeed(), true));
@@ -336,8 +507,10 @@ document.addEventListener('click', (event) => {
 
 var Module = {
   arenaPage,
+  arenaResults,
   onRuntimeInitialized: () => {
     arenaPage.useGameWidths();
-    playSeeded(chooseSeed(), false);
+    showKept();
+    start();
   },
 };

@@ -82,11 +82,12 @@ void regenerate(player& hero, swordsman& opponent) {
 
 }  // namespace
 
-BattleOutcome battle(player& hero, swordsman& opponent) {
+BattleOutcome battle(player& hero, swordsman& opponent, int& turns) {
   while (!hero.death() && !opponent.death()) {
     if (heroTurn(hero, opponent) == command_result::quit) {
       return BattleOutcome::quit;
     }
+    ++turns;
     if (!opponent.death()) {
       opponent.AI(hero);
     } else {

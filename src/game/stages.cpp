@@ -10,6 +10,7 @@
 #include "game/answers.h"
 #include "game/battle.h"
 #include "game/console.h"
+#include "game/logged_console.h"
 #include "game/services.h"
 #include "game/swordsman.h"
 #include "game/text_line.h"
@@ -43,20 +44,31 @@ void announceStage(int stage, int opponentLevel) {
   con.pause();
 }
 
-// Fights the stages in turn and returns how the last one fought ended.
-BattleOutcome fightStages(player& hero) {
+// Fights the stages in turn and returns how the last one fought ended,
+// noting in the record the stage reached and the turns played.
+BattleOutcome fightStages(player& hero, game_record& record) {
   int opponentLevel = 1;
   for (int stage = 1; stage <= kStages; ++stage) {
+    record.stage = stage;
     announceStage(stage, opponentLevel);
     swordsman opponent(opponentLevel, "Warrior");
     hero.reFill();
-    const BattleOutcome outcome = battle(hero, opponent);
+    const BattleOutcome outcome = battle(hero, opponent, record.turns);
     if (outcome != BattleOutcome::won) {
       return outcome;
     }
     opponentLevel += 2;
   }
   return BattleOutcome::won;
+}
+
+game_result resultOf(BattleOutcome outcome, bool inputEnded) {
+  switch (outcome) {
+    case BattleOutcome::won: return game_result::victory;
+    case BattleOutcome::lost: return game_result::defeat;
+    case BattleOutcome::quit: break;
+  }
+  return inputEnded ? game_result::eof : game_result::quit;
 }
 
 void showVictory(std::unique_ptr<player> hero) {
@@ -78,20 +90,36 @@ void showDefeat(std::unique_ptr<player> hero) {
 
 }  // namespace
 
-void playGame(console& con, random_source& rng) {
-  const service_scope scope(con, rng);
+game_record playGame(console& con, random_source& rng) {
+  logged_console logged(con, kAnswersLimit);
+  const service_scope scope(logged, rng);
+  game_record record;
+  const auto noteAnswers = [&record, &logged] {
+    record.answers = logged.answers().words();
+    record.answersComplete = logged.answers().complete();
+  };
   gameConsole().out() << "Please input player's name: ";
   const std::optional<std::string> typedName = readWord(gameConsole().in());
   if (!typedName) {
-    return;
+    return record;
   }
+  record.name = *typedName;
   std::unique_ptr<player> hero = chooseHero(*typedName);
   if (!hero) {
-    return;
+    noteAnswers();
+    return record;
   }
-  switch (fightStages(*hero)) {
+  record.heroCreated = true;
+  const BattleOutcome outcome = fightStages(*hero, record);
+  record.result = resultOf(outcome, gameConsole().in().eof());
+  record.level = hero->LV;
+  record.hp = hero->HP;
+  record.mp = hero->MP;
+  noteAnswers();
+  switch (outcome) {
     case BattleOutcome::won: showVictory(std::move(hero)); break;
     case BattleOutcome::lost: showDefeat(std::move(hero)); break;
     case BattleOutcome::quit: break;
   }
+  return record;
 }

@@ -47,6 +47,10 @@ class stream_console : public console {
   // The read or write that failed first, if one has.
   const std::optional<io_failure>& failure() const { return failure_; }
 
+  // Whether a player at the keyboard played the game: only such a game is
+  // kept in the hall of fame unless a results file is named.
+  virtual bool playedByPlayer() const = 0;
+
  protected:
   // terminal: whether the output is a terminal (see screen_buffer).
   explicit stream_console(bool terminal);

@@ -12,6 +12,7 @@ import re
 import subprocess
 import sys
 import unittest
+import urllib.parse
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from page_driver import CLEAR, Keys, page_session  # noqa: E402
@@ -280,6 +281,96 @@ class browser_test(unittest.TestCase):
         self.assertNotEqual(self.session.text_of("seed-number"), "3")
         self.assertIn("seed=" + self.session.text_of("seed-number"),
                       self.session.browser.current_url)
+
+    # The player's games: every page game is kept, listed under the
+    # terminal, and replays from its watch link to the very transcript of
+    # the native game, for each of the pinned seeded games.
+    def test_every_game_is_kept_and_its_watch_link_replays_it(self):
+        self.session.open("?seed=1")
+        self.script("localStorage.clear();")
+        games = sorted(os.path.basename(path)[:-3]
+                       for path in glob.glob(os.path.join(SEEDED, "*.in")))
+        self.assertGreaterEqual(len(games), 18)
+        for number, game in enumerate(games, 1):
+            seed = game.split("-")[0]
+            with self.subTest(game=game):
+                answers = kept(os.path.join(SEEDED, game + ".in"))
+                self.session.open("?seed=" + seed)
+                played = self.session.play(answers)
+                pinned = kept(os.path.join(SEEDED, game + ".out"))
+                self.assertEqual(played.replace(CLEAR, "\f"), pinned)
+                lines = self.script("return localStorage.getItem('arena.results');").splitlines()
+                self.assertEqual(len(lines), number)
+                self.assertIn(f"\tseed={seed}\tanswers=", lines[-1])
+                rows = self.session.browser.find_elements("css selector", "#kept-games tr")
+                self.assertEqual(len(rows), number)
+                self.assertTrue(rows[0].text.startswith(f"{number} "), rows[0].text)
+                rows[0].find_element("css selector", "a.watch").click()
+                self.session.wait_until("key")
+                replayed = self.session.play("")
+                self.assertEqual(replayed.replace(CLEAR, "\f"), pinned)
+                self.assertIn("(a replay)", self.session.text_of("ending"))
+                self.assertEqual(self.session.text_of("notice"), "")
+                self.assertEqual(len(self.script(
+                    "return localStorage.getItem('arena.results');").splitlines()), number,
+                    "a replay is not kept again")
+
+    # A share link carries the seed and the answers: a browser that has
+    # never seen the game, with a profile of its own, plays the same game.
+    def test_a_share_link_in_a_fresh_browser_replays_the_same_game(self):
+        answers = kept(os.path.join(SEEDED, "42.in"))
+        self.session.open("?seed=42")
+        self.script("localStorage.clear();")
+        self.session.play(answers)
+        share = self.session.browser.find_element(
+            "css selector", "#kept-games tr a.share").get_attribute("href")
+        query = urllib.parse.urlparse(share).query
+        self.assertEqual(urllib.parse.parse_qs(query)["seed"], ["42"])
+        fresh = page_session(PAGE)
+        try:
+            fresh.open("?" + query, first="key")
+            replayed = fresh.play("")
+            self.assertEqual(replayed.replace(CLEAR, "\f"), native(42, answers))
+            self.assertIsNone(fresh.browser.execute_script(
+                "return localStorage.getItem('arena.results');"), "a replay is not kept")
+            self.assertEqual(fresh.text_of("seed-number"), "42")
+        finally:
+            fresh.close()
+
+    # A tampered or cut answers parameter plays as far as it goes, then
+    # says so; a bad seed gets the notice of any bad seed.
+    def test_a_cut_or_tampered_share_link_replays_as_far_as_it_goes(self):
+        for answers, words in (("Hero 1 1", "Hero\n1\n1\n"),
+                               ("Hero 1 1\\q 1 1", "Hero\n1\n1\n"),
+                               ("Hero 1 1 1\\x4", "Hero\n1\n1\n1\n")):
+            with self.subTest(answers=answers):
+                query = urllib.parse.urlencode({"seed": "42", "answers": answers})
+                self.session.open("?" + query, first="key")
+                replayed = self.session.play("")
+                self.assertEqual(replayed.replace(CLEAR, "\f"), native(42, words))
+                self.assertIn("went as far as its answers go", self.session.text_of("notice"))
+        self.session.open("?" + urllib.parse.urlencode({"seed": "x1", "answers": "Hero 1"}))
+        self.assertIn("'x1' is not a seed", self.session.text_of("notice"))
+        self.assertEqual(self.session.page("transcript()"), NAME_PROMPT)
+        errors = [entry for entry in self.session.browser.get_log("browser")
+                  if entry["level"] == "SEVERE"]
+        self.assertEqual(errors, [])
+
+    # A storage that is full, or none at all: the game plays and ends as
+    # ever, and a notice says that it was not kept.
+    def test_a_full_or_missing_storage_keeps_nothing_and_says_so(self):
+        for failure, why in (
+                ("new DOMException('full', 'QuotaExceededError')", "is full"),
+                ("new DOMException('denied', 'SecurityError')", "keeps no storage")):
+            with self.subTest(why=why):
+                self.session.open("?seed=42")
+                self.script(f"Storage.prototype.setItem = () => {{ throw {failure}; }};")
+                played = self.session.play("Hero\n1\n0\ny\n")
+                self.assertEqual(played.replace(CLEAR, "\f"), native(42, "Hero\n1\n0\ny\n"))
+                self.assertIn("This game was not kept: the browser", self.session.text_of("notice"))
+                self.assertIn(why, self.session.text_of("notice"))
+                self.assertFalse(self.session.browser.find_element(
+                    "id", "again").get_attribute("hidden"))
 
     def test_the_page_opens_from_its_folder_with_no_server(self):
         self.session.open_file(PAGE)

@@ -43,11 +43,12 @@ class page_session:
         self.browser.quit()
         self.server.shutdown()
 
-    def open(self, query=""):
-        """Loads the page; the seconds until the game asks for the name."""
+    def open(self, query="", first="line"):
+        """Loads the page; the seconds until the game first waits, for the
+        name ("line") or, in a replay, for a key at the first pause."""
         started = time.monotonic()
         self.browser.get(f"http://127.0.0.1:{self.server.server_port}/index.html{query}")
-        self.wait_until("line")
+        self.wait_until(first)
         return time.monotonic() - started
 
     def open_file(self, folder):

@@ -39,6 +39,7 @@ class posix_console : public stream_console {
   ~posix_console() override;
 
   void clear() override;
+  bool playedByPlayer() const override { return player_; }
 
  private:
   std::string_view clearBytes() const;

@@ -19,6 +19,7 @@ class web_console : public stream_console {
   ~web_console() override;
 
   void clear() override;
+  bool playedByPlayer() const override { return true; }
 
  private:
   bool write(std::string_view bytes) override;

@@ -30,6 +30,7 @@ class windows_console : public stream_console {
   ~windows_console() override;
 
   void clear() override;
+  bool playedByPlayer() const override { return waitsForKeys(); }
 
  private:
   void blank();

@@ -1,0 +1,53 @@
+#ifndef ARENA_RESULTS_HALL_OF_FAME_H_
+#define ARENA_RESULTS_HALL_OF_FAME_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "game/game_record.h"
+#include "results/kept_game.h"
+#include "results/results_file.h"
+#include "results/results_table.h"
+#include "results/wall_clock.h"
+
+// The games kept in one results file: keeping a finished game, the table of
+// the best, and a kept game for its replay. A reader passes over every line
+// that it cannot read, and says on errors how many it passed over.
+class hall_of_fame {
+ public:
+  // version: this arena's, written into every line kept.
+  hall_of_fame(results_file& file, const wall_clock& clock, std::string version);
+
+  // Keeps a finished game, its replay too when it was seeded. Empty when
+  // kept; otherwise why not, in a few words.
+  std::optional<std::string> keep(const game_record& game, std::optional<std::uint32_t> seed);
+
+  // Writes the table of the ten best games, or of all, newest first, to
+  // out; the exit status: 0, or 1 when the file cannot be read.
+  int show(bool all, std::ostream& out, std::ostream& errors, const text_columns& columns);
+
+  // Kept game number (its line in the file, from 1) with its seed and
+  // answers; empty, with the reason on errors, when there is no such game
+  // or it has no replay. A game kept by another version comes with a notice.
+  std::optional<kept_game> replayOf(std::size_t number, std::ostream& errors);
+
+  static constexpr std::size_t kTopGames = 10;
+
+ private:
+  struct reading {
+    bool readable = true;
+    std::vector<numbered_game> games;
+  };
+  // Every game readable, or only game number only, with its replay.
+  reading read(std::optional<std::size_t> only, std::ostream& errors);
+
+  results_file& file_;
+  const wall_clock& clock_;
+  const std::string version_;
+};
+
+#endif  // ARENA_RESULTS_HALL_OF_FAME_H_

@@ -1,0 +1,158 @@
+#include "results/posix/posix_results_file.h"
+
+#include <fcntl.h>  // for O_APPEND, O_NOFOLLOW, O_NONBLOCK
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr int kNoWait = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+constexpr std::size_t kReadPiece = std::size_t{64} * 1024;
+
+std::string reason(int error) {
+  if (error == ELOOP) {
+    return "it is a symbolic link, not a regular file";
+  }
+  return std::strerror(error);
+}
+
+// Closes the file at the end of the scope, whatever happens.
+class open_file {
+ public:
+  open_file(int fd, const file_calls& calls) : fd_(fd), calls_(calls) {}
+  ~open_file() {
+    if (fd_ >= 0) {
+      calls_.close(fd_);
+    }
+  }
+  open_file(const open_file&) = delete;
+  open_file& operator=(const open_file&) = delete;
+
+  int fd() const { return fd_; }
+  // Closes it now: a failed close may be the first word of a lost write.
+  int close() { return calls_.close(std::exchange(fd_, -1)); }
+
+ private:
+  int fd_;
+  const file_calls& calls_;
+};
+
+}  // namespace
+
+posix_results_file::posix_results_file(std::string path, std::string folder,
+                                       const file_calls& calls)
+    : path_(std::move(path)), folder_(std::move(folder)), calls_(calls) {}
+
+// Makes folder, and the folders above it that are missing, and no other:
+// a folder that is there is left as it is.
+std::optional<std::string> posix_results_file::makeFolder(const std::string& folder) const {
+  if (calls_.mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST) {
+    return std::nullopt;
+  }
+  const std::size_t slash = folder.find_last_of('/');
+  if (errno != ENOENT || slash == 0 || slash == std::string::npos) {
+    return "cannot make the folder " + folder + ": " + std::strerror(errno);
+  }
+  if (std::optional<std::string> refused = makeFolder(folder.substr(0, slash))) {
+    return refused;
+  }
+  if (calls_.mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST) {
+    return std::nullopt;
+  }
+  return "cannot make the folder " + folder + ": " + std::strerror(errno);
+}
+
+std::optional<std::string> posix_results_file::refusedUnlessRegular(int fd) const {
+  struct stat status {};
+  if (calls_.fstat(fd, &status) != 0) {
+    return "cannot look at " + path_ + ": " + std::strerror(errno);
+  }
+  if (!S_ISREG(status.st_mode)) {
+    return path_ + " is not a regular file";
+  }
+  return std::nullopt;
+}
+
+// A file that another writer left cut short (a full disk) gets a line end
+// before the next line, so that the next line stays whole.
+bool posix_results_file::endsInLineEnd(int fd) const {
+  struct stat status {};
+  if (calls_.fstat(fd, &status) != 0 || status.st_size == 0) {
+    return true;
+  }
+  char last = '\n';
+  return calls_.pread(fd, &last, 1, status.st_size - 1) != 1 || last == '\n';
+}
+
+std::optional<std::string> posix_results_file::append(std::string_view line) {
+  if (!folder_.empty()) {
+    if (std::optional<std::string> refused = makeFolder(folder_)) {
+      return refused;
+    }
+  }
+  open_file file(calls_.open(path_.c_str(), O_RDWR | O_APPEND | O_CREAT | kNoWait, 0600), calls_);
+  if (file.fd() < 0) {
+    return "cannot open " + path_ + ": " + reason(errno);
+  }
+  if (std::optional<std::string> refused = refusedUnlessRegular(file.fd())) {
+    return refused;
+  }
+  std::string whole;
+  if (!endsInLineEnd(file.fd())) {
+    whole += '\n';
+  }
+  whole += line;
+  // One write: an append of one piece is never mixed with another's.
+  ssize_t put = -1;
+  do {
+    put = calls_.write(file.fd(), whole.data(), whole.size());
+  } while (put < 0 && errno == EINTR);
+  if (put < 0) {
+    return "cannot write " + path_ + ": " + std::strerror(errno);
+  }
+  if (static_cast<std::size_t>(put) != whole.size()) {
+    return "cannot write " + path_ + ": the line was cut short after " + std::to_string(put) +
+           " of " + std::to_string(whole.size()) + " bytes";
+  }
+  if (calls_.fsync(file.fd()) != 0) {
+    return "cannot sync " + path_ + ": " + std::strerror(errno);
+  }
+  if (file.close() != 0) {
+    return "cannot close " + path_ + ": " + std::strerror(errno);
+  }
+  return std::nullopt;
+}
+
+results_file::read_status posix_results_file::read(
+    const std::function<void(std::string_view)>& take, std::string& why) {
+  open_file file(calls_.open(path_.c_str(), O_RDONLY | kNoWait, 0), calls_);
+  if (file.fd() < 0) {
+    if (errno == ENOENT) {
+      return read_status::missing;
+    }
+    why = reason(errno);
+    return read_status::failed;
+  }
+  if (std::optional<std::string> refused = refusedUnlessRegular(file.fd())) {
+    why = "it is not a regular file";
+    return read_status::failed;
+  }
+  std::vector<char> piece(kReadPiece);
+  for (;;) {
+    const ssize_t got = calls_.read(file.fd(), piece.data(), piece.size());
+    if (got == 0) {
+      return read_status::read;
+    }
+    if (got < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      why = std::strerror(errno);
+      return read_status::failed;
+    }
+    take(std::string_view(piece.data(), static_cast<std::size_t>(got)));
+  }
+}

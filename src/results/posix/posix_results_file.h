@@ -1,0 +1,40 @@
+#ifndef ARENA_RESULTS_POSIX_POSIX_RESULTS_FILE_H_
+#define ARENA_RESULTS_POSIX_POSIX_RESULTS_FILE_H_
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "results/posix/file_calls.h"
+#include "results/results_file.h"
+
+// The results file on a POSIX system. Only a regular file is ever read or
+// written: the file is opened without following a symbolic link and
+// without waiting (a FIFO would otherwise hold the open), and anything else
+// that fstat finds (a FIFO, a device, a folder) is refused. A line is one
+// write to the file opened for appending, then fsync, so that games ending
+// at the same moment never mix their lines, and a game killed at any moment
+// leaves every line before its own whole. A new file is made with mode
+// 0600; folder, when given, is made first with mode 0700, with any folder
+// above it that is missing.
+class posix_results_file : public results_file {
+ public:
+  posix_results_file(std::string path, std::string folder,
+                     const file_calls& calls = file_calls::system());
+
+  const std::string& where() const override { return path_; }
+  std::optional<std::string> append(std::string_view line) override;
+  read_status read(const std::function<void(std::string_view)>& take, std::string& why) override;
+
+ private:
+  std::optional<std::string> makeFolder(const std::string& folder) const;
+  std::optional<std::string> refusedUnlessRegular(int fd) const;
+  bool endsInLineEnd(int fd) const;
+
+  const std::string path_;
+  const std::string folder_;
+  const file_calls& calls_;
+};
+
+#endif  // ARENA_RESULTS_POSIX_POSIX_RESULTS_FILE_H_

@@ -1,0 +1,45 @@
+#ifndef ARENA_RESULTS_RESULT_LINE_H_
+#define ARENA_RESULTS_RESULT_LINE_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "game/game_record.h"
+#include "results/kept_game.h"
+
+// A game's line: tab-separated key=value fields, in this order: version,
+// end, name, result, stage, level, turns, hp, mp, and for a seeded game
+// seed and answers; then the line end. In a value, "\" is written "\\", a
+// tab "\t", a line end "\n", and "=", every other control character (C0,
+// DEL, C1) and every byte that is no UTF-8 as "\xNN".
+
+// The longest line, its line end included. A seeded game whose line would
+// be longer is kept without its seed and answers, and so without a replay;
+// a reader skips any longer line.
+inline constexpr std::size_t kLineLimit = std::size_t{8} * 1024;
+
+std::string escapeValue(std::string_view value);
+// Empty when the value holds an escape that is none of the above.
+std::optional<std::string> unescapeValue(std::string_view value);
+
+// As much of value as unescapes, up to its first escape that is none;
+// whole tells whether that is all of it.
+std::string unescapedPrefix(std::string_view value, bool& whole);
+
+// The line of a finished game, which ended at end (see utcText).
+std::string resultLine(const game_record& game, std::optional<std::uint32_t> seed,
+                       std::string_view version, std::string_view end);
+
+// The game that a line tells (without its line end), or empty when the line
+// cannot be read: a field with no "=", a value that is no escape or no
+// number in its range, a field missing or given twice. Unknown fields are
+// kept in others.
+std::optional<kept_game> readResultLine(std::string_view line);
+
+// "victory", "defeat", "quit" or "eof".
+std::string_view resultName(game_result result);
+
+#endif  // ARENA_RESULTS_RESULT_LINE_H_

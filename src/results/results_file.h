@@ -1,0 +1,31 @@
+#ifndef ARENA_RESULTS_RESULTS_FILE_H_
+#define ARENA_RESULTS_RESULTS_FILE_H_
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Where the kept games are: a file, or the page's storage. Each platform's
+// room supplies one (see results_place.h); tests supply their own.
+class results_file {
+ public:
+  // How a read went.
+  enum class read_status { read, missing, failed };
+
+  virtual ~results_file() = default;
+
+  // The file's name, for messages.
+  virtual const std::string& where() const = 0;
+
+  // Adds one whole line, its line end included, in one write that is
+  // synced before this returns; a line end goes first when the file does
+  // not end in one. Empty when the line is kept; otherwise why not.
+  virtual std::optional<std::string> append(std::string_view line) = 0;
+
+  // Hands every byte of the file to take, in pieces, in order. On failed,
+  // why tells the reason.
+  virtual read_status read(const std::function<void(std::string_view)>& take, std::string& why) = 0;
+};
+
+#endif  // ARENA_RESULTS_RESULTS_FILE_H_

@@ -1,0 +1,111 @@
+#include "results/results_table.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <tuple>
+
+#include "results/result_line.h"
+#include "text/utf8.h"
+
+namespace {
+
+constexpr int kNameColumns = 10;
+constexpr std::size_t kStages = 5;
+
+int stagesCleared(const kept_game& game) {
+  return game.result == game_result::victory ? static_cast<int>(kStages)
+                                             : std::max(game.stage - 1, 0);
+}
+
+// 2026-12-18T22:48:05Z as 2026-12-18 22:48.
+std::string shownEnd(const std::string& end) { return end.substr(0, 10) + " " + end.substr(11, 5); }
+
+std::string heading() {
+  return "Rank  Name        Result   Stage  Level   Turns  Ended (UTC)       Game\n";
+}
+
+std::string row(std::size_t rank, const numbered_game& entry, const text_columns& columns) {
+  const kept_game& game = entry.game;
+  char numbers[96];
+  std::snprintf(numbers, sizeof numbers, "%5d  %5d  %6d  %s  %4zu", game.stage, game.level,
+                game.turns, shownEnd(game.end).c_str(), entry.number);
+  char start[32];
+  std::snprintf(start, sizeof start, "%4zu  ", rank);
+  std::string result(resultName(game.result));
+  result.resize(7, ' ');
+  return start + tableName(game.name, kNameColumns, columns) + "  " + result + "  " + numbers +
+         "\n";
+}
+
+// The games from the best, as places in games: only small indices move.
+std::vector<std::size_t> ranked(const std::vector<numbered_game>& games) {
+  std::vector<std::size_t> order(games.size());
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    order[i] = i;
+  }
+  std::stable_sort(order.begin(), order.end(), [&games](std::size_t a, std::size_t b) {
+    return ranksBefore(games[a], games[b]);
+  });
+  return order;
+}
+
+}  // namespace
+
+bool ranksBefore(const numbered_game& a, const numbered_game& b) {
+  const auto key = [](const numbered_game& entry) {
+    const kept_game& game = entry.game;
+    return std::make_tuple(game.result == game_result::victory ? 0 : 1, -stagesCleared(game),
+                           game.turns, -static_cast<long long>(game.hp), entry.number);
+  };
+  return key(a) < key(b);
+}
+
+std::string tableName(std::string_view name, int width, const text_columns& columns) {
+  std::string shown;
+  int used = 0;
+  while (!name.empty()) {
+    const utf8_character next = decodeCharacter(name);
+    const std::size_t length = next.length == 0 ? 1 : next.length;
+    const std::string character =
+        next.length == 0 || isControl(next.code) ? "?" : std::string(name.substr(0, length));
+    const int wide = columns(character);
+    if (used + wide > width) {
+      break;
+    }
+    shown += character;
+    used += wide;
+    name.remove_prefix(length);
+  }
+  shown.append(static_cast<std::size_t>(width - used), ' ');
+  return shown;
+}
+
+std::string topGamesTable(const std::vector<numbered_game>& games, std::size_t limit,
+                          const text_columns& columns) {
+  const std::vector<std::size_t> order = ranked(games);
+  std::string table = heading();
+  for (std::size_t i = 0; i < order.size() && i < limit; ++i) {
+    table += row(i + 1, games[order[i]], columns);
+  }
+  return table;
+}
+
+std::string allGamesTable(const std::vector<numbered_game>& games, const text_columns& columns) {
+  const std::vector<std::size_t> order = ranked(games);
+  std::vector<std::size_t> rankOf(games.size());
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    rankOf[order[i]] = i + 1;
+  }
+  std::vector<std::size_t> newestFirst(games.size());
+  for (std::size_t i = 0; i < newestFirst.size(); ++i) {
+    newestFirst[i] = i;
+  }
+  std::sort(newestFirst.begin(), newestFirst.end(),
+            [&games](std::size_t a, std::size_t b) { return games[a].number > games[b].number; });
+  std::string table = heading();
+  for (const std::size_t place : newestFirst) {
+    table += row(rankOf[place], games[place], columns);
+  }
+  return table;
+}

@@ -1,0 +1,38 @@
+#ifndef ARENA_RESULTS_RESULTS_TABLE_H_
+#define ARENA_RESULTS_RESULTS_TABLE_H_
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "results/kept_game.h"
+
+// A kept game and its number: its line in the results file, from 1.
+struct numbered_game {
+  std::size_t number = 0;
+  kept_game game;
+};
+
+// The best games first: victories, then more stages cleared, fewer turns,
+// more HP left, and the earlier game of two alike.
+bool ranksBefore(const numbered_game& a, const numbered_game& b);
+
+// How many columns text takes where the table is shown.
+using text_columns = std::function<int(std::string_view text)>;
+
+// The table of the games, for people: a heading line, then one line a game
+// with its rank, name, result, stage, level, turns, end (UTC) and number.
+// Top: the best games, at most limit of them. All: every game, newest (the
+// last kept) first. Each line fits 80 columns: a name is cut to 10 columns,
+// and its control characters and bytes that are no UTF-8 are shown as "?".
+std::string topGamesTable(const std::vector<numbered_game>& games, std::size_t limit,
+                          const text_columns& columns);
+std::string allGamesTable(const std::vector<numbered_game>& games, const text_columns& columns);
+
+// A name as the table shows it: "?" for what cannot be shown, cut to at most
+// width columns, then padded with blanks to width.
+std::string tableName(std::string_view name, int width, const text_columns& columns);
+
+#endif  // ARENA_RESULTS_RESULTS_TABLE_H_

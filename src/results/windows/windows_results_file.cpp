@@ -1,0 +1,147 @@
+#include "results/windows/windows_results_file.h"
+
+#include <windows.h>  // for CreateFileW, WriteFile, FlushFileBuffers
+
+#include <climits>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr DWORD kReadPiece = 64 * 1024;
+
+std::string utf8Of(const std::wstring& wide) {
+  if (wide.empty()) {
+    return "";
+  }
+  const int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
+                                       nullptr, 0, nullptr, nullptr);
+  std::string narrow(static_cast<std::size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), narrow.data(), size,
+                      nullptr, nullptr);
+  return narrow;
+}
+
+// The system's words for an error, as one line.
+std::string reason(DWORD error) {
+  char* text = nullptr;
+  const DWORD size = FormatMessageA(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+  std::string words =
+      size != 0 && text != nullptr ? std::string(text, size) : "error " + std::to_string(error);
+  LocalFree(text);
+  while (!words.empty() && (words.back() == '\n' || words.back() == '\r' || words.back() == '.')) {
+    words.pop_back();
+  }
+  return words;
+}
+
+// Closes the handle at the end of the scope.
+class open_handle {
+ public:
+  explicit open_handle(HANDLE handle) : handle_(handle) {}
+  ~open_handle() {
+    if (handle_ != INVALID_HANDLE_VALUE) {
+      CloseHandle(handle_);
+    }
+  }
+  open_handle(const open_handle&) = delete;
+  open_handle& operator=(const open_handle&) = delete;
+  HANDLE get() const { return handle_; }
+
+ private:
+  HANDLE handle_;
+};
+
+// A file on disk, and no link, folder or device.
+bool isPlainFile(HANDLE file) {
+  BY_HANDLE_FILE_INFORMATION info;
+  return GetFileType(file) == FILE_TYPE_DISK && GetFileInformationByHandle(file, &info) != 0 &&
+         (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
+}
+
+bool endsInLineEnd(HANDLE file) {
+  LARGE_INTEGER size;
+  if (GetFileSizeEx(file, &size) == 0 || size.QuadPart == 0) {
+    return true;
+  }
+  OVERLAPPED at{};
+  const LONGLONG last = size.QuadPart - 1;
+  at.Offset = static_cast<DWORD>(last & 0xffffffff);
+  at.OffsetHigh = static_cast<DWORD>(last >> 32);
+  char byte = '\n';
+  DWORD got = 0;
+  return ReadFile(file, &byte, 1, &got, &at) == 0 || got != 1 || byte == '\n';
+}
+
+}  // namespace
+
+windows_results_file::windows_results_file(std::wstring path, std::wstring folder)
+    : path_(std::move(path)), folder_(std::move(folder)), shown_(utf8Of(path_)) {}
+
+std::optional<std::string> windows_results_file::append(std::string_view line) {
+  if (!folder_.empty() && CreateDirectoryW(folder_.c_str(), nullptr) == 0 &&
+      GetLastError() != ERROR_ALREADY_EXISTS) {
+    return "cannot make the folder " + utf8Of(folder_) + ": " + reason(GetLastError());
+  }
+  // FILE_APPEND_DATA without FILE_WRITE_DATA: every write goes to the end.
+  const open_handle file(CreateFileW(path_.c_str(), FILE_APPEND_DATA | FILE_READ_DATA | SYNCHRONIZE,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                                     FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
+                                     nullptr));
+  if (file.get() == INVALID_HANDLE_VALUE) {
+    return "cannot open " + shown_ + ": " + reason(GetLastError());
+  }
+  if (!isPlainFile(file.get())) {
+    return shown_ + " is not a regular file";
+  }
+  std::string whole;
+  if (!endsInLineEnd(file.get())) {
+    whole += '\n';
+  }
+  whole += line;
+  DWORD put = 0;
+  if (WriteFile(file.get(), whole.data(), static_cast<DWORD>(whole.size()), &put, nullptr) == 0) {
+    return "cannot write " + shown_ + ": " + reason(GetLastError());
+  }
+  if (put != whole.size()) {
+    return "cannot write " + shown_ + ": the line was cut short after " + std::to_string(put) +
+           " of " + std::to_string(whole.size()) + " bytes";
+  }
+  if (FlushFileBuffers(file.get()) == 0) {
+    return "cannot sync " + shown_ + ": " + reason(GetLastError());
+  }
+  return std::nullopt;
+}
+
+results_file::read_status windows_results_file::read(
+    const std::function<void(std::string_view)>& take, std::string& why) {
+  const open_handle file(
+      CreateFileW(path_.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (file.get() == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
+      return read_status::missing;
+    }
+    why = reason(error);
+    return read_status::failed;
+  }
+  if (!isPlainFile(file.get())) {
+    why = "it is not a regular file";
+    return read_status::failed;
+  }
+  std::vector<char> piece(kReadPiece);
+  for (;;) {
+    DWORD got = 0;
+    if (ReadFile(file.get(), piece.data(), kReadPiece, &got, nullptr) == 0) {
+      why = reason(GetLastError());
+      return read_status::failed;
+    }
+    if (got == 0) {
+      return read_status::read;
+    }
+    take(std::string_view(piece.data(), got));
+  }
+}

@@ -1,0 +1,30 @@
+#ifndef ARENA_RESULTS_WINDOWS_WINDOWS_RESULTS_FILE_H_
+#define ARENA_RESULTS_WINDOWS_WINDOWS_RESULTS_FILE_H_
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "results/results_file.h"
+
+// The results file on Windows. Only a file on disk is read or written, never
+// through a symbolic link or junction (the file is opened as the link
+// itself, and a link is refused). A line is one write to the file opened
+// for FILE_APPEND_DATA alone, then FlushFileBuffers, so that games ending at
+// the same moment never mix their lines. folder, when given, is made first.
+class windows_results_file : public results_file {
+ public:
+  windows_results_file(std::wstring path, std::wstring folder);
+
+  const std::string& where() const override { return shown_; }
+  std::optional<std::string> append(std::string_view line) override;
+  read_status read(const std::function<void(std::string_view)>& take, std::string& why) override;
+
+ private:
+  const std::wstring path_;
+  const std::wstring folder_;
+  const std::string shown_;  // The path in UTF-8, for messages.
+};
+
+#endif  // ARENA_RESULTS_WINDOWS_WINDOWS_RESULTS_FILE_H_

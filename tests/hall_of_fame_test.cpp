@@ -1,0 +1,170 @@
+#include "results/hall_of_fame.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "game/seeded_random.h"
+#include "game/stages.h"
+#include "recording_console.h"
+#include "results/replay_console.h"
+#include "text/utf8.h"
+
+namespace {
+
+// A results file in memory, read back in pieces of 7 bytes.
+class memory_file : public results_file {
+ public:
+  const std::string& where() const override { return name_; }
+  std::optional<std::string> append(std::string_view line) override {
+    if (full) {
+      return "no room";
+    }
+    bytes += line;
+    return std::nullopt;
+  }
+  read_status read(const std::function<void(std::string_view)>& take, std::string& why) override {
+    if (broken) {
+      why = "broken";
+      return read_status::failed;
+    }
+    for (std::size_t at = 0; at < bytes.size(); at += 7) {
+      take(std::string_view(bytes).substr(at, 7));
+    }
+    return bytes.empty() ? read_status::missing : read_status::read;
+  }
+
+  std::string bytes;
+  bool full = false;
+  bool broken = false;
+
+ private:
+  std::string name_ = "memory";
+};
+
+class fixed_clock : public wall_clock {
+ public:
+  std::int64_t now() const override { return 1797634085; }  // 2026-12-18T22:48:05Z.
+};
+
+int plainColumns(std::string_view text) {
+  return columnsOf(text, [](char32_t) { return 1; });
+}
+
+game_record playSeeded(std::uint32_t seed, console& con) {
+  seeded_random chance(seed);
+  return playGame(con, chance);
+}
+
+}  // namespace
+
+class hall_of_fame_test : public testing::Test {
+ protected:
+  memory_file file;
+  fixed_clock clock;
+  hall_of_fame hall{file, clock, "1.0.0"};
+  std::ostringstream out;
+  std::ostringstream errors;
+
+  game_record playAndKeep(const std::string& typed, std::optional<std::uint32_t> seed) {
+    recording_console con(typed);
+    game_record record = playSeeded(seed.value_or(0), con);
+    EXPECT_EQ(hall.keep(record, seed), std::nullopt);
+    return record;
+  }
+};
+
+TEST_F(hall_of_fame_test, AKeptGameIsItsLineWithTheClocksTime) {
+  playAndKeep("Hero\n1\n0\ny\n", 42);
+  playAndKeep("Hero\n1\n0\ny\n", std::nullopt);
+  EXPECT_EQ(file.bytes,
+            "version=1.0.0\tend=2026-12-18T22:48:05Z\tname=Hero\tresult=quit\tstage=1\tlevel=1\t"
+            "turns=0\thp=150\tmp=75\tseed=42\tanswers=Hero 1 0 y\n"
+            "version=1.0.0\tend=2026-12-18T22:48:05Z\tname=Hero\tresult=quit\tstage=1\tlevel=1\t"
+            "turns=0\thp=150\tmp=75\n");
+  file.full = true;
+  recording_console con("Hero 1 0 y");
+  EXPECT_EQ(hall.keep(playSeeded(1, con), 1), "no room");
+}
+
+TEST_F(hall_of_fame_test, TheTableSkipsWhatItCannotReadAndSaysHowMuch) {
+  playAndKeep("Hero\n1\n0\ny\n", 42);
+  file.bytes += "garbage\n\n" + std::string(20000, 'x') + "\n\x01\x02\n";
+  playAndKeep("Zed\n1\n0\ny\n", 43);
+  EXPECT_EQ(hall.show(false, out, errors, plainColumns), 0);
+  EXPECT_EQ(out.str(),
+            "Rank  Name        Result   Stage  Level   Turns  Ended (UTC)       Game\n"
+            "   1  Hero        quit         1      1       0  2026-12-18 22:48     1\n"
+            "   2  Zed         quit         1      1       0  2026-12-18 22:48     6\n");
+  EXPECT_EQ(errors.str(), "arena: skipped 3 lines that cannot be read in memory\n");
+}
+
+TEST_F(hall_of_fame_test, AnEmptyOrMissingFileHasNoGameAndAnUnreadableOneFails) {
+  EXPECT_EQ(hall.show(true, out, errors, plainColumns), 0);
+  EXPECT_EQ(out.str(), "No game is kept in memory yet.\n");
+  EXPECT_EQ(errors.str(), "");
+  file.broken = true;
+  out.str("");
+  EXPECT_EQ(hall.show(false, out, errors, plainColumns), 1);
+  EXPECT_EQ(out.str(), "");
+  EXPECT_EQ(errors.str(), "arena: cannot read memory: broken\n");
+  EXPECT_FALSE(hall.replayOf(1, errors).has_value());
+}
+
+TEST_F(hall_of_fame_test, AReplayNeedsASeededGameOfThatNumber) {
+  playAndKeep("Hero\n1\n0\ny\n", std::nullopt);
+  playAndKeep("Hero\n1\n0\ny\n", 9);
+  file.bytes +=
+      "version=0.9\\x1b[2J\tend=2026-12-18T22:48:05Z\tname=Old\tresult=quit\tstage=1\t"
+      "level=1\tturns=0\thp=150\tmp=75\tseed=3\tanswers=Old 1 0 y\tnew=field\n";
+  EXPECT_FALSE(hall.replayOf(1, errors).has_value());
+  EXPECT_EQ(errors.str(),
+            "arena: game 1 has no replay: it was not seeded, or its answers were "
+            "too long to keep\n");
+  errors.str("");
+  const std::optional<kept_game> second = hall.replayOf(2, errors);
+  ASSERT_TRUE(second.has_value());
+  EXPECT_EQ(second->seed, 9U);
+  EXPECT_EQ(second->answers, "Hero 1 0 y");
+  EXPECT_EQ(errors.str(), "");
+  const std::optional<kept_game> old = hall.replayOf(3, errors);
+  ASSERT_TRUE(old.has_value());
+  EXPECT_EQ(errors.str(),
+            "arena: game 3 was kept by arena 0.9?[2J, and this is arena 1.0.0: its "
+            "replay may differ\n");
+  errors.str("");
+  EXPECT_FALSE(hall.replayOf(4, errors).has_value());
+  EXPECT_EQ(errors.str(), "arena: memory has no game 4\n");
+}
+
+// The words that a game read, given again one a line, play the same game:
+// whatever the blanks, numbers run into words, quit answers of a word, and
+// words longer than any name.
+TEST(replay_test, AGamesAnswersPlayItAgainByteForByte) {
+  std::string endless = "Hero 1";
+  for (int i = 0; i < 300; ++i) {
+    endless += " 1 2 3 4";
+  }
+  const std::string kTyped[] = {
+      "Hero\n1\n0\ny\n",
+      "  Hero\t\t2   1\n\n\n5 12abc -x +7 99999999999 1\n0 no 0 yes\n",
+      std::string(400, 'L') + " 1 1 1 0 N 0 Y",
+      "Hero 1 1 1",  // The end of input in a battle.
+      "Hero 3 x",    // No hero.
+      endless,
+  };
+  for (const std::string& typed : kTyped) {
+    SCOPED_TRACE(typed.substr(0, 40));
+    for (const std::uint32_t seed : {0U, 42U, 70U}) {
+      recording_console original(typed);
+      const game_record record = playSeeded(seed, original);
+      recording_console screen;
+      replay_console again(screen, record.answers);
+      const game_record replayed = playSeeded(seed, again);
+      EXPECT_EQ(screen.transcript(), original.transcript());
+      EXPECT_EQ(replayed.answers, record.answers);
+      EXPECT_EQ(replayed.result, record.result);
+    }
+  }
+}

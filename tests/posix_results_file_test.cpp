@@ -1,0 +1,196 @@
+#include "results/posix/posix_results_file.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// What the seam's write does instead of writing: fails with an error, or
+// writes only the first bytes and says so.
+int writeFailure = 0;
+std::size_t writeCut = 0;
+bool fsyncFails = false;
+
+ssize_t failingWrite(int fd, const void* bytes, std::size_t size) {
+  if (writeFailure != 0) {
+    errno = writeFailure;
+    return -1;
+  }
+  return ::write(fd, bytes, writeCut != 0 && writeCut < size ? writeCut : size);
+}
+
+int failingFsync(int fd) {
+  if (fsyncFails) {
+    errno = EIO;
+    return -1;
+  }
+  return ::fsync(fd);
+}
+
+const file_calls& faultyCalls() {
+  static file_calls calls = [] {
+    file_calls changed = file_calls::system();
+    changed.write = failingWrite;
+    changed.fsync = failingFsync;
+    return changed;
+  }();
+  return calls;
+}
+
+std::string textOf(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+}  // namespace
+
+class posix_results_file_test : public testing::Test {
+ protected:
+  void SetUp() override {
+    char name[] = "/tmp/arena-results-XXXXXX";
+    ASSERT_NE(mkdtemp(name), nullptr);
+    folder_ = name;
+    writeFailure = 0;
+    writeCut = 0;
+    fsyncFails = false;
+  }
+  void TearDown() override {
+    fs::permissions(folder_, fs::perms::owner_all, fs::perm_options::add);
+    fs::remove_all(folder_);
+  }
+
+  // Reads the whole file as the hall of fame does: status, bytes, reason.
+  static std::string readAll(results_file& file) {
+    std::string bytes;
+    std::string why;
+    switch (file.read([&bytes](std::string_view piece) { bytes += piece; }, why)) {
+      case results_file::read_status::read: return "read:" + bytes;
+      case results_file::read_status::missing: return "missing";
+      case results_file::read_status::failed: return "failed:" + why;
+    }
+    return "";
+  }
+
+  fs::path folder_;
+};
+
+TEST_F(posix_results_file_test, TheFirstGameMakesTheFoldersAndAFileOfTheirOwn) {
+  const fs::path state = folder_ / "home/.local/state/arena";
+  posix_results_file file((state / "results").string(), state.string());
+  EXPECT_EQ(readAll(file), "missing");
+  ASSERT_EQ(file.append("one\n"), std::nullopt);
+  ASSERT_EQ(file.append("two\n"), std::nullopt);
+  EXPECT_EQ(readAll(file), "read:one\ntwo\n");
+  struct stat status {};
+  ASSERT_EQ(stat(state.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777U, 0700U);
+  ASSERT_EQ(stat((folder_ / "home/.local").c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777U, 0700U);
+  ASSERT_EQ(stat((state / "results").c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777U, 0600U);
+  // A folder that is there keeps its mode.
+  ASSERT_EQ(chmod(folder_.c_str(), 0755), 0);
+  posix_results_file again((state / "results").string(), state.string());
+  ASSERT_EQ(again.append("three\n"), std::nullopt);
+  ASSERT_EQ(stat(folder_.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777U, 0755U);
+}
+
+TEST_F(posix_results_file_test, ALineAfterACutOneStartsOnALineOfItsOwn) {
+  const fs::path path = folder_ / "results";
+  std::ofstream(path) << "whole\ncut sho";
+  posix_results_file file(path.string(), "");
+  ASSERT_EQ(file.append("next\n"), std::nullopt);
+  EXPECT_EQ(textOf(path), "whole\ncut sho\nnext\n");
+  ASSERT_EQ(file.append("last\n"), std::nullopt);
+  EXPECT_EQ(textOf(path), "whole\ncut sho\nnext\nlast\n");
+}
+
+// What no real file system does on demand: a full disk, a write cut short,
+// a sync that fails. Each is said, and the next game's line is whole.
+TEST_F(posix_results_file_test, AFailedWriteIsSaidAndTheNextLineIsWhole) {
+  const fs::path path = folder_ / "results";
+  posix_results_file file(path.string(), "", faultyCalls());
+  writeFailure = ENOSPC;
+  EXPECT_EQ(file.append("lost\n"), "cannot write " + path.string() + ": No space left on device");
+  writeFailure = 0;
+  writeCut = 3;
+  EXPECT_EQ(file.append("cut line\n"),
+            "cannot write " + path.string() + ": the line was cut short after 3 of 9 bytes");
+  writeCut = 0;
+  fsyncFails = true;
+  EXPECT_EQ(file.append("unsynced\n"), "cannot sync " + path.string() + ": Input/output error");
+  fsyncFails = false;
+  ASSERT_EQ(file.append("whole\n"), std::nullopt);
+  EXPECT_EQ(textOf(path), "cut\nunsynced\nwhole\n");
+}
+
+TEST_F(posix_results_file_test, OnlyARegularFileIsReadOrWritten) {
+  const fs::path fifo = folder_ / "fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const fs::path link = folder_ / "zero";
+  fs::create_symlink("/dev/zero", link);
+  const fs::path dir = folder_ / "dir";
+  fs::create_directory(dir);
+  const fs::path file = folder_ / "file";
+  std::ofstream(file) << "x\n";
+  const struct {
+    std::string path;
+    std::string folder;
+    std::string appended;  // Why append refuses.
+    std::string read;      // What a read finds.
+  } kCases[] = {
+      {fifo.string(), "", fifo.string() + " is not a regular file",
+       "failed:it is not a regular file"},
+      {link.string(), "",
+       "cannot open " + link.string() + ": it is a symbolic link, not a regular file",
+       "failed:it is a symbolic link, not a regular file"},
+      {dir.string(), "", "cannot open " + dir.string() + ": Is a directory",
+       "failed:it is not a regular file"},
+      {"/dev/full", "", "/dev/full is not a regular file", "failed:it is not a regular file"},
+      {"/dev/zero", "", "/dev/zero is not a regular file", "failed:it is not a regular file"},
+      // A folder in the way that is a regular file: even root cannot pass it.
+      {(file / "arena/results").string(), (file / "arena").string(),
+       "cannot make the folder " + (file / "arena").string() + ": Not a directory",
+       "failed:Not a directory"},
+      {(file / "results").string(), "",
+       "cannot open " + (file / "results").string() + ": Not a directory",
+       "failed:Not a directory"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.path);
+    posix_results_file results(c.path, c.folder);
+    EXPECT_EQ(results.append("line\n"), c.appended);
+    EXPECT_EQ(readAll(results), c.read);
+  }
+  EXPECT_EQ(textOf(file), "x\n");
+}
+
+TEST_F(posix_results_file_test, AFileThatCannotBeReadOrWrittenIsSaid) {
+  if (geteuid() == 0) {
+    GTEST_SKIP() << "root reads and writes every file whatever its mode";
+  }
+  const fs::path path = folder_ / "results";
+  std::ofstream(path) << "x\n";
+  ASSERT_EQ(chmod(path.c_str(), 0), 0);
+  posix_results_file file(path.string(), "");
+  EXPECT_EQ(file.append("line\n"), "cannot open " + path.string() + ": Permission denied");
+  EXPECT_EQ(readAll(file), "failed:Permission denied");
+  ASSERT_EQ(chmod(folder_.c_str(), 0500), 0);
+  posix_results_file inside((folder_ / "arena/results").string(), (folder_ / "arena").string());
+  EXPECT_EQ(inside.append("line\n"),
+            "cannot make the folder " + (folder_ / "arena").string() + ": Permission denied");
+}

@@ -1,0 +1,180 @@
+#include "results/result_line.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+game_record aGame() {
+  game_record game;
+  game.heroCreated = true;
+  game.name = "Hero";
+  game.result = game_result::defeat;
+  game.stage = 2;
+  game.level = 4;
+  game.turns = 31;
+  game.hp = -7;
+  game.mp = 95;
+  game.answers = "Hero 1 1 1";
+  return game;
+}
+
+constexpr const char* kEnd = "2026-12-18T22:48:05Z";
+
+}  // namespace
+
+TEST(result_line_test, AGameIsOneLineOfFieldsInTheirOrder) {
+  EXPECT_EQ(resultLine(aGame(), std::nullopt, "1.0.0", kEnd),
+            "version=1.0.0\tend=2026-12-18T22:48:05Z\tname=Hero\tresult=defeat\tstage=2\t"
+            "level=4\tturns=31\thp=-7\tmp=95\n");
+  EXPECT_EQ(resultLine(aGame(), 42, "1.0.0", kEnd),
+            "version=1.0.0\tend=2026-12-18T22:48:05Z\tname=Hero\tresult=defeat\tstage=2\t"
+            "level=4\tturns=31\thp=-7\tmp=95\tseed=42\tanswers=Hero 1 1 1\n");
+}
+
+TEST(result_line_test, ValuesAreEscapedAndComeBackAsTheyWere) {
+  const struct {
+    std::string plain;
+    std::string escaped;
+  } kCases[] = {
+      {"Hero", "Hero"},
+      {"H\xc3\xa9ros\xe5\x8b\x87", "H\xc3\xa9ros\xe5\x8b\x87"},  // UTF-8 stays.
+      {"a\\b", "a\\\\b"},
+      {"a=b", "a\\x3db"},
+      {"a\tb\nc", "a\\tb\\nc"},
+      {"\x1b[31m", "\\x1b[31m"},
+      {"\x7f", "\\x7f"},
+      {"\xc2\x9b", "\\xc2\\x9b"},  // C1, though valid UTF-8.
+      {"\xff\xc3", "\\xff\\xc3"},  // No UTF-8: a stray byte, a cut character.
+      {std::string("a\0b", 3), "a\\x00b"},
+      {"", ""},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.escaped);
+    EXPECT_EQ(escapeValue(c.plain), c.escaped);
+    EXPECT_EQ(unescapeValue(c.escaped), c.plain);
+  }
+  for (const char* bad : {"a\\", "\\q", "\\x4", "\\xg0", "\\x"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_FALSE(unescapeValue(bad).has_value());
+  }
+  EXPECT_EQ(unescapeValue("\\x4A\\x4a"), "JJ");
+}
+
+// A shared replay's answers that were cut or changed play as far as they go.
+TEST(result_line_test, AValueUnescapesUpToItsFirstBadEscape) {
+  const struct {
+    const char* value;
+    const char* plain;
+    bool whole;
+  } kCases[] = {
+      {"Hero 1 1", "Hero 1 1", true},
+      {"H\\x3d 1", "H= 1", true},
+      {"H\\x3", "H", false},
+      {"H 1\\", "H 1", false},
+      {"a\\qb\\x41", "a", false},
+      {"\\", "", false},
+      {"", "", true},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.value);
+    bool whole = !c.whole;
+    EXPECT_EQ(unescapedPrefix(c.value, whole), c.plain);
+    EXPECT_EQ(whole, c.whole);
+  }
+}
+
+TEST(result_line_test, ALineIsReadBackWithItsUnknownFields) {
+  game_record game = aGame();
+  game.name = "N\tame=\\\x01";
+  std::string line = resultLine(game, 7, "1.0.0", kEnd);
+  line.pop_back();
+  const std::optional<kept_game> kept = readResultLine(line + "\tmood=gl\\x3dad\tz=");
+  ASSERT_TRUE(kept.has_value());
+  EXPECT_EQ(kept->version, "1.0.0");
+  EXPECT_EQ(kept->end, kEnd);
+  EXPECT_EQ(kept->name, game.name);
+  EXPECT_EQ(kept->result, game_result::defeat);
+  EXPECT_EQ(kept->stage, 2);
+  EXPECT_EQ(kept->level, 4);
+  EXPECT_EQ(kept->turns, 31);
+  EXPECT_EQ(kept->hp, -7);
+  EXPECT_EQ(kept->mp, 95);
+  EXPECT_EQ(kept->seed, 7U);
+  EXPECT_EQ(kept->answers, "Hero 1 1 1");
+  ASSERT_EQ(kept->others.size(), 2U);
+  EXPECT_EQ(kept->others[0].first, "mood");
+  EXPECT_EQ(kept->others[0].second, "gl=ad");
+  EXPECT_EQ(kept->others[1].second, "");
+  // An unseeded game's line, and one with a Windows line end.
+  std::string plain = resultLine(aGame(), std::nullopt, "0.9", kEnd);
+  plain.back() = '\r';
+  ASSERT_TRUE(readResultLine(plain).has_value());
+  EXPECT_FALSE(readResultLine(plain)->seed.has_value());
+}
+
+TEST(result_line_test, ALineThatCannotBeReadIsRefusedWhole) {
+  const std::string good =
+      "version=1\tend=2026-12-18T22:48:05Z\tname=H\tresult=quit\tstage=1\tlevel=1\tturns=0\t"
+      "hp=150\tmp=75";
+  ASSERT_TRUE(readResultLine(good).has_value());
+  const struct {
+    const char* why;
+    std::string line;
+  } kCases[] = {
+      {"empty", ""},
+      {"a field with no =", good + "\tjunk"},
+      {"a field with no key", good + "\t=x"},
+      {"an empty field", good + "\t"},
+      {"a field twice", good + "\tstage=1"},
+      {"a bad escape", good + "\tx=\\q"},
+      {"no version", good.substr(10)},
+      {"an empty version", "version=" + good.substr(9)},
+      {"a result of no kind",
+       "version=1\tend=2026-12-18T22:48:05Z\tname=H\tresult=won\tstage=1\t"
+       "level=1\tturns=0\thp=150\tmp=75"},
+      {"a stage past 5",
+       "version=1\tend=2026-12-18T22:48:05Z\tname=H\tresult=quit\tstage=6\t"
+       "level=1\tturns=0\thp=150\tmp=75"},
+      {"a negative turn count",
+       "version=1\tend=2026-12-18T22:48:05Z\tname=H\tresult=quit\t"
+       "stage=1\tlevel=1\tturns=-1\thp=150\tmp=75"},
+      {"HP past 32 bits",
+       "version=1\tend=2026-12-18T22:48:05Z\tname=H\tresult=quit\tstage=1\t"
+       "level=1\tturns=0\thp=2147483648\tmp=75"},
+      {"a number with a sign",
+       "version=1\tend=2026-12-18T22:48:05Z\tname=H\tresult=quit\t"
+       "stage=+1\tlevel=1\tturns=0\thp=150\tmp=75"},
+      {"a time of another shape",
+       "version=1\tend=2026-12-18 22:48:05\tname=H\tresult=quit\t"
+       "stage=1\tlevel=1\tturns=0\thp=150\tmp=75"},
+      {"a seed with no answers", good + "\tseed=1"},
+      {"answers with no seed", good + "\tanswers=H 1"},
+      {"a seed past 32 bits", good + "\tseed=4294967296\tanswers=H 1"},
+      {"binary", std::string("\x00\x01\xff\xfe", 4)},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.why);
+    EXPECT_FALSE(readResultLine(c.line).has_value());
+  }
+}
+
+// Wrong answers can repeat without end: past the line's limit the game is
+// kept without its replay, and the line never passes the limit.
+TEST(result_line_test, ALineNeverPassesItsLimit) {
+  game_record game = aGame();
+  game.answers = std::string(3000, '\x01');  // Four bytes each when escaped.
+  const std::string line = resultLine(game, 5, "1.0.0", kEnd);
+  EXPECT_LE(line.size(), kLineLimit);
+  EXPECT_EQ(line.find("seed="), std::string::npos);
+  EXPECT_EQ(line.find("answers="), std::string::npos);
+
+  game.answers = std::string(kLineLimit - 200, 'a');
+  const std::string fits = resultLine(game, 5, "1.0.0", kEnd);
+  EXPECT_NE(fits.find("answers="), std::string::npos);
+  EXPECT_LE(fits.size(), kLineLimit);
+
+  game.answersComplete = false;
+  EXPECT_EQ(resultLine(game, 5, "1.0.0", kEnd).find("seed="), std::string::npos);
+}
