@@ -183,6 +183,23 @@ command_line readCommandLine(int argc, const char* const* argv) {
   return checkTogether(std::move(line));
 }
 
+namespace {
+
+// The end of the help: what differs between the platforms a player meets.
+#if defined(_WIN32)
+constexpr const char* kPlatformNotes =
+    ".\n"
+    "\n"
+    "The manual: arena.txt, beside arena.exe\n";
+#else
+constexpr const char* kPlatformNotes =
+    "; 128+N when signal N ends the game.\n"
+    "\n"
+    "The manual: man 6 arena\n";
+#endif
+
+}  // namespace
+
 std::string usageText() {
   return "Usage: arena [--seed N] [--results-file FILE | --no-results]\n"
          "       arena --results [--all] [--results-file FILE]\n"
@@ -226,10 +243,8 @@ std::string usageText() {
          "\n"
          "Exit status: 0 for every ending of the game, end of input included;\n"
          "1 when a read or a write fails or memory runs out, or kept games cannot be\n"
-         "read or replayed; 2 for a bad command line, with no game; "
-         "128+N when signal N ends the game.\n"
-         "\n"
-         "The manual: man 6 arena\n";
+         "read or replayed; 2 for a bad command line, with no game" +
+         std::string(kPlatformNotes);
 }
 
 std::string versionNumber() { return ARENA_VERSION; }

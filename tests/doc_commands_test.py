@@ -4,7 +4,7 @@
     doc_commands_test.py SOURCE_DIR
 
 A documented command that nothing runs rots unseen. So each command in a
-```sh block of those files must be one that `bash .ci/run` runs, itself or
+shell block (```sh, ```bash, ~~~sh ...) of those files must be one that `bash .ci/run` runs, itself or
 through a script of .ci/: the same words, or the first words of a command
 there (CI may add options that quieten it). A command that a test of
 tests/CMakeLists.txt runs in its own way names that test:
@@ -131,21 +131,26 @@ def covered(command, ci):
     return any(candidate[:len(command)] == command for candidate in ci)
 
 
+# The languages of blocks that hold shell commands, all read alike.
+SHELLS = {"sh", "bash", "shell", "console", "zsh"}
+
+
 def shell_blocks(name, text, problems):
-    """The lines of each ```sh block, with their line numbers."""
+    """The lines of each shell block (```sh, ~~~bash, ...), with their line
+    numbers."""
     lines = text.splitlines()
-    blocks, inside, language = [], False, ""
+    blocks, fence, language = [], None, ""
     for number, line in enumerate(lines, 1):
-        fence = re.match(r"^\s*```(.*)$", line)
-        if fence and not inside:
-            inside, language = True, fence.group(1).strip()
+        opening = re.match(r"^\s*(```|~~~)(.*)$", line)
+        if opening and fence is None:
+            fence, language = opening.group(1), opening.group(2).strip()
             if not language:
                 problems.append(f"{name}:{number}: a fenced block without a language")
             continue
-        if fence and inside:
-            inside = False
+        if opening and opening.group(1) == fence:
+            fence = None
             continue
-        if inside and language == "sh":
+        if fence is not None and language in SHELLS:
             blocks.append((number, line))
     return blocks
 
@@ -246,6 +251,12 @@ def self_test():
         if len(found) != len(expected) or not all(
                 problem.startswith(start) for problem, start in zip(found, expected)):
             print(f"FAIL self-test: {line!r} gave {found}, expected {expected}")
+            failures += 1
+    for fence, language in [("```", "bash"), ("~~~", "sh"), ("```", "console")]:
+        document = {"CASE": f"{fence}{language}\nmake install\n{fence}\n"}
+        problems, _ = check(document, [CI_FIXTURE], set())
+        if not any("CI never runs 'make install'" in problem for problem in problems):
+            print(f"FAIL self-test: 'make install' in a {fence}{language} block passed")
             failures += 1
     problems, _ = check({"CASE": "```\ncmake --build build\n```\n"}, [CI_FIXTURE], set())
     if not any("without a language" in problem for problem in problems):
