@@ -139,7 +139,7 @@ TEST(screen_buffer_test, ABytePastPlainTextIsSeenWhereverItStands) {
   };
   for (const auto& kind : kKinds) {
     for (std::size_t before = 0; before <= 17; ++before) {
-      for (const std::size_t after : {0, 1, 9}) {
+      for (const std::size_t after : {std::size_t{0}, std::size_t{1}, std::size_t{9}}) {
         SCOPED_TRACE(std::string(kind.label) + " after " + std::to_string(before) +
                      " plain bytes, before " + std::to_string(after));
         deliveries to;
