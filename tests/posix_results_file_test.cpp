@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,11 +39,40 @@ int failingFsync(int fd) {
   return ::fsync(fd);
 }
 
+// What the seam's pread saw: whether the file was locked by its writer when
+// its last byte was looked at, tried from an open file of its own.
+std::string lockedPath;
+int lockTriesRefused = 0;
+int lockTries = 0;
+bool locksMissing = false;
+
+ssize_t lockCheckingPread(int fd, void* into, std::size_t size, off_t offset) {
+  const int other = ::open(lockedPath.c_str(), O_RDONLY);
+  if (other >= 0) {
+    ++lockTries;
+    if (flock(other, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+      ++lockTriesRefused;
+    }
+    ::close(other);
+  }
+  return ::pread(fd, into, size, offset);
+}
+
+int maybeMissingFlock(int fd, int operation) {
+  if (locksMissing) {
+    errno = ENOLCK;
+    return -1;
+  }
+  return ::flock(fd, operation);
+}
+
 const file_calls& faultyCalls() {
   static file_calls calls = [] {
     file_calls changed = file_calls::system();
     changed.write = failingWrite;
     changed.fsync = failingFsync;
+    changed.pread = lockCheckingPread;
+    changed.flock = maybeMissingFlock;
     return changed;
   }();
   return calls;
@@ -66,6 +96,9 @@ class posix_results_file_test : public testing::Test {
     writeFailure = 0;
     writeCut = 0;
     fsyncFails = false;
+    lockTries = 0;
+    lockTriesRefused = 0;
+    locksMissing = false;
   }
   void TearDown() override {
     fs::permissions(folder_, fs::perms::owner_all, fs::perm_options::add);
@@ -193,4 +226,21 @@ TEST_F(posix_results_file_test, AFileThatCannotBeReadOrWrittenIsSaid) {
   posix_results_file inside((folder_ / "arena/results").string(), (folder_ / "arena").string());
   EXPECT_EQ(inside.append("line\n"),
             "cannot make the folder " + (folder_ / "arena").string() + ": Permission denied");
+}
+
+// Games that end at once append side by side: each looks at the file's last
+// byte only while it holds the file, so it never sees another's line half
+// written and never puts an empty line before its own. Where the file
+// system has no locks, the line is still kept whole.
+TEST_F(posix_results_file_test, AGameLooksAtTheLastByteOnlyWhileItHoldsTheFile) {
+  const fs::path path = folder_ / "results";
+  lockedPath = path.string();
+  std::ofstream(path) << "first\n";
+  posix_results_file file(path.string(), "", faultyCalls());
+  ASSERT_EQ(file.append("second\n"), std::nullopt);
+  EXPECT_EQ(lockTries, 1);
+  EXPECT_EQ(lockTriesRefused, 1) << "the last byte was looked at with the file not held";
+  locksMissing = true;
+  ASSERT_EQ(file.append("third\n"), std::nullopt);
+  EXPECT_EQ(textOf(path), "first\nsecond\nthird\n");
 }

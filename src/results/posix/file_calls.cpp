@@ -1,7 +1,8 @@
 #include "results/posix/file_calls.h"
 
-#include <fcntl.h>   // for open
-#include <unistd.h>  // for read, pread, write, fsync, close
+#include <fcntl.h>     // for open
+#include <sys/file.h>  // for flock
+#include <unistd.h>    // for read, pread, write, fsync, close
 
 namespace {
 
@@ -10,7 +11,7 @@ int openFile(const char* path, int flags, mode_t mode) { return ::open(path, fla
 }  // namespace
 
 const file_calls& file_calls::system() {
-  static const file_calls calls{openFile, ::fstat, ::read,  ::pread,
-                                ::write,  ::fsync, ::close, ::mkdir};
+  static const file_calls calls{openFile, ::fstat, ::read,  ::pread, ::write,
+                                ::fsync,  ::close, ::mkdir, ::flock};
   return calls;
 }

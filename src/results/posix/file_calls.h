@@ -18,6 +18,7 @@ struct file_calls {
   int (*fsync)(int fd);
   int (*close)(int fd);
   int (*mkdir)(const char* path, mode_t mode);
+  int (*flock)(int fd, int operation);
 
   // The system's own.
   static const file_calls& system();

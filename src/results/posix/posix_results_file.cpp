@@ -1,6 +1,7 @@
 #include "results/posix/posix_results_file.h"
 
-#include <fcntl.h>  // for O_APPEND, O_NOFOLLOW, O_NONBLOCK
+#include <fcntl.h>     // for O_APPEND, O_NOFOLLOW, O_NONBLOCK
+#include <sys/file.h>  // for LOCK_EX
 
 #include <cerrno>
 #include <cstring>
@@ -99,6 +100,12 @@ std::optional<std::string> posix_results_file::append(std::string_view line) {
   }
   if (std::optional<std::string> refused = refusedUnlessRegular(file.fd())) {
     return refused;
+  }
+  // Writers take turns, so that the last byte looked at below is never that
+  // of a line another game is writing at that moment. Where the file system
+  // has no locks, a game still writes its line whole, at worst after an
+  // empty line, which readers pass over. The lock goes with the close.
+  while (calls_.flock(file.fd(), LOCK_EX) != 0 && errno == EINTR) {
   }
   std::string whole;
   if (!endsInLineEnd(file.fd())) {
