@@ -64,6 +64,7 @@ windows_console::windows_console(int inFd, int outFd)
       outFd_(outFd),
       input_(consoleBehind(inFd)),
       playerScreen_(consoleBehind(outFd)),
+      player_(input_ != INVALID_HANDLE_VALUE && playerScreen_ != INVALID_HANDLE_VALUE),
       gameScreen_(INVALID_HANDLE_VALUE) {
   // Piped answers are read as they are, as on every other platform: in text
   // mode the C runtime would end them at a Ctrl-Z byte (0x1A).
@@ -77,7 +78,7 @@ windows_console::windows_console(int inFd, int outFd)
   }
   // The game's own screen only for a player at the keyboard: piped answers
   // shown in a console window stay a plain transcript there.
-  if (playerScreen_ != INVALID_HANDLE_VALUE && input_ != INVALID_HANDLE_VALUE) {
+  if (player_) {
     gameScreen_ =
         CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                   nullptr, CONSOLE_TEXTMODE_BUFFER, nullptr);

@@ -30,7 +30,7 @@ class windows_console : public stream_console {
   ~windows_console() override;
 
   void clear() override;
-  bool playedByPlayer() const override { return waitsForKeys(); }
+  bool playedByPlayer() const override { return player_; }
 
  private:
   void blank();
@@ -49,6 +49,7 @@ class windows_console : public stream_console {
   const int outFd_;
   void* input_;         // The console input, when there is one.
   void* playerScreen_;  // The player's screen buffer, when the output is a console.
+  const bool player_;   // Input and output are both the console: a player at the keyboard.
   void* gameScreen_;    // The game's own screen buffer, while it is shown.
 };
 
