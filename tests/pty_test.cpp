@@ -1,11 +1,16 @@
 // Plays the built program on a pseudo-terminal, as a player at a keyboard
 // would, under a small job-control parent that stands in for the shell.
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
+#include <sys/ptrace.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -50,6 +55,12 @@ struct game_start {
   std::vector<std::string> arguments;
   rlim_t openFiles = 0;      // A limit on open descriptors (ulimit -n), or none.
   bool nonBlocking = false;  // The terminal left non-blocking by another program.
+  bool tostop = false;       // The terminal stops background jobs that write (stty tostop).
+  // In the background, in a group of its own whose parent leaves at once,
+  // as "(sh -c 'arena </dev/tty' &)" starts it: an orphaned group, which no
+  // stop can reach. The test, as the subreaper, takes its exit status.
+  bool orphaned = false;
+  uid_t user = 0;  // Another user to play as (root's tests only), or the test's own.
 };
 
 void defaultSignals() {
@@ -78,6 +89,10 @@ void redirect(const std::string& path, int fd, int flags) {
 
 [[noreturn]] void startGame(const game_start& start) {
   setpgid(0, 0);
+  if (start.user != 0 && (setgroups(0, nullptr) != 0 || setgid(start.user) != 0 ||
+                          setuid(start.user) != 0)) {
+    _exit(125);
+  }
   if (!start.background) {
     tcsetpgrp(STDIN_FILENO, getpid());
   }
@@ -106,6 +121,36 @@ void redirect(const std::string& path, int fd, int flags) {
   _exit(127);
 }
 
+// Starts the game through a process that leaves before the game runs; the
+// game's pid goes to the test, and the shell stays, idle.
+[[noreturn]] void startOrphan(int status, const game_start& start) {
+  int gone[2];
+  if (pipe(gone) != 0) {
+    _exit(1);
+  }
+  const pid_t middle = fork();
+  if (middle == 0) {
+    const pid_t game = fork();
+    if (game == 0) {
+      close(gone[1]);
+      char none = 0;
+      while (read(gone[0], &none, 1) > 0) {  // Until the middle one has left.
+      }
+      startGame(start);
+    }
+    if (write(status, &game, sizeof game) != sizeof game) {
+      _exit(1);
+    }
+    _exit(0);
+  }
+  close(gone[0]);
+  close(gone[1]);
+  waitpid(middle, nullptr, 0);
+  for (;;) {
+    pause();
+  }
+}
+
 // The shell's part: starts the game in its own process group, in the
 // foreground unless told otherwise, takes the terminal back when the game
 // stops, and gives it back before continuing it, unless told to continue it
@@ -113,6 +158,9 @@ void redirect(const std::string& path, int fd, int flags) {
 [[noreturn]] void jobControlParent(int control, int status, const game_start& start) {
   for (const int sig : {SIGINT, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU}) {
     signal(sig, SIG_IGN);
+  }
+  if (start.orphaned) {
+    startOrphan(status, start);
   }
   const pid_t game = fork();
   if (game == 0) {
@@ -200,6 +248,12 @@ class pty_test : public testing::Test {
     ASSERT_EQ(tcgetattr(spareTerminal, &initial_), 0);
     close(spareMaster);
     close(spareTerminal);
+    if (start_.tostop) {
+      initial_.c_lflag |= TOSTOP;
+    }
+    if (start_.orphaned) {
+      ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    }
     shell_ = forkpty(&master_, nullptr, &initial_, nullptr);
     ASSERT_GE(shell_, 0);
     if (shell_ == 0) {
@@ -217,6 +271,11 @@ class pty_test : public testing::Test {
     if (shell_ > 0) {
       kill(shell_, SIGKILL);
       waitpid(shell_, nullptr, 0);
+    }
+    if (start_.orphaned) {
+      while (waitpid(-1, nullptr, WNOHANG) > 0) {
+      }
+      prctl(PR_SET_CHILD_SUBREAPER, 0);
     }
     close(master_);
     close(control_);
@@ -285,8 +344,8 @@ class pty_test : public testing::Test {
   }
 
   // Waits until the game, having read the first byte of a key, waits for
-  // the rest of it: a poll of the keyboard alone, where every other wait
-  // also watches for signals. Linux shows the call in /proc.
+  // the rest of it: the one wait with a time limit, where every other wait
+  // has none. Linux shows the call in /proc.
   bool waitsForTheRestOfAKey() const {
     const std::string calls = "/proc/" + std::to_string(tcgetpgrp(master_)) + "/syscall";
     const auto deadline = steady_clock::now() + kPatience;
@@ -295,7 +354,9 @@ class pty_test : public testing::Test {
       std::string number;
       std::string fds;
       std::string count;
-      if (call >> number >> fds >> count && count == "0x1") {
+      std::string timeout;
+      if (call >> number >> fds >> count >> timeout && number == std::to_string(SYS_ppoll) &&
+          timeout != "0x0") {
         return true;
       }
       std::this_thread::sleep_for(milliseconds(1));
@@ -756,19 +817,26 @@ TEST_F(saved_transcript_test, ResizesAddNothingToTheFile) {
   EXPECT_EQ(saved_.text(), piped.text());
 }
 
-// "arena &": the game touches nothing of the terminal until fg.
-class background_start_test : public pty_test {
+// "arena &": as a background cat would, the game writes its question
+// plainly, and the kernel stops it at its read; fg makes a player, who gets
+// the game's screen with the question drawn again. With tostop, the kernel
+// stops it before it writes anything.
+class background_start_test : public pty_test, public testing::WithParamInterface<bool> {
  protected:
-  background_start_test() { start_.background = true; }
+  background_start_test() {
+    start_.background = true;
+    start_.tostop = GetParam();
+  }
 };
 
-TEST_F(background_start_test, WritesNothingUntilBroughtToTheForeground) {
-  EXPECT_EQ(gameState(), std::string("stopped by ") + strsignal(SIGTTOU));
-  EXPECT_EQ(outputWithin(milliseconds(100)), "");
-  EXPECT_EQ(screen_, "") << "the game wrote from the background";
-  EXPECT_TRUE(sameMode(mode(), initial_));
+TEST_P(background_start_test, StopsAsABackgroundJobAndPlaysAfterFg) {
+  const bool tostop = GetParam();
+  EXPECT_EQ(gameState(), std::string("stopped by ") + strsignal(tostop ? SIGTTOU : SIGTTIN));
+  const std::string background = outputWithin(milliseconds(100));
+  EXPECT_EQ(background, tostop ? "" : "Please input player's name: ");
+  EXPECT_TRUE(sameMode(mode(), initial_)) << "the game took the mode from the background";
   continueGame();
-  ASSERT_TRUE(waitFor(kEnterScreen + "Please input player's name: "));
+  ASSERT_TRUE(waitFor(kEnterScreen + (tostop ? "" : kClear) + "Please input player's name: "));
   type("Hero\r");
   ASSERT_TRUE(waitFor("3 Mage"));
   type("1\r");
@@ -776,8 +844,15 @@ TEST_F(background_start_test, WritesNothingUntilBroughtToTheForeground) {
   ASSERT_TRUE(pauseHoldsTerminal());
   type("x");
   ASSERT_TRUE(waitFor("0 Exit Game\r\n"));
-  quitAtThePrompt();
+  type("0\r");
+  ASSERT_TRUE(waitFor("Are you sure to exit? Y/N"));
+  type("y\r");
+  EXPECT_EQ(gameState(), "exit 0");
+  termios found = initial_;
+  EXPECT_TRUE(sameMode(mode(), found));
 }
+
+INSTANTIATE_TEST_SUITE_P(Tostop, background_start_test, testing::Bool());
 
 TEST_F(pty_test, BgAfterCtrlZDrawsNothingUntilFg) {
   startToFirstPause();

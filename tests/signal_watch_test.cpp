@@ -1,5 +1,6 @@
 #include "terminal/posix/signal_watch.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <sys/resource.h>
@@ -7,7 +8,9 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstring>
 #include <memory>
+#include <string>
 
 #include "scripted_system_calls.h"
 #include "terminal/posix/posix_console.h"
@@ -218,4 +221,89 @@ TEST(signal_watch_test, ASpentStackStillGivesTheTerminalBack) {
   close(master);
   close(terminal);
 #endif
+}
+
+namespace {
+
+std::string allShown(int master) {
+  std::string all;
+  char buffer[4096];
+  for (ssize_t got = 0; (got = read(master, buffer, sizeof buffer)) > 0;) {
+    all.append(buffer, static_cast<std::size_t>(got));
+  }
+  return all;
+}
+
+// A pause at the alternate screen, in a child, ended by Ctrl-C at its wait;
+// at the given step of the leave (before or after each call that the
+// handler makes), a second Ctrl-C as the terminal takes it: the signal,
+// and without NOFLSH the drop of what the terminal has not shown yet (here,
+// a slow terminal, all that was written).
+[[noreturn]] void pauseEndedByTwoCtrlCs(int master, int terminal, int secondAt) {
+  scripted_system_calls calls;
+  bool leaving = false;
+  int steps = 0;
+  const auto ctrlC = [master, terminal] {
+    raise(SIGINT);
+    termios now{};
+    tcgetattr(terminal, &now);
+    if ((now.c_lflag & NOFLSH) == 0) {
+      allShown(master);
+    }
+  };
+  calls.before = [&](scripted_system_calls::call what, int /*nth*/) {
+    if (leaving && ++steps == secondAt) {
+      ctrlC();
+    }
+    if (!leaving && what == scripted_system_calls::call::ppoll) {
+      leaving = true;
+      ctrlC();
+    }
+  };
+  calls.after = [&](scripted_system_calls::call /*what*/, int /*nth*/) {
+    if (leaving && ++steps == secondAt) {
+      ctrlC();
+    }
+  };
+  posix_console con(terminal, terminal, "xterm", calls);
+  con.out() << "STAGE1" << std::endl;
+  con.pause();
+  _exit(3);
+}
+
+}  // namespace
+
+// Two Ctrl-C keys: the first ends the game at its wait, the second comes at
+// any one step while the first gives the terminal back. The second waits,
+// blocked, until the terminal is the player's again, the screen left and
+// the mode back exactly; and the game ends by the first.
+TEST(signal_watch_test, ASecondCtrlCAtEachStepOfTheLeaveStillGivesTheScreenBack) {
+  for (int step = 0; step <= 16; ++step) {
+    SCOPED_TRACE("the second Ctrl-C at step " + std::to_string(step));
+    int master = -1;
+    int terminal = -1;
+    ASSERT_EQ(openpty(&master, &terminal, nullptr, nullptr, nullptr), 0);
+    termios player{};
+    ASSERT_EQ(tcgetattr(terminal, &player), 0);
+    fcntl(master, F_SETFL, O_NONBLOCK);
+    const pid_t game = fork();
+    ASSERT_GE(game, 0);
+    if (game == 0) {
+      pauseEndedByTwoCtrlCs(master, terminal, step);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(game, &status, 0), game);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << "status " << status;
+    const std::string shown = allShown(master);
+    const std::size_t leave = shown.rfind("\x1b[?1049l");
+    EXPECT_NE(leave, std::string::npos) << shown;
+    EXPECT_EQ(shown.find("\x1b[?1049h", leave == std::string::npos ? 0 : leave),
+              std::string::npos)
+        << shown;
+    termios now{};
+    tcgetattr(terminal, &now);
+    EXPECT_EQ(std::memcmp(&now, &player, sizeof now), 0) << "not the player's mode";
+    close(master);
+    close(terminal);
+  }
 }

@@ -142,22 +142,11 @@ TEST_F(undo_stack_test, ALeaveThatFindsNoRoomDropsTheDrawingAndGoesOut) {
   }
 }
 
-namespace {
-
-// Whether the last alternate-screen sequence that the terminal got leaves it.
-bool screenLeft(const std::string& shown) {
-  const std::size_t enter = shown.rfind(kEnterScreen.substr(0, 8));
-  const std::size_t leave = shown.rfind(kLeaveScreen);
-  return leave != std::string::npos && (enter == std::string::npos || leave > enter);
-}
-
-}  // namespace
-
 // A Ctrl-C at any step of the rollback, before or after any call: the key
 // as the terminal takes it is a signal and, without NOFLSH, the drop of
-// what it has not shown yet. Once the player's mode is back, the drop takes
-// the leave sequence with it, and it goes out once more; without a Ctrl-C
-// it goes out once.
+// what it has not shown yet (here, a slow terminal, all that was written).
+// Once the player's mode is back, the drop takes the leave sequence with
+// it, and it goes out once more; without a Ctrl-C it goes out once.
 TEST_F(undo_stack_test, ACtrlCAtEachStepOfTheRollBackStillLeavesTheScreen) {
   sigset_t interrupt;
   sigemptyset(&interrupt);
@@ -167,7 +156,7 @@ TEST_F(undo_stack_test, ACtrlCAtEachStepOfTheRollBackStillLeavesTheScreen) {
   const auto ctrlC = [this] {
     raise(SIGINT);
     if ((mode().c_lflag & NOFLSH) == 0) {
-      tcflush(terminal_, TCOFLUSH);
+      shown();
     }
   };
   for (int step = 0; step <= 16; ++step) {
@@ -186,7 +175,7 @@ TEST_F(undo_stack_test, ACtrlCAtEachStepOfTheRollBackStillLeavesTheScreen) {
     calls.after = atStep;
     undo.rollBack();
     const std::string after = shown();
-    EXPECT_TRUE(screenLeft(after)) << after;
+    EXPECT_TRUE(after.ends_with(kLeaveScreen)) << after;
     EXPECT_TRUE(playersMode());
     if (step == 0) {
       EXPECT_EQ(after, std::string(kEnterScreen) + std::string(kLeaveScreen));

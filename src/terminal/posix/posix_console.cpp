@@ -120,6 +120,10 @@ posix_console::presence posix_console::settle() {
   do {
     interrupted_ = false;
     who_ = ask();
+    // With tostop the kernel stops a background game before it writes.
+    if (who_ == presence::background && passToForeground(false)) {
+      who_ = ask();
+    }
     if (who_ == presence::player) {
       foundPlayer();
       take();
@@ -231,8 +235,9 @@ bool posix_console::waitFor(int fd, short events, const timespec* timeout) {
 }
 
 // In the background, an empty read or write lets the kernel stop the game as
-// it stops any job that touches the terminal, until fg. False, with the
-// failure noted, when the kernel refuses it instead: no stop can come.
+// it stops any job that touches the terminal, until fg; the continue is
+// taken at once. False, with the failure noted, when the kernel refuses it
+// instead: no stop can come.
 bool posix_console::passToForeground(bool reading) {
   char none = 0;
   const ssize_t done =
@@ -241,7 +246,9 @@ bool posix_console::passToForeground(bool reading) {
     fail(io_failure{reading ? "read" : "write", errno});
     return false;
   }
-  return true;
+  const timespec now{0, 0};
+  waitFor(-1, 0, &now);
+  return !failure();
 }
 
 // After a read has passed to the foreground: had a stop come, only fg would

@@ -18,6 +18,9 @@ struct handler_state {
 handler_state shared;
 
 extern "C" void onEnding(int sig) {
+  if (shared.undo != nullptr) {
+    shared.undo->rollBack();
+  }
   // Raised again at its default action, the signal ends the game as soon as
   // it is let in below, and the shell sees the usual cause of death. Any
   // other signal waits, blocked, until then.
@@ -25,9 +28,6 @@ extern "C" void onEnding(int sig) {
   fallback.sa_handler = SIG_DFL;
   sigaction(sig, &fallback, nullptr);
   raise(sig);
-  if (shared.undo != nullptr) {
-    shared.undo->rollBack();
-  }
   sigset_t only;
   sigemptyset(&only);
   sigaddset(&only, sig);
