@@ -176,15 +176,17 @@ void signal_watch::stop() {
   struct sigaction watching {};
   sigaction(SIGTSTP, &stopping, &watching);
   raise(SIGTSTP);
-  // The wait lets in the stop alone, which then takes its default action
-  // there: the wait returns once the game is continued, or at once when the
-  // kernel drops the stop. The continue, and whatever else came, wait for
-  // the next wait.
-  sigset_t onlyTheStop;
-  sigprocmask(SIG_BLOCK, nullptr, &onlyTheStop);
-  sigdelset(&onlyTheStop, SIGTSTP);
+  // The wait lets in the stop, which takes its default action there, and
+  // the continue that ends it: the wait returns once the continue's handler
+  // has run, or at once when the kernel drops the stop. That continue is
+  // the stop's own; whatever else came waits for the next wait.
+  sigset_t stopAndContinue;
+  sigprocmask(SIG_BLOCK, nullptr, &stopAndContinue);
+  sigdelset(&stopAndContinue, SIGTSTP);
+  sigdelset(&stopAndContinue, SIGCONT);
   pollfd none{-1, 0, 0};
   const timespec now{0, 0};
-  calls_.ppoll(&none, 1, &now, &onlyTheStop);
+  calls_.ppoll(&none, 1, &now, &stopAndContinue);
+  shared.continued = 0;
   sigaction(SIGTSTP, &watching, nullptr);
 }

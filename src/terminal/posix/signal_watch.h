@@ -62,9 +62,9 @@ class signal_watch {
   // What the signals taken since the last call ask for.
   asked take();
   // Stops the game by SIGTSTP, as the shell's job that it is, inside the
-  // one wait; returns once it is continued, or at once where no stop can
-  // come (the kernel drops the stops of an orphaned process group). The
-  // terminal must be given back first.
+  // one wait; returns once it is continued (that continue is not noted
+  // again), or at once where no stop can come (the kernel drops the stops
+  // of an orphaned process group). The terminal must be given back first.
   void stop();
 
  private:
