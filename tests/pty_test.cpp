@@ -125,7 +125,8 @@ void redirect(const std::string& path, int fd, int flags) {
 // game's pid goes to the test, and the shell stays, idle.
 [[noreturn]] void startOrphan(int status, const game_start& start) {
   int gone[2];
-  if (pipe(gone) != 0) {
+  int told[2];
+  if (pipe(gone) != 0 || pipe(told) != 0) {
     _exit(1);
   }
   const pid_t middle = fork();
@@ -138,14 +139,16 @@ void redirect(const std::string& path, int fd, int flags) {
       }
       startGame(start);
     }
-    if (write(status, &game, sizeof game) != sizeof game) {
-      _exit(1);
-    }
-    _exit(0);
+    _exit(write(told[1], &game, sizeof game) == sizeof game ? 0 : 1);
   }
   close(gone[0]);
   close(gone[1]);
-  waitpid(middle, nullptr, 0);
+  pid_t game = -1;
+  // Once the middle one is gone, the game is the test's, the subreaper's.
+  if (read(told[0], &game, sizeof game) != sizeof game || waitpid(middle, nullptr, 0) != middle ||
+      write(status, &game, sizeof game) != sizeof game) {
+    _exit(1);
+  }
   for (;;) {
     pause();
   }
@@ -542,7 +545,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ending_signal{SIGINT, nullptr}, ending_signal{SIGQUIT, nullptr},
                     ending_signal{SIGTERM, nullptr}, ending_signal{SIGHUP, nullptr},
                     ending_signal{SIGUSR1, nullptr}, ending_signal{SIGALRM, nullptr},
-                    ending_signal{SIGPIPE, nullptr}, ending_signal{SIGXCPU, nullptr}));
+                    ending_signal{SIGPIPE, nullptr}, ending_signal{SIGXCPU, nullptr},
+                    ending_signal{SIGRTMIN + 1, nullptr}, ending_signal{SIGRTMAX, nullptr}));
 
 TEST_F(pty_test, CtrlZDuringAPauseGivesBackTheTerminalAndRedrawsWhenContinued) {
   startToFirstPause();
@@ -878,16 +882,23 @@ TEST_F(pty_test, BgAfterCtrlZDrawsNothingUntilFg) {
 // Output suspended with Ctrl-S, the game blocked in its write: a signal from
 // outside still ends it at once, by that signal, and the player's screen and
 // mode come back.
-class suspended_output_test : public pty_test, public testing::WithParamInterface<int> {};
+class suspended_output_test : public pty_test, public testing::WithParamInterface<int> {
+ protected:
+  // Suspends the output at the first pause and has the game draw more than
+  // the terminal then holds.
+  void suspendTheOutput() {
+    startToFirstPause();
+    type("\x13");  // Ctrl-S.
+    std::this_thread::sleep_for(milliseconds(50));
+    for (int i = 0; i < 20; ++i) {
+      type("x9\r");  // Screens to draw, more than the terminal holds while suspended.
+    }
+    std::this_thread::sleep_for(milliseconds(200));
+  }
+};
 
 TEST_P(suspended_output_test, ASignalStillEndsTheGame) {
-  startToFirstPause();
-  type("\x13");  // Ctrl-S.
-  std::this_thread::sleep_for(milliseconds(50));
-  for (int i = 0; i < 20; ++i) {
-    type("x9\r");  // Screens to draw, more than the terminal holds while suspended.
-  }
-  std::this_thread::sleep_for(milliseconds(200));
+  suspendTheOutput();
   ASSERT_EQ(kill(-game(), GetParam()), 0);
   EXPECT_EQ(gameState(), std::string("killed by ") + strsignal(GetParam()));
   EXPECT_TRUE(waitFor(kLeaveScreen));
@@ -895,6 +906,32 @@ TEST_P(suspended_output_test, ASignalStillEndsTheGame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, suspended_output_test, testing::Values(SIGTERM, SIGHUP, SIGINT));
+
+// The same for a game that cannot open its terminal anew by name: another
+// user's, on the test's pseudo-terminal, which only its owner and group may
+// open. The leave goes out through the game's own descriptor; a second
+// signal on the way changes nothing.
+class unreopenable_terminal_test : public suspended_output_test {
+ protected:
+  unreopenable_terminal_test() { start_.user = 65534; }  // nobody
+};
+
+TEST_P(unreopenable_terminal_test, ASignalStillEndsTheGame) {
+  if (geteuid() != 0) {
+    GTEST_SKIP() << "only root can play as another user";
+  }
+  struct stat terminal {};
+  ASSERT_EQ(stat(ptsname(master_), &terminal), 0);
+  ASSERT_EQ(terminal.st_mode & (S_IROTH | S_IWOTH), 0U) << "anyone may open the terminal";
+  suspendTheOutput();
+  ASSERT_EQ(kill(-game(), GetParam()), 0);
+  kill(-game(), GetParam());
+  EXPECT_EQ(gameState(), std::string("killed by ") + strsignal(GetParam()));
+  EXPECT_TRUE(waitFor(kLeaveScreen));
+  EXPECT_TRUE(sameMode(mode(), initial_));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, unreopenable_terminal_test, testing::Values(SIGTERM, SIGINT));
 
 // With room for only a few descriptors the game does without its wake pipe:
 // a resize still draws the screen again, and never kills the game.
@@ -968,4 +1005,136 @@ TEST_F(non_blocking_terminal_test, PlaysAndPausesAsUsual) {
   type("x");
   ASSERT_TRUE(waitFor("0 Exit Game\r\n"));
   quitAtThePrompt();
+}
+
+// Waiting costs nothing: two seconds at a pause and at a question take
+// almost no processor time.
+TEST_F(pty_test, WaitingAtAPauseAndAtAQuestionCostsNothing) {
+  startToFirstPause();
+  const long atThePause = cpuTicks(game());
+  EXPECT_EQ(outputWithin(milliseconds(2000)), "") << "the pause did not wait";
+  EXPECT_LT(cpuTicks(game()) - atThePause, 5) << "the pause spins instead of waiting";
+  type("x");
+  ASSERT_TRUE(waitFor("0 Exit Game\r\n"));
+  const long atTheQuestion = cpuTicks(game());
+  EXPECT_EQ(outputWithin(milliseconds(2000)), "");
+  EXPECT_LT(cpuTicks(game()) - atTheQuestion, 5) << "the question spins instead of waiting";
+  quitAtThePrompt();
+}
+
+// A stop from outside that the game cannot see coming (SIGSTOP), at a pause,
+// while the shell puts its own mode back on the terminal: after fg the game
+// takes its screen and its key mode again, and the pause takes a key
+// without Enter.
+TEST_F(pty_test, AStopFromOutsideAtAPauseTakesKeyModeAgainAfterFg) {
+  startToFirstPause();
+  ASSERT_EQ(kill(-game(), SIGSTOP), 0);
+  EXPECT_EQ(gameState(), std::string("stopped by ") + strsignal(SIGSTOP));
+  ASSERT_EQ(tcsetattr(master_, TCSANOW, &initial_), 0);
+  continueGame();
+  ASSERT_TRUE(waitFor(kLeaveScreen + kEnterScreen + kClear +
+                      "STAGE1\r\nYour opponent, a Level 1 Swordsman.\r\n" + kPausePrompt));
+  ASSERT_TRUE(pauseHoldsTerminal()) << "no key mode after fg";
+  type("x");
+  ASSERT_TRUE(waitFor("0 Exit Game\r\n"));
+  quitAtThePrompt();
+}
+
+// Input on one terminal, output on another: no player, so the output
+// terminal gets a plain transcript and the input terminal nothing but the
+// echo of what is typed. A signal leaves both as they were.
+class two_terminals_test : public pty_test {
+ protected:
+  two_terminals_test() {
+    EXPECT_EQ(openpty(&otherMaster_, &otherTerminal_, nullptr, nullptr, nullptr), 0);
+    fcntl(otherMaster_, F_SETFL, O_NONBLOCK);
+    start_.output = ptsname(otherMaster_);
+  }
+  ~two_terminals_test() override {
+    close(otherMaster_);
+    close(otherTerminal_);
+  }
+
+  // What the output terminal has shown, once the text has come.
+  std::string shownThereOnce(const std::string& text) {
+    const auto deadline = steady_clock::now() + kPatience;
+    while (there_.find(text) == std::string::npos && steady_clock::now() < deadline) {
+      pollfd ready{otherMaster_, POLLIN, 0};
+      if (poll(&ready, 1, 50) == 1) {
+        char buffer[4096];
+        const ssize_t got = read(otherMaster_, buffer, sizeof buffer);
+        there_.append(buffer, got > 0 ? static_cast<std::size_t>(got) : 0);
+      }
+    }
+    return there_;
+  }
+
+  int otherMaster_ = -1;
+  int otherTerminal_ = -1;
+  std::string there_;
+};
+
+TEST_F(two_terminals_test, GetAPlainTranscriptAndAreLeftAsTheyWere) {
+  termios other{};
+  ASSERT_EQ(tcgetattr(otherMaster_, &other), 0);
+  ASSERT_NE(shownThereOnce("Please input player's name: ").find("name: "), std::string::npos);
+  type("Hero\r");
+  shownThereOnce("3 Mage");
+  type("1\r");
+  // The pause waits for nothing: the command prompt follows at once.
+  const std::string shown = shownThereOnce("0 Exit Game\r\n");
+  ASSERT_NE(shown.find("0 Exit Game\r\n"), std::string::npos) << shown;
+  ASSERT_EQ(kill(-game(), SIGTERM), 0);
+  EXPECT_EQ(gameState(), std::string("killed by ") + strsignal(SIGTERM));
+  EXPECT_EQ(shown.find('\x1b'), std::string::npos) << "an escape sequence on the output terminal";
+  EXPECT_EQ(outputWithin(milliseconds(50)).find('\x1b'), std::string::npos);
+  EXPECT_EQ(screen_.find('\x1b'), std::string::npos) << "the input terminal got " << screen_;
+  EXPECT_TRUE(sameMode(mode(), initial_));
+  termios now{};
+  ASSERT_EQ(tcgetattr(otherMaster_, &now), 0);
+  EXPECT_TRUE(sameMode(now, other));
+}
+
+// "(sh -c 'arena </dev/tty' &)": the game in the background of its terminal,
+// in an orphaned group, which no stop can reach. It is no player: it writes
+// its question once, plainly, and its first read fails at once, ending the
+// game with the read error and status 1, with no time spent waiting.
+class orphaned_game_test : public pty_test {
+ protected:
+  orphaned_game_test() {
+    start_.orphaned = true;
+    start_.background = true;
+  }
+
+  // The game's pid, from the shell's part.
+  pid_t orphan() {
+    pid_t game = -1;
+    pollfd ready{status_, POLLIN, 0};
+    if (poll(&ready, 1, static_cast<int>(kPatience.count())) != 1 ||
+        read(status_, &game, sizeof game) != sizeof game) {
+      return -1;
+    }
+    return game;
+  }
+};
+
+TEST_F(orphaned_game_test, EndsAtItsFirstReadWithAReadError) {
+  const pid_t game = orphan();
+  ASSERT_GT(game, 0);
+  ASSERT_TRUE(waitFor("Please input player's name: "));
+  const auto asked = steady_clock::now();  // The game reads right after its question.
+  int status = 0;
+  rusage used{};
+  ASSERT_EQ(wait4(game, &status, 0, &used), game);
+  const auto ended = std::chrono::duration_cast<std::chrono::microseconds>(steady_clock::now() - asked);
+  ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  outputWithin(milliseconds(50));
+  EXPECT_EQ(screen_, "Please input player's name: \r\narena: read error: Input/output error\r\n");
+  const long cpuMicroseconds = (used.ru_utime.tv_sec + used.ru_stime.tv_sec) * 1000000L +
+                               used.ru_utime.tv_usec + used.ru_stime.tv_usec;
+  EXPECT_LT(cpuMicroseconds, 50000) << "the game spent processor time waiting";
+  RecordProperty("ended_after_question_us", std::to_string(ended.count()));
+  RecordProperty("cpu_us", std::to_string(cpuMicroseconds));
+  EXPECT_TRUE(sameMode(mode(), initial_));
 }

@@ -248,7 +248,7 @@ bool posix_console::passToForeground(bool reading) {
   }
   const timespec now{0, 0};
   waitFor(-1, 0, &now);
-  return !failure();
+  return true;
 }
 
 // After a read has passed to the foreground: had a stop come, only fg would
