@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -439,7 +440,6 @@ class pty_test : public testing::Test {
   std::string screen_;
   std::size_t mark_ = 0;
 
- private:
   bool readSome(milliseconds time) {
     pollfd ready{master_, POLLIN, 0};
     if (poll(&ready, 1, static_cast<int>(time.count())) != 1) {
@@ -1137,4 +1137,248 @@ TEST_F(orphaned_game_test, EndsAtItsFirstReadWithAReadError) {
   RecordProperty("ended_after_question_us", std::to_string(ended.count()));
   RecordProperty("cpu_us", std::to_string(cpuMicroseconds));
   EXPECT_TRUE(sameMode(mode(), initial_));
+}
+
+namespace {
+
+// The game held under ptrace and let go one system call stop at a time, an
+// entry or an exit; every signal that comes to it is passed on. The game is
+// the test's descendant, as ptrace wants where it is allowed at all.
+class syscall_stepper {
+ public:
+  // Stops the game where it is.
+  explicit syscall_stepper(pid_t game) : game_(game) {
+    attached_ = ptrace(PTRACE_SEIZE, game, nullptr, PTRACE_O_TRACESYSGOOD) == 0 &&
+                ptrace(PTRACE_INTERRUPT, game, nullptr, nullptr) == 0 && stopped();
+  }
+  // Lets the game go on by itself.
+  ~syscall_stepper() {
+    if (attached_ && !ended_) {
+      ptrace(PTRACE_DETACH, game_, nullptr, signal_);
+    }
+  }
+  syscall_stepper(const syscall_stepper&) = delete;
+  syscall_stepper& operator=(const syscall_stepper&) = delete;
+
+  bool attached() const { return attached_; }
+
+  // To the next system call stop; false once the game has ended.
+  bool step() {
+    for (;;) {
+      if (ptrace(PTRACE_SYSCALL, game_, nullptr, signal_) != 0) {
+        return false;
+      }
+      signal_ = 0;
+      if (!stopped()) {
+        return false;
+      }
+      if (syscallStop_) {
+        return true;
+      }
+
+    }
+  }
+
+  // At an entry: the call's number and its arguments.
+  bool atEntry(long number) const {
+    __ptrace_syscall_info info{};
+    return ptrace(PTRACE_GET_SYSCALL_INFO, game_, sizeof info, &info) > 0 &&
+           info.op == PTRACE_SYSCALL_INFO_ENTRY && info.entry.nr == static_cast<__uint64_t>(number);
+  }
+  // At the entry of a wait with no end: ppoll with no time limit, or poll
+  // with a negative one.
+  bool atWaitWithoutEnd() const {
+    __ptrace_syscall_info info{};
+    if (ptrace(PTRACE_GET_SYSCALL_INFO, game_, sizeof info, &info) <= 0 ||
+        info.op != PTRACE_SYSCALL_INFO_ENTRY) {
+      return false;
+    }
+#ifdef SYS_poll
+    if (info.entry.nr == SYS_poll) {
+      return static_cast<int>(static_cast<std::uint32_t>(info.entry.args[2])) < 0;
+    }
+#endif
+    return info.entry.nr == SYS_ppoll && info.entry.args[2] == 0;
+  }
+  bool atExit() const {
+    __ptrace_syscall_info info{};
+    return ptrace(PTRACE_GET_SYSCALL_INFO, game_, sizeof info, &info) > 0 &&
+           info.op == PTRACE_SYSCALL_INFO_EXIT;
+  }
+
+ private:
+  // Waits for the next stop of the game: a system call stop, the stop that
+  // attaching asked for, or a signal to pass on.
+  bool stopped() {
+    int status = 0;
+    if (waitpid(game_, &status, __WALL) != game_ || !WIFSTOPPED(status)) {
+      ended_ = true;
+      return false;
+    }
+    syscallStop_ = WSTOPSIG(status) == (SIGTRAP | 0x80);
+    if (!syscallStop_ && (status >> 16) != PTRACE_EVENT_STOP) {
+      signal_ = WSTOPSIG(status);
+    }
+    return true;
+  }
+
+  pid_t game_;
+  bool attached_ = false;
+  bool ended_ = false;
+  bool syscallStop_ = false;
+  int signal_ = 0;  // To pass on when the game goes on.
+};
+
+// Whether the process has the signal waiting, as /proc shows it.
+bool hasWaiting(pid_t pid, int sig) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  const unsigned long long bit = 1ULL << (sig - 1);
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("SigPnd:", 0) == 0 || line.rfind("ShdPnd:", 0) == 0) {
+      if ((std::stoull(line.substr(7), nullptr, 16) & bit) != 0) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+// The game stepped through its system calls, with few descriptors, so that
+// no wake pipe could help.
+class stepped_test : public pty_test {
+ protected:
+  stepped_test() { start_.openFiles = 5; }
+
+  void SetUp() override {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer needs descriptors of its own";
+#endif
+    pty_test::SetUp();
+  }
+
+  // Reads everything that the game has written so far.
+  void readAll() {
+    while (readSome(milliseconds(0))) {
+    }
+    mark_ = screen_.size();
+  }
+};
+
+// A resize that comes at any one step of the game between two waits, even
+// the very last before it waits again, draws the screen again: a resize is
+// never lost.
+TEST_F(stepped_test, AResizeAtAnyStepIsDrawn) {
+  startToFirstPause();
+  if (!seesSystemCalls()) {
+    GTEST_SKIP() << "the game's system calls are hidden (ptrace is denied here)";
+  }
+  const std::string redrawn =
+      kClear + "STAGE1\r\nYour opponent, a Level 1 Swordsman.\r\n" + kPausePrompt;
+  bool covered = false;
+  for (int step = 1; step < 100 && !covered; ++step) {
+    SCOPED_TRACE("the second resize at step " + std::to_string(step));
+    {
+      syscall_stepper stepper(game());
+      ASSERT_TRUE(stepper.attached());
+      resize(static_cast<unsigned short>(30 + step % 2), 90);
+      bool drew = false;
+      covered = true;
+      for (int at = 1;; ++at) {
+        ASSERT_TRUE(stepper.step());
+        if (at == step) {
+          readAll();
+          resize(40, static_cast<unsigned short>(100 + step % 2));
+          covered = false;
+        }
+        drew = drew || stepper.atEntry(SYS_write);
+        if (drew && stepper.atWaitWithoutEnd()) {
+          break;  // Back at its wait.
+        }
+      }
+    }
+    if (!covered) {
+      ASSERT_TRUE(waitFor(redrawn)) << "the second resize was lost";
+    }
+  }
+  type("x");
+  ASSERT_TRUE(waitFor("0 Exit Game\r\n"));
+  quitAtThePrompt();
+}
+
+// Two Ctrl-C keys, the second right after the player's mode is back while
+// the first gives the terminal back, at a terminal slow to show what it gets
+// (more is waiting than its line discipline holds): the second Ctrl-C drops
+// what the terminal has not shown, but the game's screen is still left.
+TEST_F(pty_test, ASecondCtrlCRightAfterTheModeIsBackStillLeavesTheScreen) {
+  startToFirstPause();
+  if (!seesSystemCalls()) {
+    GTEST_SKIP() << "the game's system calls are hidden (ptrace is denied here)";
+  }
+  const pid_t player = game();
+  bool second = false;
+  {
+    syscall_stepper stepper(player);
+    ASSERT_TRUE(stepper.attached());
+    const int other = open(ptsname(master_), O_WRONLY | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(other, 0);
+    const std::string unshown(8192, '.');  // Another program's output, not shown yet.
+    ASSERT_GT(write(other, unshown.data(), unshown.size()), 4096);
+    close(other);
+    type("\x03");
+    while (!second && stepper.step()) {
+      if (stepper.atExit() && sameMode(mode(), initial_)) {
+        type("\x03");
+        const auto deadline = steady_clock::now() + kPatience;
+        while (!hasWaiting(player, SIGINT) && steady_clock::now() < deadline) {
+          std::this_thread::sleep_for(milliseconds(1));
+        }
+        second = true;
+      }
+    }
+  }
+  ASSERT_TRUE(second) << "the player's mode never came back";
+  EXPECT_EQ(gameState(), std::string("killed by ") + strsignal(SIGINT));
+  outputWithin(milliseconds(100));
+  const std::size_t left = screen_.rfind(kLeaveScreen);
+  ASSERT_NE(left, std::string::npos) << "the game's screen was never left";
+  EXPECT_EQ(screen_.find(kEnterScreen, left), std::string::npos);
+  EXPECT_TRUE(sameMode(mode(), initial_));
+}
+
+// A key that another reader of the terminal takes between the pause's wait
+// and its read: the read finds nothing, which is no error, and the pause
+// waits on for a key of its own.
+TEST_F(stepped_test, AKeyThatAnotherReaderTakesFirstLeavesThePauseWaiting) {
+  startToFirstPause();
+  if (!seesSystemCalls()) {
+    GTEST_SKIP() << "the game's system calls are hidden (ptrace is denied here)";
+  }
+  const int other = open(ptsname(master_), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+  ASSERT_GE(other, 0);
+  {
+    syscall_stepper stepper(game());
+    ASSERT_TRUE(stepper.attached());
+    type("x");
+    bool taken = false;
+    while (!taken && stepper.step()) {
+      if (stepper.atEntry(SYS_read)) {
+        char key = 0;
+        const auto deadline = steady_clock::now() + kPatience;
+        while (read(other, &key, 1) != 1 && steady_clock::now() < deadline) {
+          std::this_thread::sleep_for(milliseconds(1));
+        }
+        taken = key == 'x';
+      }
+    }
+    ASSERT_TRUE(taken) << "the other reader found no key";
+  }
+  close(other);
+  EXPECT_EQ(outputWithin(milliseconds(200)), "") << "the pause ended without a key";
+  pollfd ready{status_, POLLIN, 0};
+  EXPECT_EQ(poll(&ready, 1, 0), 0) << "the game ended: " << gameState();
+  type("y");
+  ASSERT_TRUE(waitFor("0 Exit Game\r\n"));
+  quitAtThePrompt();
 }
