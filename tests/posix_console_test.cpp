@@ -303,9 +303,7 @@ TEST_F(terminal_console_test, EveryWriteThatFindsNoRoomWaitsForIt) {
   calls_.failAt(call::write, 4, EAGAIN);
   calls_.writeLimit = 5;
   int waitsForRoom = 0;
-  calls_.before = [&](call what, int /*nth*/) {
-    waitsForRoom += what == call::ppoll ? 1 : 0;
-  };
+  calls_.before = [&](call what, int /*nth*/) { waitsForRoom += what == call::ppoll ? 1 : 0; };
   {
     posix_console con(terminal_, terminal_, "dumb", calls_);
     con.out() << "Please choose a job: 1 Swordsman, 2 Archer, 3 Mage" << std::endl;
@@ -319,8 +317,8 @@ TEST_F(terminal_console_test, EveryWriteThatFindsNoRoomWaitsForIt) {
 // An interrupted call is made again, wherever the interruption comes: the
 // game plays exactly as without it.
 TEST_F(terminal_console_test, InterruptedCallsAreMadeAgain) {
-  const call kCalls[] = {call::read,      call::write,    call::ppoll,    call::tcgetattr,
-                         call::tcsetattr, call::tcgetpgrp};
+  const call kCalls[] = {call::read,      call::write,     call::ppoll,
+                         call::tcgetattr, call::tcsetattr, call::tcgetpgrp};
   for (const call interrupted : kCalls) {
     SCOPED_TRACE(static_cast<int>(interrupted));
     scripted_system_calls calls;
@@ -441,6 +439,7 @@ TEST_F(terminal_console_test, TheLineIsEndedOnlyAtTheEndOfInput) {
       }
       EXPECT_EQ(con.close(), std::nullopt);
     }
-    EXPECT_EQ(shown(), inputEnds ? "Please input player's name: \r\n" : "Please input player's name: ");
+    EXPECT_EQ(shown(),
+              inputEnds ? "Please input player's name: \r\n" : "Please input player's name: ");
   }
 }

@@ -17,8 +17,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdint>
 #include <csignal>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -90,8 +90,8 @@ void redirect(const std::string& path, int fd, int flags) {
 
 [[noreturn]] void startGame(const game_start& start) {
   setpgid(0, 0);
-  if (start.user != 0 && (setgroups(0, nullptr) != 0 || setgid(start.user) != 0 ||
-                          setuid(start.user) != 0)) {
+  if (start.user != 0 &&
+      (setgroups(0, nullptr) != 0 || setgid(start.user) != 0 || setuid(start.user) != 0)) {
     _exit(125);
   }
   if (!start.background) {
@@ -1126,7 +1126,8 @@ TEST_F(orphaned_game_test, EndsAtItsFirstReadWithAReadError) {
   int status = 0;
   rusage used{};
   ASSERT_EQ(wait4(game, &status, 0, &used), game);
-  const auto ended = std::chrono::duration_cast<std::chrono::microseconds>(steady_clock::now() - asked);
+  const auto ended =
+      std::chrono::duration_cast<std::chrono::microseconds>(steady_clock::now() - asked);
   ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
   EXPECT_EQ(WEXITSTATUS(status), 1);
   outputWithin(milliseconds(50));
@@ -1175,7 +1176,6 @@ class syscall_stepper {
       if (syscallStop_) {
         return true;
       }
-
     }
   }
 

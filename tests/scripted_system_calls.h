@@ -25,7 +25,18 @@
 // their way allocates.
 class scripted_system_calls : public system_calls {
  public:
-  enum class call { read, write, ppoll, tcgetattr, tcsetattr, tcflush, tcgetpgrp, getFlags, setFlags, fstat };
+  enum class call {
+    read,
+    write,
+    ppoll,
+    tcgetattr,
+    tcsetattr,
+    tcflush,
+    tcgetpgrp,
+    getFlags,
+    setFlags,
+    fstat
+  };
   enum class owner { game, other, real };  // Whose process group tcgetpgrp names.
 
   // The nth call of what (the first is 1) is not made: it returns result,
@@ -44,8 +55,8 @@ class scripted_system_calls : public system_calls {
 
   owner foreground = owner::game;
   std::size_t writeLimit = static_cast<std::size_t>(-1);  // The most bytes that one write takes.
-  std::function<void(call, int nth)> before;               // Runs before every call,
-  std::function<void(call, int nth)> after;                // and after it.
+  std::function<void(call, int nth)> before;              // Runs before every call,
+  std::function<void(call, int nth)> after;               // and after it.
 
   ssize_t read(int fd, void* into, std::size_t size) override {
     return made(call::read, [&] { return ::read(fd, into, size); });

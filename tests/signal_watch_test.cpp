@@ -89,11 +89,10 @@ TEST(signal_watch_test, AsynchronousSignalsWaitForTheWaitAndNoOtherDoes) {
     int sig;
     bool waits;
   } kCases[] = {
-      {SIGINT, true},    {SIGQUIT, true},       {SIGTERM, true},  {SIGHUP, true},
-      {SIGTSTP, true},   {SIGCONT, true},       {SIGWINCH, true}, {SIGALRM, true},
-      {SIGPIPE, true},   {SIGRTMIN, true},      {SIGRTMAX, true}, {SIGRTMIN + 3, true},
-      {SIGSEGV, false},  {SIGBUS, false},       {SIGFPE, false},  {SIGILL, false},
-      {SIGABRT, false},  {SIGTTIN, false},      {SIGTTOU, false}, {SIGCHLD, false},
+      {SIGINT, true},   {SIGQUIT, true},      {SIGTERM, true},  {SIGHUP, true},   {SIGTSTP, true},
+      {SIGCONT, true},  {SIGWINCH, true},     {SIGALRM, true},  {SIGPIPE, true},  {SIGRTMIN, true},
+      {SIGRTMAX, true}, {SIGRTMIN + 3, true}, {SIGSEGV, false}, {SIGBUS, false},  {SIGFPE, false},
+      {SIGILL, false},  {SIGABRT, false},     {SIGTTIN, false}, {SIGTTOU, false}, {SIGCHLD, false},
   };
   {
     const std::unique_ptr<signal_watch> watch = signal_watch::start(posixSystemCalls());
@@ -297,8 +296,7 @@ TEST(signal_watch_test, ASecondCtrlCAtEachStepOfTheLeaveStillGivesTheScreenBack)
     const std::string shown = allShown(master);
     const std::size_t leave = shown.rfind("\x1b[?1049l");
     EXPECT_NE(leave, std::string::npos) << shown;
-    EXPECT_EQ(shown.find("\x1b[?1049h", leave == std::string::npos ? 0 : leave),
-              std::string::npos)
+    EXPECT_EQ(shown.find("\x1b[?1049h", leave == std::string::npos ? 0 : leave), std::string::npos)
         << shown;
     termios now{};
     tcgetattr(terminal, &now);

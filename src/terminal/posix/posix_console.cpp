@@ -211,7 +211,8 @@ void posix_console::drawAgain() {
 // way, so that what the game wants of it is to be taken again.
 bool posix_console::waitFor(int fd, short events, const timespec* timeout) {
   pollfd ready{fd, events, 0};
-  const int found = watch_ ? watch_->wait(ready, timeout) : calls_.ppoll(&ready, 1, timeout, nullptr);
+  const int found =
+      watch_ ? watch_->wait(ready, timeout) : calls_.ppoll(&ready, 1, timeout, nullptr);
   if (found < 0 && errno != EINTR) {
     fail(io_failure{(events & POLLIN) != 0 ? "read" : "write", errno});
     return true;
@@ -240,8 +241,8 @@ bool posix_console::waitFor(int fd, short events, const timespec* timeout) {
 // instead: no stop can come.
 bool posix_console::passToForeground(bool reading) {
   char none = 0;
-  const ssize_t done =
-      again([&] { return reading ? calls_.read(inFd_, &none, 0) : calls_.write(outFd_, &none, 0); });
+  const ssize_t done = again(
+      [&] { return reading ? calls_.read(inFd_, &none, 0) : calls_.write(outFd_, &none, 0); });
   if (done < 0) {
     fail(io_failure{reading ? "read" : "write", errno});
     return false;
@@ -353,7 +354,8 @@ std::size_t posix_console::read(char* into, std::size_t size) {
     }
     const io_result got = readNow(into, size);
     if (got.done >= 0) {
-      return static_cast<std::size_t>(got.done);  // A read of nothing, in line mode: the end of input.
+      return static_cast<std::size_t>(
+          got.done);  // A read of nothing, in line mode: the end of input.
     }
     if (got.error != EINTR && got.error != EAGAIN && got.error != EWOULDBLOCK) {
       fail(io_failure{"read", got.error});

@@ -45,9 +45,9 @@ constexpr std::array kSynchronous = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, S
 // Every other signal whose default action ends or stops the game and that
 // can be caught, and the two that ask for a redraw; never SIGTTIN or SIGTTOU.
 std::vector<int> asynchronousSignals() {
-  std::vector<int> signals = {SIGHUP,  SIGINT,  SIGQUIT, SIGUSR1,   SIGUSR2, SIGPIPE,
-                              SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ,   SIGVTALRM,
-                              SIGPROF, SIGTSTP, SIGCONT, SIGWINCH};
+  std::vector<int> signals = {SIGHUP,    SIGINT,  SIGQUIT, SIGUSR1, SIGUSR2,
+                              SIGPIPE,   SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ,
+                              SIGVTALRM, SIGPROF, SIGTSTP, SIGCONT, SIGWINCH};
 #ifdef SIGSTKFLT
   signals.push_back(SIGSTKFLT);
 #endif

@@ -74,8 +74,8 @@ class signal_watch {
   system_calls& calls_;
   undo_stack undo_;
   std::vector<std::pair<int, struct sigaction>> previous_;  // The signals taken over, as they were.
-  sigset_t blocked_{};  // The asynchronous signals taken over.
-  sigset_t before_{};   // The mask the game started with, let in by the wait.
+  sigset_t blocked_{};                                      // The asynchronous signals taken over.
+  sigset_t before_{};                 // The mask the game started with, let in by the wait.
   std::unique_ptr<char[]> altStack_;  // Where the handlers run, even when the stack is spent.
   stack_t previousAltStack_{};
 };
