@@ -16,7 +16,7 @@
 #include <thread>
 
 #include "scripted_system_calls.h"
-#include "terminal/screen_controls.h"
+#include "terminal_mode.h"
 
 namespace {
 
@@ -160,11 +160,6 @@ namespace {
 
 using call = scripted_system_calls::call;
 
-bool sameMode(const termios& a, const termios& b) {
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
-         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
-}
-
 // The console at a pseudo-terminal that is not the test's own: the system's
 // calls go through a double, which puts the game in the terminal's
 // foreground unless a test says otherwise.
@@ -212,6 +207,10 @@ class terminal_console_test : public testing::Test {
 };
 
 const std::string kPrompt = "Press any key to continue . . . ";
+// A player's stage and pause in the game's screen, then the player's screen
+// with the last screen on it.
+const std::string kPausedAndLeft =
+    "\x1b[?1049h\x1b[HSTAGE1\r\n" + kPrompt + "\r\n\x1b[?1049lSTAGE1\r\n" + kPrompt + "\r\n";
 
 }  // namespace
 
@@ -241,8 +240,7 @@ TEST_F(terminal_console_test, APlayersPauseTakesKeyModeAndGivesEverythingBack) {
   EXPECT_NE(atTheWait.c_lflag & NOFLSH, 0U);
   EXPECT_EQ(atTheWait.c_cc[VMIN], 0);
   EXPECT_EQ(flagsAtTheWait, flags_) << "the shell's description was left non-blocking";
-  EXPECT_EQ(shown(), std::string(kEnterScreen) + "STAGE1\r\n" + kPrompt + "\r\n" +
-                         std::string(kLeaveScreen) + "STAGE1\r\n" + kPrompt + "\r\n");
+  EXPECT_EQ(shown(), kPausedAndLeft);
   expectGivenBack();
 }
 
@@ -336,8 +334,7 @@ TEST_F(terminal_console_test, InterruptedCallsAreMadeAgain) {
       con.pause();
       EXPECT_EQ(con.close(), std::nullopt);
     }
-    EXPECT_EQ(shown(), std::string(kEnterScreen) + "STAGE1\r\n" + kPrompt + "\r\n" +
-                           std::string(kLeaveScreen) + "STAGE1\r\n" + kPrompt + "\r\n");
+    EXPECT_EQ(shown(), kPausedAndLeft);
     expectGivenBack();
   }
 }

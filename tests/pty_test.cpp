@@ -28,6 +28,8 @@
 #include <thread>
 #include <vector>
 
+#include "terminal_mode.h"
+
 namespace {
 
 using std::chrono::milliseconds;
@@ -224,12 +226,6 @@ int processesInSession(pid_t leader) {
     }
   }
   return count;
-}
-
-bool sameMode(const termios& a, const termios& b) {
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
-         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 &&
-         cfgetispeed(&a) == cfgetispeed(&b) && cfgetospeed(&a) == cfgetospeed(&b);
 }
 
 class pty_test : public testing::Test {

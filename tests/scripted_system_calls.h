@@ -50,7 +50,7 @@ class scripted_system_calls : public system_calls {
   int count(call what) const { return counts_.at(static_cast<std::size_t>(what)); }
   // The calls so far, in order.
   std::vector<call> calls() const {
-    return std::vector<call>(log_.begin(), log_.begin() + static_cast<long>(logged_));
+    return {log_.begin(), log_.begin() + static_cast<long>(logged_)};
   }
 
   owner foreground = owner::game;

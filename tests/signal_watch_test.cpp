@@ -14,6 +14,7 @@
 
 #include "scripted_system_calls.h"
 #include "terminal/posix/posix_console.h"
+#include "terminal_mode.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ signal_watch::asked waitNotAtAll(signal_watch& watch) {
   pollfd none{-1, 0, 0};
   const timespec now{0, 0};
   watch.wait(none, &now);
-  return watch.take();
+  return signal_watch::take();
 }
 
 }  // namespace
@@ -300,7 +301,7 @@ TEST(signal_watch_test, ASecondCtrlCAtEachStepOfTheLeaveStillGivesTheScreenBack)
         << shown;
     termios now{};
     tcgetattr(terminal, &now);
-    EXPECT_EQ(std::memcmp(&now, &player, sizeof now), 0) << "not the player's mode";
+    EXPECT_TRUE(sameMode(now, player)) << "not the player's mode";
     close(master);
     close(terminal);
   }

@@ -11,6 +11,7 @@
 
 #include "scripted_system_calls.h"
 #include "terminal/screen_controls.h"
+#include "terminal_mode.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ class undo_stack_test : public testing::Test {
   bool playersMode() const {
     termios now{};
     tcgetattr(terminal_, &now);
-    return std::memcmp(&now, &player_, sizeof now) == 0;
+    return sameMode(now, player_);
   }
   termios mode() const {
     termios now{};

@@ -221,7 +221,7 @@ bool posix_console::waitFor(int fd, short events, const timespec* timeout) {
   if (!watch_) {
     return true;
   }
-  const signal_watch::asked came = watch_->take();
+  const signal_watch::asked came = signal_watch::take();
   redrawWanted_ = redrawWanted_ || came.resized || came.continued;
   if (came.stop) {
     giveBack();

@@ -60,7 +60,7 @@ class signal_watch {
   // until timeout (nullptr: none). Its result and errno are ppoll's.
   int wait(pollfd& ready, const timespec* timeout);
   // What the signals taken since the last call ask for.
-  asked take();
+  static asked take();
   // Stops the game by SIGTSTP, as the shell's job that it is, inside the
   // one wait; returns once it is continued (that continue is not noted
   // again), or at once where no stop can come (the kernel drops the stops
