@@ -124,7 +124,9 @@ TEST(screen_buffer_test, AfterAFailedDeliveryDropsEverything) {
   std::ostream out(&buffer);
   out << "lost";
   EXPECT_FALSE(buffer.deliver());
-  out << "also lost";
+  out << "also lost\n";
+  EXPECT_EQ(buffer.screen(), "lost") << "output was still kept after the failure";
+  EXPECT_FALSE(buffer.atLineStart());
   EXPECT_FALSE(buffer.deliver());
   EXPECT_TRUE(buffer.failed());
   EXPECT_TRUE(to.made.empty());

@@ -116,12 +116,10 @@ class scripted_system_calls : public system_calls {
       before(what, nth);
     }
     decltype(real()) result{};
-    const script* scripted = nullptr;
-    for (const script& s : scripts_) {
-      if (s.what == what && s.nth == nth) {
-        scripted = &s;
-      }
-    }
+    const auto found = std::find_if(scripts_.begin(), scripts_.end(), [&](const script& s) {
+      return s.what == what && s.nth == nth;
+    });
+    const script* scripted = found == scripts_.end() ? nullptr : &*found;
     int error = 0;
     if (scripted != nullptr) {
       result = static_cast<decltype(real())>(scripted->result);

@@ -118,7 +118,8 @@ TEST(signal_watch_test, ASignalIsTakenInTheWaitAlone) {
   const std::unique_ptr<signal_watch> watch = signal_watch::start(posixSystemCalls());
   ASSERT_TRUE(watch);
   raise(SIGWINCH);
-  const signal_watch::asked before = watch->take();
+  // cppcheck-suppress unreachableCode ; raise returns: the signal waits, blocked.
+  const signal_watch::asked before = signal_watch::take();
   EXPECT_FALSE(before.resized) << "a resize was taken outside the wait";
   const signal_watch::asked taken = waitNotAtAll(*watch);
   EXPECT_TRUE(taken.resized);
@@ -126,6 +127,7 @@ TEST(signal_watch_test, ASignalIsTakenInTheWaitAlone) {
   const signal_watch::asked again = waitNotAtAll(*watch);
   EXPECT_FALSE(again.resized || again.continued || again.stop) << "a signal was noted twice";
   raise(SIGCONT);
+  // cppcheck-suppress unreachableCode ; raise returns: the signal waits, blocked.
   EXPECT_TRUE(waitNotAtAll(*watch).continued);
 }
 
@@ -245,6 +247,7 @@ std::string allShown(int master) {
   int steps = 0;
   const auto ctrlC = [master, terminal] {
     raise(SIGINT);
+    // cppcheck-suppress unreachableCode ; raise returns: the signal waits, blocked.
     termios now{};
     tcgetattr(terminal, &now);
     if ((now.c_lflag & NOFLSH) == 0) {

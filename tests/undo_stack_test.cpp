@@ -156,6 +156,7 @@ TEST_F(undo_stack_test, ACtrlCAtEachStepOfTheRollBackStillLeavesTheScreen) {
   sigprocmask(SIG_BLOCK, &interrupt, &before);
   const auto ctrlC = [this] {
     raise(SIGINT);
+    // cppcheck-suppress unreachableCode ; raise returns: the signal waits, blocked.
     if ((mode().c_lflag & NOFLSH) == 0) {
       shown();
     }

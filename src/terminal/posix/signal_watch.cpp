@@ -28,6 +28,7 @@ extern "C" void onEnding(int sig) {
   fallback.sa_handler = SIG_DFL;
   sigaction(sig, &fallback, nullptr);
   raise(sig);
+  // cppcheck-suppress unreachableCode ; raise returns: the signal waits, blocked, meanwhile.
   sigset_t only;
   sigemptyset(&only);
   sigaddset(&only, sig);
