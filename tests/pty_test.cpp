@@ -1242,16 +1242,14 @@ bool hasWaiting(pid_t pid, int sig) {
 }  // namespace
 
 // The game stepped through its system calls, with few descriptors, so that
-// no wake pipe could help.
+// no wake pipe could help (but where the address sanitizer needs some of
+// its own).
 class stepped_test : public pty_test {
  protected:
-  stepped_test() { start_.openFiles = 5; }
-
-  void SetUp() override {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the address sanitizer needs descriptors of its own";
+  stepped_test() {
+#if !defined(__SANITIZE_ADDRESS__)
+    start_.openFiles = 5;
 #endif
-    pty_test::SetUp();
   }
 
   // Reads everything that the game has written so far.
