@@ -244,6 +244,53 @@ TEST_F(terminal_console_test, APlayersPauseTakesKeyModeAndGivesEverythingBack) {
   expectGivenBack();
 }
 
+// The close gives everything back at once: the terminal, and every signal's
+// action and mask, before the console itself is gone.
+TEST_F(terminal_console_test, CloseGivesBackTheTerminalAndTheSignals) {
+  struct sigaction before {};
+  sigaction(SIGINT, nullptr, &before);
+  posix_console con(terminal_, terminal_, "xterm", calls_);
+  con.out() << "Please input player's name: ";
+  type("Hero\r");
+  std::string name;
+  EXPECT_TRUE(con.in() >> name);
+  EXPECT_EQ(con.close(), std::nullopt);
+  struct sigaction after {};
+  sigaction(SIGINT, nullptr, &after);
+  EXPECT_EQ(after.sa_handler, before.sa_handler) << "the game's handler outlived its close";
+  sigset_t mask;
+  sigprocmask(SIG_BLOCK, nullptr, &mask);
+  EXPECT_EQ(sigismember(&mask, SIGINT), 0) << "Ctrl-C still waits after the close";
+  expectGivenBack();
+}
+
+// A game that is no more in the foreground, without a stop on the way
+// (another program took the terminal), gives the terminal back at its next
+// wait, before it reads again.
+TEST_F(terminal_console_test, AGameThatLosesTheForegroundGivesTheTerminalBackAtOnce) {
+  bool lost = false;
+  bool givenBack = false;
+  calls_.before = [&](call what, int nth) {
+    if (what == call::ppoll && nth == 1) {
+      calls_.foreground = scripted_system_calls::owner::other;
+      lost = true;
+      type("x");
+    } else if (lost && what == call::read) {
+      givenBack = sameMode(mode(), initial_);
+      lost = false;
+    }
+  };
+  {
+    posix_console con(terminal_, terminal_, "xterm", calls_);
+    con.out() << "STAGE1" << std::endl;
+    con.pause();
+    EXPECT_EQ(con.close(), std::nullopt);
+  }
+  EXPECT_TRUE(givenBack) << "the game touched the terminal in its own mode from the background";
+  EXPECT_EQ(shown(), "\x1b[?1049h\x1b[HSTAGE1\r\n" + kPrompt + "\x1b[?1049l\r\n");
+  expectGivenBack();
+}
+
 // Each read and each write makes the descriptor non-blocking for its own
 // length only: while the game waits, the file description that the shell
 // shares is as the shell left it.

@@ -90,10 +90,39 @@ TEST(signal_watch_test, AsynchronousSignalsWaitForTheWaitAndNoOtherDoes) {
     int sig;
     bool waits;
   } kCases[] = {
-      {SIGINT, true},   {SIGQUIT, true},      {SIGTERM, true},  {SIGHUP, true},   {SIGTSTP, true},
-      {SIGCONT, true},  {SIGWINCH, true},     {SIGALRM, true},  {SIGPIPE, true},  {SIGRTMIN, true},
-      {SIGRTMAX, true}, {SIGRTMIN + 3, true}, {SIGSEGV, false}, {SIGBUS, false},  {SIGFPE, false},
-      {SIGILL, false},  {SIGABRT, false},     {SIGTTIN, false}, {SIGTTOU, false}, {SIGCHLD, false},
+      // Asynchronous: they wait for the wait.
+      {SIGINT, true},
+      {SIGQUIT, true},
+      {SIGTERM, true},
+      {SIGHUP, true},
+      {SIGTSTP, true},
+      {SIGCONT, true},
+      {SIGWINCH, true},
+      {SIGALRM, true},
+      {SIGPIPE, true},
+      {SIGUSR1, true},
+      {SIGUSR2, true},
+      {SIGXCPU, true},
+      {SIGXFSZ, true},
+      {SIGVTALRM, true},
+      {SIGPROF, true},
+      {SIGSTKFLT, true},
+      {SIGPWR, true},
+      {SIGPOLL, true},
+      {SIGRTMIN, true},
+      {SIGRTMAX, true},
+      {SIGRTMIN + 3, true},
+      // The program's own faults and abort; the kernel's stops; the ignored.
+      {SIGSEGV, false},
+      {SIGBUS, false},
+      {SIGFPE, false},
+      {SIGILL, false},
+      {SIGTRAP, false},
+      {SIGSYS, false},
+      {SIGABRT, false},
+      {SIGTTIN, false},
+      {SIGTTOU, false},
+      {SIGCHLD, false},
   };
   {
     const std::unique_ptr<signal_watch> watch = signal_watch::start(posixSystemCalls());

@@ -120,6 +120,9 @@ posix_console::presence posix_console::settle() {
   do {
     interrupted_ = false;
     who_ = ask();
+    if (who_ != presence::player) {
+      giveBack();
+    }
     // With tostop the kernel stops a background game before it writes.
     if (who_ == presence::background && passToForeground(false)) {
       who_ = ask();
@@ -127,8 +130,6 @@ posix_console::presence posix_console::settle() {
     if (who_ == presence::player) {
       foundPlayer();
       take();
-    } else {
-      giveBack();
     }
     flush();
   } while (interrupted_ && !failure());
