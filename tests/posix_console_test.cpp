@@ -386,6 +386,24 @@ TEST_F(terminal_console_test, InterruptedCallsAreMadeAgain) {
   }
 }
 
+// A wait that fails in the middle of a key (here, for the rest of a
+// character of three bytes) ends the pause, and nothing more is read.
+TEST_F(terminal_console_test, AFailureInTheMiddleOfAKeyEndsThePause) {
+  calls_.before = [&](call what, int nth) {
+    if (what == call::ppoll && nth == 1) {
+      type("\xe2");
+    }
+  };
+  calls_.failAt(call::ppoll, 2, ENOMEM);
+  posix_console con(terminal_, terminal_, "dumb", calls_);
+  con.pause();
+  EXPECT_EQ(calls_.count(call::read), 3) << "the game read on after the failure";
+  const std::optional<io_failure> failure = con.close();
+  ASSERT_TRUE(failure.has_value());
+  EXPECT_EQ(describe(*failure), "read error: Cannot allocate memory");
+  expectGivenBack();
+}
+
 // A call that fails for good is told for what it is, and stops the game.
 TEST_F(terminal_console_test, FailuresAreToldForWhatTheyAre) {
   const struct {

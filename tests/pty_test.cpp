@@ -556,6 +556,7 @@ TEST_F(pty_test, CtrlZDuringAPauseGivesBackTheTerminalAndRedrawsWhenContinued) {
                       kPausePrompt));
   ASSERT_TRUE(pauseHoldsTerminal());
   EXPECT_EQ(outputWithin(milliseconds(200)), "") << "the pause ended without a key";
+  EXPECT_EQ(screen_.find(kLeaveScreen, mark_), std::string::npos) << "drawn again twice";
   type("x");
   ASSERT_TRUE(waitFor("0 Exit Game\r\n"));
   quitAtThePrompt();

@@ -64,9 +64,14 @@ TEST(signal_watch_test, TakesOverOnlyDefaultActionsAndPutsEveryOneBack) {
   ignore.sa_handler = SIG_IGN;
   sigaction(SIGUSR2, &ignore, &savedUsr2);
   const handler interrupt = handlerOf(SIGINT);
+  stack_t stackBefore{};
+  sigaltstack(nullptr, &stackBefore);
   {
     const std::unique_ptr<signal_watch> watch = signal_watch::start(posixSystemCalls());
     ASSERT_TRUE(watch);
+    stack_t ownStack{};
+    sigaltstack(nullptr, &ownStack);
+    EXPECT_EQ(ownStack.ss_flags & SS_DISABLE, 0) << "no stack of the handlers' own";
     EXPECT_EQ(handlerOf(SIGUSR1), handlerBeforeTheGame);
     EXPECT_EQ(handlerOf(SIGUSR2), SIG_IGN);
     EXPECT_FALSE(blocked(SIGUSR1)) << "someone else's signal was made to wait";
@@ -76,6 +81,10 @@ TEST(signal_watch_test, TakesOverOnlyDefaultActionsAndPutsEveryOneBack) {
   EXPECT_EQ(handlerOf(SIGUSR1), handlerBeforeTheGame);
   EXPECT_EQ(handlerOf(SIGUSR2), SIG_IGN);
   EXPECT_EQ(handlerOf(SIGINT), interrupt);
+  stack_t stackAfter{};
+  sigaltstack(nullptr, &stackAfter);
+  EXPECT_EQ(stackAfter.ss_sp, stackBefore.ss_sp) << "the handlers' stack outlived the game";
+  EXPECT_EQ(stackAfter.ss_flags, stackBefore.ss_flags);
   EXPECT_NE(signal_watch::start(posixSystemCalls()), nullptr)
       << "the first watch's end was not noted";
   sigaction(SIGUSR1, &savedUsr1, nullptr);
