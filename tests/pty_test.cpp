@@ -428,6 +428,13 @@ class pty_test : public testing::Test {
   // The process group of the game, for signals sent from outside.
   pid_t game() const { return tcgetpgrp(master_); }
 
+  // Sends the game's process group a signal; never the shell's, nor the
+  // test's own (a terminal with no foreground group names group 0).
+  bool signalGame(int sig) const {
+    const pid_t group = game();
+    return group > 0 && group != shell_ && group != getpgrp() && kill(-group, sig) == 0;
+  }
+
   int master_ = -1;
   pid_t shell_ = -1;
   int control_ = -1;
@@ -525,9 +532,7 @@ TEST_P(ending_signal_test, GivesBackTheTerminal) {
   if (GetParam().key != nullptr) {
     type(GetParam().key);
   } else {
-    ASSERT_GT(game(), 0);
-    ASSERT_NE(game(), shell_);
-    ASSERT_EQ(kill(-game(), GetParam().sig), 0);
+    ASSERT_TRUE(signalGame(GetParam().sig));
   }
   EXPECT_EQ(gameState(), std::string("killed by ") + strsignal(GetParam().sig));
   EXPECT_TRUE(sameMode(mode(), initial_));
@@ -616,7 +621,7 @@ TEST_P(ending_at_a_question_test, GivesBackTheScreen) {
   if (GetParam() == SIGINT) {
     type("\x03");
   } else {
-    ASSERT_EQ(kill(-game(), GetParam()), 0);
+    ASSERT_TRUE(signalGame(GetParam()));
   }
   EXPECT_EQ(gameState(), std::string("killed by ") + strsignal(GetParam()));
   ASSERT_TRUE(waitFor(kLeaveScreen));
@@ -896,7 +901,7 @@ class suspended_output_test : public pty_test, public testing::WithParamInterfac
 
 TEST_P(suspended_output_test, ASignalStillEndsTheGame) {
   suspendTheOutput();
-  ASSERT_EQ(kill(-game(), GetParam()), 0);
+  ASSERT_TRUE(signalGame(GetParam()));
   EXPECT_EQ(gameState(), std::string("killed by ") + strsignal(GetParam()));
   EXPECT_TRUE(waitFor(kLeaveScreen));
   EXPECT_TRUE(sameMode(mode(), initial_));
@@ -921,8 +926,8 @@ TEST_P(unreopenable_terminal_test, ASignalStillEndsTheGame) {
   ASSERT_EQ(stat(ptsname(master_), &terminal), 0);
   ASSERT_EQ(terminal.st_mode & (S_IROTH | S_IWOTH), 0U) << "anyone may open the terminal";
   suspendTheOutput();
-  ASSERT_EQ(kill(-game(), GetParam()), 0);
-  kill(-game(), GetParam());
+  ASSERT_TRUE(signalGame(GetParam()));
+  signalGame(GetParam());
   EXPECT_EQ(gameState(), std::string("killed by ") + strsignal(GetParam()));
   EXPECT_TRUE(waitFor(kLeaveScreen));
   EXPECT_TRUE(sameMode(mode(), initial_));
@@ -1025,7 +1030,7 @@ TEST_F(pty_test, WaitingAtAPauseAndAtAQuestionCostsNothing) {
 // without Enter.
 TEST_F(pty_test, AStopFromOutsideAtAPauseTakesKeyModeAgainAfterFg) {
   startToFirstPause();
-  ASSERT_EQ(kill(-game(), SIGSTOP), 0);
+  ASSERT_TRUE(signalGame(SIGSTOP));
   EXPECT_EQ(gameState(), std::string("stopped by ") + strsignal(SIGSTOP));
   ASSERT_EQ(tcsetattr(master_, TCSANOW, &initial_), 0);
   continueGame();
@@ -1081,7 +1086,7 @@ TEST_F(two_terminals_test, GetAPlainTranscriptAndAreLeftAsTheyWere) {
   // The pause waits for nothing: the command prompt follows at once.
   const std::string shown = shownThereOnce("0 Exit Game\r\n");
   ASSERT_NE(shown.find("0 Exit Game\r\n"), std::string::npos) << shown;
-  ASSERT_EQ(kill(-game(), SIGTERM), 0);
+  ASSERT_TRUE(signalGame(SIGTERM));
   EXPECT_EQ(gameState(), std::string("killed by ") + strsignal(SIGTERM));
   EXPECT_EQ(shown.find('\x1b'), std::string::npos) << "an escape sequence on the output terminal";
   EXPECT_EQ(outputWithin(milliseconds(50)).find('\x1b'), std::string::npos);
