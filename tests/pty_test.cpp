@@ -901,8 +901,13 @@ class suspended_output_test : public pty_test, public testing::WithParamInterfac
 
 TEST_P(suspended_output_test, ASignalStillEndsTheGame) {
   suspendTheOutput();
+  const auto sent = steady_clock::now();
   ASSERT_TRUE(signalGame(GetParam()));
   EXPECT_EQ(gameState(), std::string("killed by ") + strsignal(GetParam()));
+  RecordProperty("ended_after_us",
+                 std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(
+                                    steady_clock::now() - sent)
+                                    .count()));
   EXPECT_TRUE(waitFor(kLeaveScreen));
   EXPECT_TRUE(sameMode(mode(), initial_));
 }
@@ -926,9 +931,14 @@ TEST_P(unreopenable_terminal_test, ASignalStillEndsTheGame) {
   ASSERT_EQ(stat(ptsname(master_), &terminal), 0);
   ASSERT_EQ(terminal.st_mode & (S_IROTH | S_IWOTH), 0U) << "anyone may open the terminal";
   suspendTheOutput();
+  const auto sent = steady_clock::now();
   ASSERT_TRUE(signalGame(GetParam()));
   signalGame(GetParam());
   EXPECT_EQ(gameState(), std::string("killed by ") + strsignal(GetParam()));
+  RecordProperty("ended_after_us",
+                 std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(
+                                    steady_clock::now() - sent)
+                                    .count()));
   EXPECT_TRUE(waitFor(kLeaveScreen));
   EXPECT_TRUE(sameMode(mode(), initial_));
 }
