@@ -43,8 +43,6 @@ class fuzz_console : public stream_console {
     output().control("\f");
   }
 
-  bool playedByPlayer() const override { return false; }
-
   std::size_t written() const { return written_; }
   // Screen controls the game made after a failure: it must stop soon.
   int stepsAfterFailure() const { return stepsAfterFailure_; }

@@ -10,11 +10,13 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
-#include <filesystem>
-#include <iterator>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <thread>
+
+#include "scripted_system_calls.h"
+#include "terminal_mode.h"
 
 namespace {
 
@@ -144,53 +146,362 @@ TEST_F(posix_console_test, AFullNonBlockingOutputIsWaitedForNotFailed) {
   EXPECT_EQ(received, screen);
 }
 
+TEST_F(posix_console_test, PipesAreNoPlayer) {
+  type("Hero\n");
+  posix_console con(typed_[0], shown_[1], "xterm");
+  std::string name;
+  con.in() >> name;
+  con.pause();
+  con.close();
+  EXPECT_FALSE(con.playedByPlayer());
+}
+
 namespace {
 
-std::size_t openDescriptors() {
-  const std::filesystem::directory_iterator fds("/proc/self/fd");
-  return static_cast<std::size_t>(std::distance(fds, std::filesystem::directory_iterator()));
-}
+using call = scripted_system_calls::call;
+
+// The console at a pseudo-terminal that is not the test's own: the system's
+// calls go through a double, which puts the game in the terminal's
+// foreground unless a test says otherwise.
+class terminal_console_test : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(openpty(&master_, &terminal_, nullptr, nullptr, nullptr), 0);
+    ASSERT_EQ(tcgetattr(terminal_, &initial_), 0);
+    flags_ = fcntl(terminal_, F_GETFL);
+    fcntl(master_, F_SETFL, O_NONBLOCK);
+  }
+  void TearDown() override {
+    close(master_);
+    close(terminal_);
+  }
+
+  void type(const std::string& keys) const {
+    ASSERT_EQ(write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+  }
+  // What the terminal has shown since the last call.
+  std::string shown() const {
+    std::string all;
+    char buffer[4096];
+    for (ssize_t got = 0; (got = read(master_, buffer, sizeof buffer)) > 0;) {
+      all.append(buffer, static_cast<std::size_t>(got));
+    }
+    return all;
+  }
+  termios mode() const {
+    termios now{};
+    tcgetattr(terminal_, &now);
+    return now;
+  }
+  // The terminal is as the test found it: its mode and its file flags.
+  void expectGivenBack() const {
+    EXPECT_TRUE(sameMode(mode(), initial_)) << std::hex << mode().c_lflag;
+    EXPECT_EQ(fcntl(terminal_, F_GETFL), flags_);
+  }
+
+  int master_ = -1;
+  int terminal_ = -1;
+  termios initial_{};
+  int flags_ = 0;
+  scripted_system_calls calls_;
+};
+
+const std::string kPrompt = "Press any key to continue . . . ";
+// A player's stage and pause in the game's screen, then the player's screen
+// with the last screen on it.
+const std::string kPausedAndLeft =
+    "\x1b[?1049h\x1b[HSTAGE1\r\n" + kPrompt + "\r\n\x1b[?1049lSTAGE1\r\n" + kPrompt + "\r\n";
 
 }  // namespace
 
-// At a terminal: a player's console, over both ends of a pseudo-terminal
-// that is not the test's controlling terminal (so it is always in the
-// foreground).
-TEST(posix_player_console_test, CloseGivesBackTheSignalsAndTheWakePipe) {
-  int master = -1;
-  int terminal = -1;
-  ASSERT_EQ(openpty(&master, &terminal, nullptr, nullptr, nullptr), 0);
-  fcntl(master, F_SETFL, O_NONBLOCK);
-  const std::size_t before = openDescriptors();
+// A player's pause: the alternate screen from the first write, key mode (with
+// NOFLSH, as all along the screen) only while the pause waits, the
+// descriptor blocking while the game waits; at the close the player's screen
+// comes back with the last screen on it, and the terminal is as it was.
+TEST_F(terminal_console_test, APlayersPauseTakesKeyModeAndGivesEverythingBack) {
+  termios atTheWait{};
+  int flagsAtTheWait = 0;
+  calls_.before = [&](call what, int nth) {
+    if (what == call::ppoll && nth == 1) {
+      atTheWait = mode();
+      flagsAtTheWait = fcntl(terminal_, F_GETFL);
+      type("x");
+    }
+  };
   {
-    posix_console con(terminal, terminal, "xterm");
-    EXPECT_GT(openDescriptors(), before) << "no wake pipe while the game runs";
-    con.out() << "Please input player's name: ";
+    posix_console con(terminal_, terminal_, "xterm", calls_);
+    con.out() << "STAGE1" << std::endl;
+    con.pause();
+    EXPECT_TRUE(con.playedByPlayer());
     EXPECT_EQ(con.close(), std::nullopt);
-    EXPECT_EQ(openDescriptors(), before);
-    struct sigaction interrupt {};
-    sigaction(SIGINT, nullptr, &interrupt);
-    EXPECT_EQ(interrupt.sa_handler, SIG_DFL) << "the game's handler outlived its close";
   }
-  close(master);
-  close(terminal);
+  ASSERT_EQ(calls_.count(call::ppoll), 1) << "the pause did not wait, or waited twice";
+  EXPECT_EQ(atTheWait.c_lflag & (ICANON | ECHO), 0U) << "no key mode at the pause";
+  EXPECT_NE(atTheWait.c_lflag & NOFLSH, 0U);
+  EXPECT_EQ(atTheWait.c_cc[VMIN], 0);
+  EXPECT_EQ(flagsAtTheWait, flags_) << "the shell's description was left non-blocking";
+  EXPECT_EQ(shown(), kPausedAndLeft);
+  expectGivenBack();
 }
 
-TEST(posix_player_console_test, AFailedReadOfAPauseKeyIsTold) {
-  int master = -1;
-  int terminal = -1;
-  ASSERT_EQ(openpty(&master, &terminal, nullptr, nullptr, nullptr), 0);
-  // The keyboard is the same terminal, opened for writing only: a key comes,
-  // and reading it fails.
-  const int keyboard = open(ptsname(master), O_WRONLY | O_NOCTTY);
-  ASSERT_GE(keyboard, 0);
-  ASSERT_EQ(write(master, "x", 1), 1);
-  posix_console con(keyboard, terminal, "xterm");
-  con.pause();
-  const std::optional<io_failure> failure = con.close();
-  for (const int fd : {keyboard, terminal, master}) {
-    close(fd);
+// The close gives everything back at once: the terminal, and every signal's
+// action and mask, before the console itself is gone.
+TEST_F(terminal_console_test, CloseGivesBackTheTerminalAndTheSignals) {
+  struct sigaction before {};
+  sigaction(SIGINT, nullptr, &before);
+  posix_console con(terminal_, terminal_, "xterm", calls_);
+  con.out() << "Please input player's name: ";
+  type("Hero\r");
+  std::string name;
+  EXPECT_TRUE(con.in() >> name);
+  EXPECT_EQ(con.close(), std::nullopt);
+  struct sigaction after {};
+  sigaction(SIGINT, nullptr, &after);
+  EXPECT_EQ(after.sa_handler, before.sa_handler) << "the game's handler outlived its close";
+  sigset_t mask;
+  sigprocmask(SIG_BLOCK, nullptr, &mask);
+  EXPECT_EQ(sigismember(&mask, SIGINT), 0) << "Ctrl-C still waits after the close";
+  expectGivenBack();
+}
+
+// A game that is no more in the foreground, without a stop on the way
+// (another program took the terminal), gives the terminal back at its next
+// wait, before it reads again.
+TEST_F(terminal_console_test, AGameThatLosesTheForegroundGivesTheTerminalBackAtOnce) {
+  bool lost = false;
+  bool givenBack = false;
+  calls_.before = [&](call what, int nth) {
+    if (what == call::ppoll && nth == 1) {
+      calls_.foreground = scripted_system_calls::owner::other;
+      lost = true;
+      type("x");
+    } else if (lost && what == call::read) {
+      givenBack = sameMode(mode(), initial_);
+      lost = false;
+    }
+  };
+  {
+    posix_console con(terminal_, terminal_, "xterm", calls_);
+    con.out() << "STAGE1" << std::endl;
+    con.pause();
+    EXPECT_EQ(con.close(), std::nullopt);
   }
+  EXPECT_TRUE(givenBack) << "the game touched the terminal in its own mode from the background";
+  EXPECT_EQ(shown(), "\x1b[?1049h\x1b[HSTAGE1\r\n" + kPrompt + "\x1b[?1049l\r\n");
+  expectGivenBack();
+}
+
+// Each read and each write makes the descriptor non-blocking for its own
+// length only: while the game waits, the file description that the shell
+// shares is as the shell left it.
+TEST_F(terminal_console_test, DescriptorsAreNonBlockingForEachCallOnly) {
+  int nonBlockingCalls = 0;
+  int blockingWaits = 0;
+  calls_.before = [&](call what, int /*nth*/) {
+    const bool nonBlocking = (fcntl(terminal_, F_GETFL) & O_NONBLOCK) != 0;
+    if (what == call::read || what == call::write) {
+      nonBlockingCalls += nonBlocking ? 1 : 0;
+    } else if (what == call::ppoll) {
+      blockingWaits += nonBlocking ? 0 : 1;
+      type("Hero\r");
+    }
+  };
+  {
+    posix_console con(terminal_, terminal_, "dumb", calls_);
+    con.out() << "Please input player's name: ";
+    std::string name;
+    EXPECT_TRUE(con.in() >> name);
+    EXPECT_EQ(name, "Hero");
+  }
+  EXPECT_EQ(nonBlockingCalls, calls_.count(call::read) + calls_.count(call::write));
+  EXPECT_EQ(blockingWaits, calls_.count(call::ppoll));
+  EXPECT_GE(calls_.count(call::ppoll), 1);
+  expectGivenBack();
+}
+
+// In key mode a read of nothing is no key yet (or one that another reader
+// took first): the pause waits on, whatever errno says from before. In line
+// mode a read of nothing is the end of input, and no failure either.
+TEST_F(terminal_console_test, AReadOfNothingIsNoKeyAtAPauseAndTheEndOfALine) {
+  calls_.before = [&](call what, int nth) {
+    if (what == call::ppoll && nth == 1) {
+      type("x");
+    }
+  };
+  calls_.scriptAt(call::read, 1, 0, EMFILE);  // The pause's first read.
+  calls_.scriptAt(call::read, 3, 0, EMFILE);  // The question's.
+  posix_console con(terminal_, terminal_, "dumb", calls_);
+  con.pause();
+  EXPECT_EQ(calls_.count(call::ppoll), 1) << "the pause ended at a read of nothing";
+  std::string name;
+  EXPECT_FALSE(con.in() >> name);
+  EXPECT_EQ(con.close(), std::nullopt) << "a read of nothing was taken for a failure";
+  EXPECT_EQ(calls_.count(call::read), 3);
+  EXPECT_EQ(shown(), kPrompt + "\r\n");
+}
+
+// A write that finds no room waits for it in the one wait, every time, and
+// a write that takes a few bytes at a time still delivers all of them.
+TEST_F(terminal_console_test, EveryWriteThatFindsNoRoomWaitsForIt) {
+  calls_.failAt(call::write, 1, EAGAIN);
+  calls_.failAt(call::write, 2, EWOULDBLOCK);
+  calls_.failAt(call::write, 4, EAGAIN);
+  calls_.writeLimit = 5;
+  int waitsForRoom = 0;
+  calls_.before = [&](call what, int /*nth*/) { waitsForRoom += what == call::ppoll ? 1 : 0; };
+  {
+    posix_console con(terminal_, terminal_, "dumb", calls_);
+    con.out() << "Please choose a job: 1 Swordsman, 2 Archer, 3 Mage" << std::endl;
+    EXPECT_EQ(con.close(), std::nullopt);
+  }
+  EXPECT_EQ(waitsForRoom, 3) << "a write without room spun instead of waiting";
+  EXPECT_EQ(shown(), "Please choose a job: 1 Swordsman, 2 Archer, 3 Mage\r\n");
+  expectGivenBack();
+}
+
+// An interrupted call is made again, wherever the interruption comes: the
+// game plays exactly as without it.
+TEST_F(terminal_console_test, InterruptedCallsAreMadeAgain) {
+  const call kCalls[] = {call::read,      call::write,     call::ppoll,
+                         call::tcgetattr, call::tcsetattr, call::tcgetpgrp};
+  for (const call interrupted : kCalls) {
+    SCOPED_TRACE(static_cast<int>(interrupted));
+    scripted_system_calls calls;
+    for (int nth = 1; nth <= 3; ++nth) {
+      calls.failAt(interrupted, nth, EINTR);
+    }
+    calls.before = [&](call what, int nth) {
+      if (what == call::ppoll && nth == 1) {
+        type("x");
+      }
+    };
+    {
+      posix_console con(terminal_, terminal_, "xterm", calls);
+      con.out() << "STAGE1" << std::endl;
+      con.pause();
+      EXPECT_EQ(con.close(), std::nullopt);
+    }
+    EXPECT_EQ(shown(), kPausedAndLeft);
+    expectGivenBack();
+  }
+}
+
+// A wait that fails in the middle of a key (here, for the rest of a
+// character of three bytes) ends the pause, and nothing more is read.
+TEST_F(terminal_console_test, AFailureInTheMiddleOfAKeyEndsThePause) {
+  calls_.before = [&](call what, int nth) {
+    if (what == call::ppoll && nth == 1) {
+      type("\xe2");
+    }
+  };
+  calls_.failAt(call::ppoll, 2, ENOMEM);
+  posix_console con(terminal_, terminal_, "dumb", calls_);
+  con.pause();
+  EXPECT_EQ(calls_.count(call::read), 3) << "the game read on after the failure";
+  const std::optional<io_failure> failure = con.close();
   ASSERT_TRUE(failure.has_value());
-  EXPECT_EQ(describe(*failure), "read error: Bad file descriptor");
+  EXPECT_EQ(describe(*failure), "read error: Cannot allocate memory");
+  expectGivenBack();
+}
+
+// A call that fails for good is told for what it is, and stops the game.
+TEST_F(terminal_console_test, FailuresAreToldForWhatTheyAre) {
+  const struct {
+    call what;
+    int error;
+    const char* told;
+  } kCases[] = {
+      {call::read, EIO, "read error: Input/output error"},
+      {call::write, ENOSPC, "write error: No space left on device"},
+      {call::ppoll, ENOMEM, "read error: Cannot allocate memory"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.told);
+    scripted_system_calls calls;
+    calls.failAt(c.what, 1, c.error);
+    posix_console con(terminal_, terminal_, "dumb", calls);
+    con.out() << "Please input player's name: ";
+    std::string name;
+    EXPECT_FALSE(con.in() >> name);
+    const std::optional<io_failure> failure = con.close();
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(describe(*failure), c.told);
+    shown();
+  }
+  expectGivenBack();
+}
+
+// Where tcgetpgrp fails (a terminal that is not the game's own), or input
+// and output are two terminals, nobody is a player: a plain transcript, no
+// mode taken, and a pause that waits for nothing.
+TEST_F(terminal_console_test, NoPlayerWhereTheForegroundIsUnknownOrOnAnotherTerminal) {
+  int otherMaster = -1;
+  int otherTerminal = -1;
+  ASSERT_EQ(openpty(&otherMaster, &otherTerminal, nullptr, nullptr, nullptr), 0);
+  for (const bool twoTerminals : {false, true}) {
+    SCOPED_TRACE(twoTerminals ? "two terminals" : "tcgetpgrp fails");
+    scripted_system_calls calls;
+    if (!twoTerminals) {
+      for (int nth = 1; nth <= 8; ++nth) {
+        calls.failAt(call::tcgetpgrp, nth, ENOTTY);
+      }
+    }
+    {
+      posix_console con(twoTerminals ? otherTerminal : terminal_, terminal_, "xterm", calls);
+      con.out() << "STAGE1" << std::endl;
+      con.clear();
+      con.pause();
+      EXPECT_EQ(con.close(), std::nullopt);
+      EXPECT_FALSE(con.playedByPlayer());
+    }
+    EXPECT_EQ(shown(), "STAGE1\r\n\r\n" + kPrompt + "\r\n");
+    EXPECT_EQ(calls.count(call::tcsetattr), 0);
+    EXPECT_EQ(calls.count(call::ppoll), 0) << "a pause waited for no player";
+    expectGivenBack();
+  }
+  close(otherMaster);
+  close(otherTerminal);
+}
+
+// In the background of a terminal whose kernel stops no job (here: not the
+// game's controlling terminal), the read that would have stopped the game
+// goes on: no stop can come, and the game is no player for good.
+TEST_F(terminal_console_test, NoStopThatCanComeMakesNoPlayer) {
+  calls_.foreground = scripted_system_calls::owner::other;
+  initial_.c_lflag &= ~static_cast<tcflag_t>(ECHO);  // The answer shows no echo.
+  ASSERT_EQ(tcsetattr(terminal_, TCSANOW, &initial_), 0);
+  type("Hero\r");
+  {
+    posix_console con(terminal_, terminal_, "xterm", calls_);
+    con.out() << "Please input player's name: ";
+    std::string name;
+    EXPECT_TRUE(con.in() >> name);
+    EXPECT_EQ(name, "Hero");
+    con.pause();
+    EXPECT_EQ(con.close(), std::nullopt);
+    EXPECT_FALSE(con.playedByPlayer());
+  }
+  EXPECT_EQ(shown(), "Please input player's name: " + kPrompt + "\r\n");
+  EXPECT_EQ(calls_.count(call::tcsetattr), 0);
+  expectGivenBack();
+}
+
+// The shell's prompt starts on a line of its own after the end of input, and
+// only then: a game that ends otherwise adds nothing of its own.
+TEST_F(terminal_console_test, TheLineIsEndedOnlyAtTheEndOfInput) {
+  for (const bool inputEnds : {false, true}) {
+    SCOPED_TRACE(inputEnds ? "at the end of input" : "at a failure of memory");
+    {
+      posix_console con(terminal_, terminal_, "dumb", calls_);
+      con.out() << "Please input player's name: ";
+      if (inputEnds) {
+        type("\x04");
+        std::string name;
+        EXPECT_FALSE(con.in() >> name);
+      }
+      EXPECT_EQ(con.close(), std::nullopt);
+    }
+    EXPECT_EQ(shown(),
+              inputEnds ? "Please input player's name: \r\n" : "Please input player's name: ");
+  }
 }

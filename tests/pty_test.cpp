@@ -1,11 +1,16 @@
 // Plays the built program on a pseudo-terminal, as a player at a keyboard
 // would, under a small job-control parent that stands in for the shell.
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
+#include <sys/ptrace.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -13,6 +18,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +27,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "terminal_mode.h"
 
 namespace {
 
@@ -51,6 +59,12 @@ struct game_start {
   rlim_t openFiles = 0;      // A limit on open descriptors (ulimit -n), or none.
   bool nonBlocking = false;  // The terminal left non-blocking by another program.
   std::string home;          // HOME and XDG_STATE_HOME: where a player's games are kept.
+  bool tostop = false;       // The terminal stops background jobs that write (stty tostop).
+  // In the background, in a group of its own whose parent leaves at once,
+  // as "(sh -c 'arena </dev/tty' &)" starts it: an orphaned group, which no
+  // stop can reach. The test, as the subreaper, takes its exit status.
+  bool orphaned = false;
+  uid_t user = 0;  // Another user to play as (root's tests only), or the test's own.
 };
 
 void defaultSignals() {
@@ -79,6 +93,10 @@ void redirect(const std::string& path, int fd, int flags) {
 
 [[noreturn]] void startGame(const game_start& start) {
   setpgid(0, 0);
+  if (start.user != 0 &&
+      (setgroups(0, nullptr) != 0 || setgid(start.user) != 0 || setuid(start.user) != 0)) {
+    _exit(125);
+  }
   if (!start.background) {
     tcsetpgrp(STDIN_FILENO, getpid());
   }
@@ -109,6 +127,39 @@ void redirect(const std::string& path, int fd, int flags) {
   _exit(127);
 }
 
+// Starts the game through a process that leaves before the game runs; the
+// game's pid goes to the test, and the shell stays, idle.
+[[noreturn]] void startOrphan(int status, const game_start& start) {
+  int gone[2];
+  int told[2];
+  if (pipe(gone) != 0 || pipe(told) != 0) {
+    _exit(1);
+  }
+  const pid_t middle = fork();
+  if (middle == 0) {
+    const pid_t game = fork();
+    if (game == 0) {
+      close(gone[1]);
+      char none = 0;
+      while (read(gone[0], &none, 1) > 0) {  // Until the middle one has left.
+      }
+      startGame(start);
+    }
+    _exit(write(told[1], &game, sizeof game) == sizeof game ? 0 : 1);
+  }
+  close(gone[0]);
+  close(gone[1]);
+  pid_t game = -1;
+  // Once the middle one is gone, the game is the test's, the subreaper's.
+  if (read(told[0], &game, sizeof game) != sizeof game || waitpid(middle, nullptr, 0) != middle ||
+      write(status, &game, sizeof game) != sizeof game) {
+    _exit(1);
+  }
+  for (;;) {
+    pause();
+  }
+}
+
 // The shell's part: starts the game in its own process group, in the
 // foreground unless told otherwise, takes the terminal back when the game
 // stops, and gives it back before continuing it, unless told to continue it
@@ -116,6 +167,9 @@ void redirect(const std::string& path, int fd, int flags) {
 [[noreturn]] void jobControlParent(int control, int status, const game_start& start) {
   for (const int sig : {SIGINT, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU}) {
     signal(sig, SIG_IGN);
+  }
+  if (start.orphaned) {
+    startOrphan(status, start);
   }
   const pid_t game = fork();
   if (game == 0) {
@@ -177,12 +231,6 @@ int processesInSession(pid_t leader) {
   return count;
 }
 
-bool sameMode(const termios& a, const termios& b) {
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
-         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 &&
-         cfgetispeed(&a) == cfgetispeed(&b) && cfgetospeed(&a) == cfgetospeed(&b);
-}
-
 class pty_test : public testing::Test {
  protected:
   // How the game is started: at the terminal, in the foreground, unless a
@@ -208,6 +256,12 @@ class pty_test : public testing::Test {
     ASSERT_EQ(tcgetattr(spareTerminal, &initial_), 0);
     close(spareMaster);
     close(spareTerminal);
+    if (start_.tostop) {
+      initial_.c_lflag |= TOSTOP;
+    }
+    if (start_.orphaned) {
+      ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    }
     shell_ = forkpty(&master_, nullptr, &initial_, nullptr);
     ASSERT_GE(shell_, 0);
     if (shell_ == 0) {
@@ -225,6 +279,11 @@ class pty_test : public testing::Test {
     if (shell_ > 0) {
       kill(shell_, SIGKILL);
       waitpid(shell_, nullptr, 0);
+    }
+    if (start_.orphaned) {
+      while (waitpid(-1, nullptr, WNOHANG) > 0) {
+      }
+      prctl(PR_SET_CHILD_SUBREAPER, 0);
     }
     close(master_);
     close(control_);
@@ -294,8 +353,8 @@ class pty_test : public testing::Test {
   }
 
   // Waits until the game, having read the first byte of a key, waits for
-  // the rest of it: a poll of the keyboard alone, where every other wait
-  // also watches for signals. Linux shows the call in /proc.
+  // the rest of it: the one wait with a time limit, where every other wait
+  // has none. Linux shows the call in /proc.
   bool waitsForTheRestOfAKey() const {
     const std::string calls = "/proc/" + std::to_string(tcgetpgrp(master_)) + "/syscall";
     const auto deadline = steady_clock::now() + kPatience;
@@ -304,7 +363,9 @@ class pty_test : public testing::Test {
       std::string number;
       std::string fds;
       std::string count;
-      if (call >> number >> fds >> count && count == "0x1") {
+      std::string timeout;
+      if (call >> number >> fds >> count >> timeout && number == std::to_string(SYS_ppoll) &&
+          timeout != "0x0") {
         return true;
       }
       std::this_thread::sleep_for(milliseconds(1));
@@ -376,6 +437,13 @@ class pty_test : public testing::Test {
   // The process group of the game, for signals sent from outside.
   pid_t game() const { return tcgetpgrp(master_); }
 
+  // Sends the game's process group a signal; never the shell's, nor the
+  // test's own (a terminal with no foreground group names group 0).
+  bool signalGame(int sig) const {
+    const pid_t group = game();
+    return group > 0 && group != shell_ && group != getpgrp() && kill(-group, sig) == 0;
+  }
+
   int master_ = -1;
   pid_t shell_ = -1;
   int control_ = -1;
@@ -384,7 +452,6 @@ class pty_test : public testing::Test {
   std::string screen_;
   std::size_t mark_ = 0;
 
- private:
   bool readSome(milliseconds time) {
     pollfd ready{master_, POLLIN, 0};
     if (poll(&ready, 1, static_cast<int>(time.count())) != 1) {
@@ -474,9 +541,7 @@ TEST_P(ending_signal_test, GivesBackTheTerminal) {
   if (GetParam().key != nullptr) {
     type(GetParam().key);
   } else {
-    ASSERT_GT(game(), 0);
-    ASSERT_NE(game(), shell_);
-    ASSERT_EQ(kill(-game(), GetParam().sig), 0);
+    ASSERT_TRUE(signalGame(GetParam().sig));
   }
   EXPECT_EQ(gameState(), std::string("killed by ") + strsignal(GetParam().sig));
   EXPECT_TRUE(sameMode(mode(), initial_));
@@ -490,7 +555,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ending_signal{SIGINT, nullptr}, ending_signal{SIGQUIT, nullptr},
                     ending_signal{SIGTERM, nullptr}, ending_signal{SIGHUP, nullptr},
                     ending_signal{SIGUSR1, nullptr}, ending_signal{SIGALRM, nullptr},
-                    ending_signal{SIGPIPE, nullptr}, ending_signal{SIGXCPU, nullptr}));
+                    ending_signal{SIGPIPE, nullptr}, ending_signal{SIGXCPU, nullptr},
+                    ending_signal{SIGRTMIN + 1, nullptr}, ending_signal{SIGRTMAX, nullptr}));
 
 TEST_F(pty_test, CtrlZDuringAPauseGivesBackTheTerminalAndRedrawsWhenContinued) {
   startToFirstPause();
@@ -504,6 +570,7 @@ TEST_F(pty_test, CtrlZDuringAPauseGivesBackTheTerminalAndRedrawsWhenContinued) {
                       kPausePrompt));
   ASSERT_TRUE(pauseHoldsTerminal());
   EXPECT_EQ(outputWithin(milliseconds(200)), "") << "the pause ended without a key";
+  EXPECT_EQ(screen_.find(kLeaveScreen, mark_), std::string::npos) << "drawn again twice";
   type("x");
   ASSERT_TRUE(waitFor("0 Exit Game\r\n"));
   quitAtThePrompt();
@@ -563,7 +630,7 @@ TEST_P(ending_at_a_question_test, GivesBackTheScreen) {
   if (GetParam() == SIGINT) {
     type("\x03");
   } else {
-    ASSERT_EQ(kill(-game(), GetParam()), 0);
+    ASSERT_TRUE(signalGame(GetParam()));
   }
   EXPECT_EQ(gameState(), std::string("killed by ") + strsignal(GetParam()));
   ASSERT_TRUE(waitFor(kLeaveScreen));
@@ -765,19 +832,26 @@ TEST_F(saved_transcript_test, ResizesAddNothingToTheFile) {
   EXPECT_EQ(saved_.text(), piped.text());
 }
 
-// "arena &": the game touches nothing of the terminal until fg.
-class background_start_test : public pty_test {
+// "arena &": as a background cat would, the game writes its question
+// plainly, and the kernel stops it at its read; fg makes a player, who gets
+// the game's screen with the question drawn again. With tostop, the kernel
+// stops it before it writes anything.
+class background_start_test : public pty_test, public testing::WithParamInterface<bool> {
  protected:
-  background_start_test() { start_.background = true; }
+  background_start_test() {
+    start_.background = true;
+    start_.tostop = GetParam();
+  }
 };
 
-TEST_F(background_start_test, WritesNothingUntilBroughtToTheForeground) {
-  EXPECT_EQ(gameState(), std::string("stopped by ") + strsignal(SIGTTOU));
-  EXPECT_EQ(outputWithin(milliseconds(100)), "");
-  EXPECT_EQ(screen_, "") << "the game wrote from the background";
-  EXPECT_TRUE(sameMode(mode(), initial_));
+TEST_P(background_start_test, StopsAsABackgroundJobAndPlaysAfterFg) {
+  const bool tostop = GetParam();
+  EXPECT_EQ(gameState(), std::string("stopped by ") + strsignal(tostop ? SIGTTOU : SIGTTIN));
+  const std::string background = outputWithin(milliseconds(100));
+  EXPECT_EQ(background, tostop ? "" : "Please input player's name: ");
+  EXPECT_TRUE(sameMode(mode(), initial_)) << "the game took the mode from the background";
   continueGame();
-  ASSERT_TRUE(waitFor(kEnterScreen + "Please input player's name: "));
+  ASSERT_TRUE(waitFor(kEnterScreen + (tostop ? "" : kClear) + "Please input player's name: "));
   type("Hero\r");
   ASSERT_TRUE(waitFor("3 Mage"));
   type("1\r");
@@ -785,8 +859,15 @@ TEST_F(background_start_test, WritesNothingUntilBroughtToTheForeground) {
   ASSERT_TRUE(pauseHoldsTerminal());
   type("x");
   ASSERT_TRUE(waitFor("0 Exit Game\r\n"));
-  quitAtThePrompt();
+  type("0\r");
+  ASSERT_TRUE(waitFor("Are you sure to exit? Y/N"));
+  type("y\r");
+  EXPECT_EQ(gameState(), "exit 0");
+  termios found = initial_;
+  EXPECT_TRUE(sameMode(mode(), found));
 }
+
+INSTANTIATE_TEST_SUITE_P(Tostop, background_start_test, testing::Bool());
 
 TEST_F(pty_test, BgAfterCtrlZDrawsNothingUntilFg) {
   startToFirstPause();
@@ -812,23 +893,66 @@ TEST_F(pty_test, BgAfterCtrlZDrawsNothingUntilFg) {
 // Output suspended with Ctrl-S, the game blocked in its write: a signal from
 // outside still ends it at once, by that signal, and the player's screen and
 // mode come back.
-class suspended_output_test : public pty_test, public testing::WithParamInterface<int> {};
+class suspended_output_test : public pty_test, public testing::WithParamInterface<int> {
+ protected:
+  // Suspends the output at the first pause and has the game draw more than
+  // the terminal then holds.
+  void suspendTheOutput() {
+    startToFirstPause();
+    type("\x13");  // Ctrl-S.
+    std::this_thread::sleep_for(milliseconds(50));
+    for (int i = 0; i < 20; ++i) {
+      type("x9\r");  // Screens to draw, more than the terminal holds while suspended.
+    }
+    std::this_thread::sleep_for(milliseconds(200));
+  }
+};
 
 TEST_P(suspended_output_test, ASignalStillEndsTheGame) {
-  startToFirstPause();
-  type("\x13");  // Ctrl-S.
-  std::this_thread::sleep_for(milliseconds(50));
-  for (int i = 0; i < 20; ++i) {
-    type("x9\r");  // Screens to draw, more than the terminal holds while suspended.
-  }
-  std::this_thread::sleep_for(milliseconds(200));
-  ASSERT_EQ(kill(-game(), GetParam()), 0);
+  suspendTheOutput();
+  const auto sent = steady_clock::now();
+  ASSERT_TRUE(signalGame(GetParam()));
   EXPECT_EQ(gameState(), std::string("killed by ") + strsignal(GetParam()));
+  RecordProperty("ended_after_us",
+                 std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(
+                                    steady_clock::now() - sent)
+                                    .count()));
   EXPECT_TRUE(waitFor(kLeaveScreen));
   EXPECT_TRUE(sameMode(mode(), initial_));
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, suspended_output_test, testing::Values(SIGTERM, SIGHUP, SIGINT));
+
+// The same for a game that cannot open its terminal anew by name: another
+// user's, on the test's pseudo-terminal, which only its owner and group may
+// open. The leave goes out through the game's own descriptor; a second
+// signal on the way changes nothing.
+class unreopenable_terminal_test : public suspended_output_test {
+ protected:
+  unreopenable_terminal_test() { start_.user = 65534; }  // nobody
+};
+
+TEST_P(unreopenable_terminal_test, ASignalStillEndsTheGame) {
+  if (geteuid() != 0) {
+    GTEST_SKIP() << "only root can play as another user";
+  }
+  struct stat terminal {};
+  ASSERT_EQ(stat(ptsname(master_), &terminal), 0);
+  ASSERT_EQ(terminal.st_mode & (S_IROTH | S_IWOTH), 0U) << "anyone may open the terminal";
+  suspendTheOutput();
+  const auto sent = steady_clock::now();
+  ASSERT_TRUE(signalGame(GetParam()));
+  signalGame(GetParam());
+  EXPECT_EQ(gameState(), std::string("killed by ") + strsignal(GetParam()));
+  RecordProperty("ended_after_us",
+                 std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(
+                                    steady_clock::now() - sent)
+                                    .count()));
+  EXPECT_TRUE(waitFor(kLeaveScreen));
+  EXPECT_TRUE(sameMode(mode(), initial_));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, unreopenable_terminal_test, testing::Values(SIGTERM, SIGINT));
 
 // With room for only a few descriptors the game does without its wake pipe:
 // a resize still draws the screen again, and never kills the game.
@@ -900,6 +1024,380 @@ TEST_F(non_blocking_terminal_test, PlaysAndPausesAsUsual) {
   EXPECT_EQ(outputWithin(milliseconds(300)), "") << "the pause did not wait";
   EXPECT_LT(cpuTicks(game()) - before, 5) << "the pause spins instead of waiting";
   type("x");
+  ASSERT_TRUE(waitFor("0 Exit Game\r\n"));
+  quitAtThePrompt();
+}
+
+// Waiting costs nothing: two seconds at a pause and at a question take
+// almost no processor time.
+TEST_F(pty_test, WaitingAtAPauseAndAtAQuestionCostsNothing) {
+  startToFirstPause();
+  const long atThePause = cpuTicks(game());
+  EXPECT_EQ(outputWithin(milliseconds(2000)), "") << "the pause did not wait";
+  EXPECT_LT(cpuTicks(game()) - atThePause, 5) << "the pause spins instead of waiting";
+  type("x");
+  ASSERT_TRUE(waitFor("0 Exit Game\r\n"));
+  const long atTheQuestion = cpuTicks(game());
+  EXPECT_EQ(outputWithin(milliseconds(2000)), "");
+  EXPECT_LT(cpuTicks(game()) - atTheQuestion, 5) << "the question spins instead of waiting";
+  quitAtThePrompt();
+}
+
+// A stop from outside that the game cannot see coming (SIGSTOP), at a pause,
+// while the shell puts its own mode back on the terminal: after fg the game
+// takes its screen and its key mode again, and the pause takes a key
+// without Enter.
+TEST_F(pty_test, AStopFromOutsideAtAPauseTakesKeyModeAgainAfterFg) {
+  startToFirstPause();
+  ASSERT_TRUE(signalGame(SIGSTOP));
+  EXPECT_EQ(gameState(), std::string("stopped by ") + strsignal(SIGSTOP));
+  ASSERT_EQ(tcsetattr(master_, TCSANOW, &initial_), 0);
+  continueGame();
+  ASSERT_TRUE(waitFor(kLeaveScreen + kEnterScreen + kClear +
+                      "STAGE1\r\nYour opponent, a Level 1 Swordsman.\r\n" + kPausePrompt));
+  ASSERT_TRUE(pauseHoldsTerminal()) << "no key mode after fg";
+  type("x");
+  ASSERT_TRUE(waitFor("0 Exit Game\r\n"));
+  quitAtThePrompt();
+}
+
+// Input on one terminal, output on another: no player, so the output
+// terminal gets a plain transcript and the input terminal nothing but the
+// echo of what is typed. A signal leaves both as they were.
+class two_terminals_test : public pty_test {
+ protected:
+  two_terminals_test() {
+    EXPECT_EQ(openpty(&otherMaster_, &otherTerminal_, nullptr, nullptr, nullptr), 0);
+    fcntl(otherMaster_, F_SETFL, O_NONBLOCK);
+    start_.output = ptsname(otherMaster_);
+  }
+  ~two_terminals_test() override {
+    close(otherMaster_);
+    close(otherTerminal_);
+  }
+
+  // What the output terminal has shown, once the text has come.
+  std::string shownThereOnce(const std::string& text) {
+    const auto deadline = steady_clock::now() + kPatience;
+    while (there_.find(text) == std::string::npos && steady_clock::now() < deadline) {
+      pollfd ready{otherMaster_, POLLIN, 0};
+      if (poll(&ready, 1, 50) == 1) {
+        char buffer[4096];
+        const ssize_t got = read(otherMaster_, buffer, sizeof buffer);
+        there_.append(buffer, got > 0 ? static_cast<std::size_t>(got) : 0);
+      }
+    }
+    return there_;
+  }
+
+  int otherMaster_ = -1;
+  int otherTerminal_ = -1;
+  std::string there_;
+};
+
+TEST_F(two_terminals_test, GetAPlainTranscriptAndAreLeftAsTheyWere) {
+  termios other{};
+  ASSERT_EQ(tcgetattr(otherMaster_, &other), 0);
+  ASSERT_NE(shownThereOnce("Please input player's name: ").find("name: "), std::string::npos);
+  type("Hero\r");
+  shownThereOnce("3 Mage");
+  type("1\r");
+  // The pause waits for nothing: the command prompt follows at once.
+  const std::string shown = shownThereOnce("0 Exit Game\r\n");
+  ASSERT_NE(shown.find("0 Exit Game\r\n"), std::string::npos) << shown;
+  ASSERT_TRUE(signalGame(SIGTERM));
+  EXPECT_EQ(gameState(), std::string("killed by ") + strsignal(SIGTERM));
+  EXPECT_EQ(shown.find('\x1b'), std::string::npos) << "an escape sequence on the output terminal";
+  EXPECT_EQ(outputWithin(milliseconds(50)).find('\x1b'), std::string::npos);
+  EXPECT_EQ(screen_.find('\x1b'), std::string::npos) << "the input terminal got " << screen_;
+  EXPECT_TRUE(sameMode(mode(), initial_));
+  termios now{};
+  ASSERT_EQ(tcgetattr(otherMaster_, &now), 0);
+  EXPECT_TRUE(sameMode(now, other));
+}
+
+// "(sh -c 'arena </dev/tty' &)": the game in the background of its terminal,
+// in an orphaned group, which no stop can reach. It is no player: it writes
+// its question once, plainly, and its first read fails at once, ending the
+// game with the read error and status 1, with no time spent waiting.
+class orphaned_game_test : public pty_test {
+ protected:
+  orphaned_game_test() {
+    start_.orphaned = true;
+    start_.background = true;
+  }
+
+  // The game's pid, from the shell's part.
+  pid_t orphan() {
+    pid_t game = -1;
+    pollfd ready{status_, POLLIN, 0};
+    if (poll(&ready, 1, static_cast<int>(kPatience.count())) != 1 ||
+        read(status_, &game, sizeof game) != sizeof game) {
+      return -1;
+    }
+    return game;
+  }
+};
+
+TEST_F(orphaned_game_test, EndsAtItsFirstReadWithAReadError) {
+  const pid_t game = orphan();
+  ASSERT_GT(game, 0);
+  ASSERT_TRUE(waitFor("Please input player's name: "));
+  const auto asked = steady_clock::now();  // The game reads right after its question.
+  int status = 0;
+  rusage used{};
+  ASSERT_EQ(wait4(game, &status, 0, &used), game);
+  const auto ended =
+      std::chrono::duration_cast<std::chrono::microseconds>(steady_clock::now() - asked);
+  ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  outputWithin(milliseconds(50));
+  EXPECT_EQ(screen_, "Please input player's name: \r\narena: read error: Input/output error\r\n");
+  const long cpuMicroseconds = (used.ru_utime.tv_sec + used.ru_stime.tv_sec) * 1000000L +
+                               used.ru_utime.tv_usec + used.ru_stime.tv_usec;
+  EXPECT_LT(cpuMicroseconds, 50000) << "the game spent processor time waiting";
+  RecordProperty("ended_after_question_us", std::to_string(ended.count()));
+  RecordProperty("cpu_us", std::to_string(cpuMicroseconds));
+  EXPECT_TRUE(sameMode(mode(), initial_));
+}
+
+namespace {
+
+// The game held under ptrace and let go one system call stop at a time, an
+// entry or an exit; every signal that comes to it is passed on. The game is
+// the test's descendant, as ptrace wants where it is allowed at all.
+class syscall_stepper {
+ public:
+  // Stops the game where it is.
+  explicit syscall_stepper(pid_t game) : game_(game) {
+    attached_ = ptrace(PTRACE_SEIZE, game, nullptr, PTRACE_O_TRACESYSGOOD) == 0 &&
+                ptrace(PTRACE_INTERRUPT, game, nullptr, nullptr) == 0 && stopped();
+  }
+  // Lets the game go on by itself.
+  ~syscall_stepper() {
+    if (attached_ && !ended_) {
+      ptrace(PTRACE_DETACH, game_, nullptr, signal_);
+    }
+  }
+  syscall_stepper(const syscall_stepper&) = delete;
+  syscall_stepper& operator=(const syscall_stepper&) = delete;
+
+  bool attached() const { return attached_; }
+
+  // To the next system call stop; false once the game has ended.
+  bool step() {
+    for (;;) {
+      if (ptrace(PTRACE_SYSCALL, game_, nullptr, signal_) != 0) {
+        return false;
+      }
+      signal_ = 0;
+      if (!stopped()) {
+        return false;
+      }
+      if (syscallStop_) {
+        return true;
+      }
+    }
+  }
+
+  // At an entry: the call's number and its arguments.
+  bool atEntry(long number) const {
+    __ptrace_syscall_info info{};
+    return ptrace(PTRACE_GET_SYSCALL_INFO, game_, sizeof info, &info) > 0 &&
+           info.op == PTRACE_SYSCALL_INFO_ENTRY && info.entry.nr == static_cast<__uint64_t>(number);
+  }
+  // At the entry of a wait with no end: ppoll with no time limit, or poll
+  // with a negative one.
+  bool atWaitWithoutEnd() const {
+    __ptrace_syscall_info info{};
+    if (ptrace(PTRACE_GET_SYSCALL_INFO, game_, sizeof info, &info) <= 0 ||
+        info.op != PTRACE_SYSCALL_INFO_ENTRY) {
+      return false;
+    }
+#ifdef SYS_poll
+    if (info.entry.nr == SYS_poll) {
+      return static_cast<int>(static_cast<std::uint32_t>(info.entry.args[2])) < 0;
+    }
+#endif
+    return info.entry.nr == SYS_ppoll && info.entry.args[2] == 0;
+  }
+  bool atExit() const {
+    __ptrace_syscall_info info{};
+    return ptrace(PTRACE_GET_SYSCALL_INFO, game_, sizeof info, &info) > 0 &&
+           info.op == PTRACE_SYSCALL_INFO_EXIT;
+  }
+
+ private:
+  // Waits for the next stop of the game: a system call stop, the stop that
+  // attaching asked for, or a signal to pass on.
+  bool stopped() {
+    int status = 0;
+    if (waitpid(game_, &status, __WALL) != game_ || !WIFSTOPPED(status)) {
+      ended_ = true;
+      return false;
+    }
+    syscallStop_ = WSTOPSIG(status) == (SIGTRAP | 0x80);
+    if (!syscallStop_ && (status >> 16) != PTRACE_EVENT_STOP) {
+      signal_ = WSTOPSIG(status);
+    }
+    return true;
+  }
+
+  pid_t game_;
+  bool attached_ = false;
+  bool ended_ = false;
+  bool syscallStop_ = false;
+  int signal_ = 0;  // To pass on when the game goes on.
+};
+
+// Whether the process has the signal waiting, as /proc shows it.
+bool hasWaiting(pid_t pid, int sig) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  const unsigned long long bit = 1ULL << (sig - 1);
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("SigPnd:", 0) == 0 || line.rfind("ShdPnd:", 0) == 0) {
+      if ((std::stoull(line.substr(7), nullptr, 16) & bit) != 0) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+// The game stepped through its system calls, with few descriptors, so that
+// no wake pipe could help (but where the address sanitizer needs some of
+// its own).
+class stepped_test : public pty_test {
+ protected:
+  stepped_test() {
+#if !defined(__SANITIZE_ADDRESS__)
+    start_.openFiles = 5;
+#endif
+  }
+
+  // Reads everything that the game has written so far.
+  void readAll() {
+    while (readSome(milliseconds(0))) {
+    }
+    mark_ = screen_.size();
+  }
+};
+
+// A resize that comes at any one step of the game between two waits, even
+// the very last before it waits again, draws the screen again: a resize is
+// never lost.
+TEST_F(stepped_test, AResizeAtAnyStepIsDrawn) {
+  startToFirstPause();
+  if (!seesSystemCalls()) {
+    GTEST_SKIP() << "the game's system calls are hidden (ptrace is denied here)";
+  }
+  const std::string redrawn =
+      kClear + "STAGE1\r\nYour opponent, a Level 1 Swordsman.\r\n" + kPausePrompt;
+  bool covered = false;
+  for (int step = 1; step < 100 && !covered; ++step) {
+    SCOPED_TRACE("the second resize at step " + std::to_string(step));
+    {
+      syscall_stepper stepper(game());
+      ASSERT_TRUE(stepper.attached());
+      resize(static_cast<unsigned short>(30 + step % 2), 90);
+      bool drew = false;
+      covered = true;
+      for (int at = 1;; ++at) {
+        ASSERT_TRUE(stepper.step());
+        if (at == step) {
+          readAll();
+          resize(40, static_cast<unsigned short>(100 + step % 2));
+          covered = false;
+        }
+        drew = drew || stepper.atEntry(SYS_write);
+        if (drew && stepper.atWaitWithoutEnd()) {
+          break;  // Back at its wait.
+        }
+      }
+    }
+    if (!covered) {
+      ASSERT_TRUE(waitFor(redrawn)) << "the second resize was lost";
+    }
+  }
+  type("x");
+  ASSERT_TRUE(waitFor("0 Exit Game\r\n"));
+  quitAtThePrompt();
+}
+
+// Two Ctrl-C keys, the second right after the player's mode is back while
+// the first gives the terminal back, at a terminal slow to show what it gets
+// (more is waiting than its line discipline holds): the second Ctrl-C drops
+// what the terminal has not shown, but the game's screen is still left.
+TEST_F(pty_test, ASecondCtrlCRightAfterTheModeIsBackStillLeavesTheScreen) {
+  startToFirstPause();
+  if (!seesSystemCalls()) {
+    GTEST_SKIP() << "the game's system calls are hidden (ptrace is denied here)";
+  }
+  const pid_t player = game();
+  bool second = false;
+  {
+    syscall_stepper stepper(player);
+    ASSERT_TRUE(stepper.attached());
+    const int other = open(ptsname(master_), O_WRONLY | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(other, 0);
+    const std::string unshown(8192, '.');  // Another program's output, not shown yet.
+    ASSERT_GT(write(other, unshown.data(), unshown.size()), 4096);
+    close(other);
+    type("\x03");
+    while (!second && stepper.step()) {
+      if (stepper.atExit() && sameMode(mode(), initial_)) {
+        type("\x03");
+        const auto deadline = steady_clock::now() + kPatience;
+        while (!hasWaiting(player, SIGINT) && steady_clock::now() < deadline) {
+          std::this_thread::sleep_for(milliseconds(1));
+        }
+        second = true;
+      }
+    }
+  }
+  ASSERT_TRUE(second) << "the player's mode never came back";
+  EXPECT_EQ(gameState(), std::string("killed by ") + strsignal(SIGINT));
+  outputWithin(milliseconds(100));
+  const std::size_t left = screen_.rfind(kLeaveScreen);
+  ASSERT_NE(left, std::string::npos) << "the game's screen was never left";
+  EXPECT_EQ(screen_.find(kEnterScreen, left), std::string::npos);
+  EXPECT_TRUE(sameMode(mode(), initial_));
+}
+
+// A key that another reader of the terminal takes between the pause's wait
+// and its read: the read finds nothing, which is no error, and the pause
+// waits on for a key of its own.
+TEST_F(stepped_test, AKeyThatAnotherReaderTakesFirstLeavesThePauseWaiting) {
+  startToFirstPause();
+  if (!seesSystemCalls()) {
+    GTEST_SKIP() << "the game's system calls are hidden (ptrace is denied here)";
+  }
+  const int other = open(ptsname(master_), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+  ASSERT_GE(other, 0);
+  {
+    syscall_stepper stepper(game());
+    ASSERT_TRUE(stepper.attached());
+    type("x");
+    bool taken = false;
+    while (!taken && stepper.step()) {
+      if (stepper.atEntry(SYS_read)) {
+        char key = 0;
+        const auto deadline = steady_clock::now() + kPatience;
+        while (read(other, &key, 1) != 1 && steady_clock::now() < deadline) {
+          std::this_thread::sleep_for(milliseconds(1));
+        }
+        taken = key == 'x';
+      }
+    }
+    ASSERT_TRUE(taken) << "the other reader found no key";
+  }
+  close(other);
+  EXPECT_EQ(outputWithin(milliseconds(200)), "") << "the pause ended without a key";
+  pollfd ready{status_, POLLIN, 0};
+  EXPECT_EQ(poll(&ready, 1, 0), 0) << "the game ended: " << gameState();
+  type("y");
   ASSERT_TRUE(waitFor("0 Exit Game\r\n"));
   quitAtThePrompt();
 }

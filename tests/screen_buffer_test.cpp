@@ -80,6 +80,19 @@ TEST(screen_buffer_test, DeliversExactlyWhenItHoldsTheLimit) {
   EXPECT_EQ(to.made.at(0).back(), 'y');
 }
 
+// A screen is kept for drawing again up to 64 KiB; a longer one is drawn
+// again cut short.
+TEST(screen_buffer_test, KeepsAScreenOfUpTo64KiB) {
+  deliveries to;
+  screen_buffer buffer(to.sink(), true);
+  std::ostream out(&buffer);
+  out << std::string(70000, 'x');
+  EXPECT_EQ(buffer.screen().size(), std::size_t{65536});
+  buffer.startScreen();
+  out << "STAGE1";
+  EXPECT_EQ(buffer.screen(), "STAGE1");
+}
+
 // A name's control characters, shown on a terminal: each one a visible "?",
 // so that no name can drive the terminal. A pipe or a file keeps every byte.
 TEST(screen_buffer_test, ATerminalIsShownControlCharactersVisibly) {
@@ -178,7 +191,9 @@ TEST(screen_buffer_test, AfterAFailedDeliveryDropsEverything) {
   std::ostream out(&buffer);
   out << "lost";
   EXPECT_FALSE(buffer.deliver());
-  out << "also lost";
+  out << "also lost\n";
+  EXPECT_EQ(buffer.screen(), "lost") << "output was still kept after the failure";
+  EXPECT_FALSE(buffer.atLineStart());
   EXPECT_FALSE(buffer.deliver());
   EXPECT_TRUE(buffer.failed());
   EXPECT_TRUE(to.made.empty());

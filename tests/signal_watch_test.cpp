@@ -1,127 +1,22 @@
 #include "terminal/posix/signal_watch.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <pty.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <termios.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <memory>
 #include <string>
-#include <thread>
 
+#include "scripted_system_calls.h"
 #include "terminal/posix/posix_console.h"
+#include "terminal_mode.h"
 
 namespace {
-
-bool lineMode(int fd) {
-  termios now{};
-  return tcgetattr(fd, &now) == 0 && (now.c_lflag & ICANON) != 0 && (now.c_lflag & ECHO) != 0;
-}
-
-// Raises Ctrl-Z once, at the race point a test names.
-signal_watch::race_point stopAt = signal_watch::race_point::keysReleased;
-void stopOnceThere(signal_watch::race_point point) {
-  if (point == stopAt) {
-    signal_watch::setRaceHook(nullptr);
-    raise(SIGTSTP);
-  }
-}
-
-// A pause that ends, with Ctrl-Z landing at the worst moment: right after the
-// mode is given back. After fg the terminal must still be in line mode, and
-// stay so when the game goes on to its next wait.
-[[noreturn]] void pauseStoppedAtItsEnd(int terminal) {
-  setpgid(0, 0);  // A job of its own, which a stop can stop.
-  signal(SIGTSTP, SIG_DFL);
-  stopAt = signal_watch::race_point::keysReleased;
-  signal_watch::setRaceHook(stopOnceThere);
-  const std::unique_ptr<signal_watch> watch = signal_watch::start(terminal);
-  if (!watch || !watch->startNonCanonical()) {
-    _exit(2);
-  }
-  watch->endNonCanonical();  // Stops here until continued.
-  watch->takeEvents();
-  _exit(lineMode(terminal) ? 0 : 1);
-}
-
-// A pause whose key has come, with Ctrl-Z landing between the wait and the
-// read. After fg the read must find the key in non-canonical mode, with no
-// Enter to wait for.
-[[noreturn]] void pauseStoppedBeforeItsRead(int terminal) {
-  setpgid(0, 0);
-  signal(SIGTSTP, SIG_DFL);
-  stopAt = signal_watch::race_point::keyAwaited;
-  signal_watch::setRaceHook(stopOnceThere);
-  posix_console con(terminal, terminal, "dumb");
-  con.pause();
-  con.close();
-  _exit(0);
-}
-
-struct stopped_game {
-  int master = -1;
-  int terminal = -1;
-  pid_t game = -1;
-
-  // Starts the game in a child on the terminal; true once it has stopped.
-  bool startUntilStopped(void (*play)(int terminal)) {
-    game = fork();
-    if (game == 0) {
-      play(terminal);
-    }
-    int status = 0;
-    return game > 0 && waitpid(game, &status, WUNTRACED) == game && WIFSTOPPED(status);
-  }
-  ~stopped_game() {
-    if (game > 0) {
-      kill(game, SIGKILL);
-      waitpid(game, nullptr, 0);
-    }
-    close(master);
-    close(terminal);
-  }
-};
-
-// Waits for the game to end within the time given; its exit status, or -1.
-int endsWithin(pid_t& game, std::chrono::milliseconds time) {
-  const auto deadline = std::chrono::steady_clock::now() + time;
-  int status = 0;
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (waitpid(game, &status, WNOHANG) == game) {
-      game = -1;
-      return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return -1;
-}
-
-#if !defined(__SANITIZE_ADDRESS__)
-// Spends the stack, a kilobyte a call.
-volatile int depthLimit = 1 << 30;
-int deeper(int depth) {
-  volatile char room[1024] = {};
-  room[0] = static_cast<char>(depth);
-  return depth < depthLimit ? deeper(depth + 1) + room[0] : 0;
-}
-
-[[noreturn]] void pauseThatSpendsItsStack(int terminal) {
-  const std::unique_ptr<signal_watch> watch = signal_watch::start(terminal);
-  if (!watch || !watch->startNonCanonical()) {
-    _exit(2);
-  }
-  const rlimit small{std::size_t{64} * 1024, std::size_t{64} * 1024};
-  setrlimit(RLIMIT_STACK, &small);
-  deeper(0);
-  _exit(3);
-}
-#endif
 
 extern "C" void handlerBeforeTheGame(int /*sig*/) {}
 
@@ -133,63 +28,33 @@ handler handlerOf(int sig) {
   return now.sa_handler;
 }
 
+bool blocked(int sig) {
+  sigset_t mask;
+  sigemptyset(&mask);
+  sigprocmask(SIG_BLOCK, nullptr, &mask);
+  return sigismember(&mask, sig) == 1;
+}
+
+bool lineMode(int fd) {
+  termios now{};
+  return tcgetattr(fd, &now) == 0 && (now.c_lflag & ICANON) != 0 && (now.c_lflag & ECHO) != 0;
+}
+
+// Takes what the watch has noted after a wait that lets in what waits.
+signal_watch::asked waitNotAtAll(signal_watch& watch) {
+  pollfd none{-1, 0, 0};
+  const timespec now{0, 0};
+  watch.wait(none, &now);
+  return signal_watch::take();
+}
+
 }  // namespace
-
-TEST(signal_watch_test, AStopRightAfterAPauseLeavesLineModeForGood) {
-  stopped_game run;
-  ASSERT_EQ(openpty(&run.master, &run.terminal, nullptr, nullptr, nullptr), 0);
-  ASSERT_TRUE(lineMode(run.terminal));
-  ASSERT_TRUE(run.startUntilStopped(pauseStoppedAtItsEnd));
-  EXPECT_TRUE(lineMode(run.terminal)) << "stopped with the terminal in key mode";
-  kill(run.game, SIGCONT);
-  EXPECT_EQ(endsWithin(run.game, std::chrono::seconds(5)), 0)
-      << "key mode came back after the pause had ended";
-}
-
-// Ctrl-Z between the pause's wait and its read, while the shell takes the
-// key that had come: after fg the pause still waits, in non-canonical mode,
-// with its screen drawn again.
-TEST(signal_watch_test, AStopBetweenTheWaitForAKeyAndItsReadStillWaitsAfterFg) {
-  stopped_game run;
-  ASSERT_EQ(openpty(&run.master, &run.terminal, nullptr, nullptr, nullptr), 0);
-  ASSERT_EQ(write(run.master, "x", 1), 1);  // The key is there before the pause waits...
-  char echo = 0;
-  ASSERT_EQ(read(run.master, &echo, 1), 1);  // ...and its echo has come, in line mode.
-  ASSERT_TRUE(run.startUntilStopped(pauseStoppedBeforeItsRead));
-  EXPECT_TRUE(lineMode(run.terminal)) << "stopped with the terminal in key mode";
-  char key = 0;
-  ASSERT_EQ(read(run.terminal, &key, 1), 1) << "the shell found no key to take";
-  kill(run.game, SIGCONT);
-  // The prompt, and after fg the prompt again, after the empty line that
-  // is a clear on a dumb terminal.
-  const std::string redrawn =
-      "Press any key to continue . . . \r\nPress any key to continue . . . ";
-  std::string shown;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (shown.size() < redrawn.size() && std::chrono::steady_clock::now() < deadline) {
-    pollfd ready{run.master, POLLIN, 0};
-    if (poll(&ready, 1, 50) == 1) {
-      char buffer[256];
-      const ssize_t got = read(run.master, buffer, sizeof buffer);
-      shown.append(buffer, got > 0 ? static_cast<std::size_t>(got) : 0);
-    }
-  }
-  EXPECT_EQ(shown, redrawn) << "no redraw after fg";
-  int status = 0;
-  EXPECT_EQ(waitpid(run.game, &status, WNOHANG), 0) << "the pause ended without a key";
-  EXPECT_FALSE(lineMode(run.terminal)) << "the pause waits in line mode";
-  ASSERT_EQ(write(run.master, "y", 1), 1);
-  EXPECT_EQ(endsWithin(run.game, std::chrono::seconds(2)), 0);
-}
 
 // Only signals at their default action are the game's: one ignored when the
 // game starts stays ignored (nohup's SIGHUP), one that someone else handles
 // (a sanitizer, a profiler) stays theirs, and after the game every action
 // is back.
 TEST(signal_watch_test, TakesOverOnlyDefaultActionsAndPutsEveryOneBack) {
-  int master = -1;
-  int terminal = -1;
-  ASSERT_EQ(openpty(&master, &terminal, nullptr, nullptr, nullptr), 0);
   struct sigaction own {};
   own.sa_handler = handlerBeforeTheGame;
   struct sigaction savedUsr1 {};
@@ -199,56 +64,178 @@ TEST(signal_watch_test, TakesOverOnlyDefaultActionsAndPutsEveryOneBack) {
   ignore.sa_handler = SIG_IGN;
   sigaction(SIGUSR2, &ignore, &savedUsr2);
   const handler interrupt = handlerOf(SIGINT);
+  stack_t stackBefore{};
+  sigaltstack(nullptr, &stackBefore);
   {
-    const std::unique_ptr<signal_watch> watch = signal_watch::start(terminal);
+    const std::unique_ptr<signal_watch> watch = signal_watch::start(posixSystemCalls());
     ASSERT_TRUE(watch);
+    stack_t ownStack{};
+    sigaltstack(nullptr, &ownStack);
+    EXPECT_EQ(ownStack.ss_flags & SS_DISABLE, 0) << "no stack of the handlers' own";
     EXPECT_EQ(handlerOf(SIGUSR1), handlerBeforeTheGame);
     EXPECT_EQ(handlerOf(SIGUSR2), SIG_IGN);
+    EXPECT_FALSE(blocked(SIGUSR1)) << "someone else's signal was made to wait";
     EXPECT_NE(handlerOf(SIGINT), interrupt) << "Ctrl-C is not watched during the game";
-    EXPECT_EQ(signal_watch::start(terminal), nullptr) << "a second watch was let in";
+    EXPECT_EQ(signal_watch::start(posixSystemCalls()), nullptr) << "a second watch was let in";
   }
   EXPECT_EQ(handlerOf(SIGUSR1), handlerBeforeTheGame);
   EXPECT_EQ(handlerOf(SIGUSR2), SIG_IGN);
   EXPECT_EQ(handlerOf(SIGINT), interrupt);
-  EXPECT_NE(signal_watch::start(terminal), nullptr) << "the first watch's end was not noted";
+  stack_t stackAfter{};
+  sigaltstack(nullptr, &stackAfter);
+  EXPECT_EQ(stackAfter.ss_sp, stackBefore.ss_sp) << "the handlers' stack outlived the game";
+  EXPECT_EQ(stackAfter.ss_flags, stackBefore.ss_flags);
+  EXPECT_NE(signal_watch::start(posixSystemCalls()), nullptr)
+      << "the first watch's end was not noted";
   sigaction(SIGUSR1, &savedUsr1, nullptr);
   sigaction(SIGUSR2, &savedUsr2, nullptr);
+}
+
+// The asynchronous signals wait, blocked, for the one wait; the faults never
+// wait, and SIGTTIN and SIGTTOU stay the kernel's, neither blocked nor
+// caught. After the game the mask is as it was.
+TEST(signal_watch_test, AsynchronousSignalsWaitForTheWaitAndNoOtherDoes) {
+  const struct {
+    int sig;
+    bool waits;
+  } kCases[] = {
+      // Asynchronous: they wait for the wait.
+      {SIGINT, true},
+      {SIGQUIT, true},
+      {SIGTERM, true},
+      {SIGHUP, true},
+      {SIGTSTP, true},
+      {SIGCONT, true},
+      {SIGWINCH, true},
+      {SIGALRM, true},
+      {SIGPIPE, true},
+      {SIGUSR1, true},
+      {SIGUSR2, true},
+      {SIGXCPU, true},
+      {SIGXFSZ, true},
+      {SIGVTALRM, true},
+      {SIGPROF, true},
+      {SIGSTKFLT, true},
+      {SIGPWR, true},
+      {SIGPOLL, true},
+      {SIGRTMIN, true},
+      {SIGRTMAX, true},
+      {SIGRTMIN + 3, true},
+      // The program's own faults and abort; the kernel's stops; the ignored.
+      {SIGSEGV, false},
+      {SIGBUS, false},
+      {SIGFPE, false},
+      {SIGILL, false},
+      {SIGTRAP, false},
+      {SIGSYS, false},
+      {SIGABRT, false},
+      {SIGTTIN, false},
+      {SIGTTOU, false},
+      {SIGCHLD, false},
+  };
+  {
+    const std::unique_ptr<signal_watch> watch = signal_watch::start(posixSystemCalls());
+    ASSERT_TRUE(watch);
+    for (const auto& c : kCases) {
+      SCOPED_TRACE(strsignal(c.sig));
+      EXPECT_EQ(blocked(c.sig), c.waits);
+    }
+    EXPECT_EQ(handlerOf(SIGTTIN), SIG_DFL);
+    EXPECT_EQ(handlerOf(SIGTTOU), SIG_DFL);
+    EXPECT_NE(handlerOf(SIGSEGV), SIG_DFL) << "a fault would not give the terminal back";
+  }
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(strsignal(c.sig));
+    EXPECT_FALSE(blocked(c.sig));
+  }
+}
+
+// A signal that comes while the game computes is taken at the next wait,
+// and only there; each is noted once.
+TEST(signal_watch_test, ASignalIsTakenInTheWaitAlone) {
+  const std::unique_ptr<signal_watch> watch = signal_watch::start(posixSystemCalls());
+  ASSERT_TRUE(watch);
+  raise(SIGWINCH);
+  // cppcheck-suppress unreachableCode ; raise returns: the signal waits, blocked.
+  const signal_watch::asked before = signal_watch::take();
+  EXPECT_FALSE(before.resized) << "a resize was taken outside the wait";
+  const signal_watch::asked taken = waitNotAtAll(*watch);
+  EXPECT_TRUE(taken.resized);
+  EXPECT_FALSE(taken.continued || taken.stop);
+  const signal_watch::asked again = waitNotAtAll(*watch);
+  EXPECT_FALSE(again.resized || again.continued || again.stop) << "a signal was noted twice";
+  raise(SIGCONT);
+  // cppcheck-suppress unreachableCode ; raise returns: the signal waits, blocked.
+  EXPECT_TRUE(waitNotAtAll(*watch).continued);
+}
+
+// With SIGTTIN or SIGTTOU ignored or blocked when the game starts, no stop
+// can come from the kernel: the game is never a player, and its pause
+// waits for nothing.
+TEST(signal_watch_test, NoPlayerWhereTheKernelCannotStopTheGame) {
+  int master = -1;
+  int terminal = -1;
+  ASSERT_EQ(openpty(&master, &terminal, nullptr, nullptr, nullptr), 0);
+  EXPECT_TRUE(signal_watch::backgroundStopsCome());
+  for (const int sig : {SIGTTIN, SIGTTOU}) {
+    SCOPED_TRACE(strsignal(sig));
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction saved {};
+    sigaction(sig, &ignore, &saved);
+    EXPECT_FALSE(signal_watch::backgroundStopsCome()) << "ignored";
+    sigaction(sig, &saved, nullptr);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, sig);
+    sigprocmask(SIG_BLOCK, &only, nullptr);
+    EXPECT_FALSE(signal_watch::backgroundStopsCome()) << "blocked";
+    scripted_system_calls calls;
+    {
+      posix_console con(terminal, terminal, "xterm", calls);
+      con.pause();
+      EXPECT_EQ(con.close(), std::nullopt);
+      EXPECT_FALSE(con.playedByPlayer());
+    }
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    EXPECT_EQ(calls.count(scripted_system_calls::call::tcsetattr), 0) << "the mode was taken";
+    char shown[256];
+    const ssize_t got = read(master, shown, sizeof shown);
+    EXPECT_EQ(std::string(shown, got > 0 ? static_cast<std::size_t>(got) : 0),
+              "Press any key to continue . . . \r\n");
+  }
   close(master);
   close(terminal);
 }
 
-// While the alternate screen is shown, NOFLSH keeps Ctrl-C from flushing away
-// what leaves it; the player's mode is back exactly when the screen is left.
-TEST(signal_watch_test, NoFlushWhileTheAlternateScreenIsShown) {
-  int master = -1;
-  int terminal = -1;
-  ASSERT_EQ(openpty(&master, &terminal, nullptr, nullptr, nullptr), 0);
-  termios player{};
-  ASSERT_EQ(tcgetattr(terminal, &player), 0);
-  const auto flags = [terminal] {
-    termios now{};
-    tcgetattr(terminal, &now);
-    return now.c_lflag;
-  };
-  {
-    const std::unique_ptr<signal_watch> watch = signal_watch::start(terminal);
-    ASSERT_TRUE(watch);
-    watch->wantAlternateScreen();
-    EXPECT_TRUE(watch->alternateScreenLost());
-    watch->markAlternateScreen(true);
-    EXPECT_NE(flags() & NOFLSH, 0U);
-    ASSERT_TRUE(watch->startNonCanonical());
-    EXPECT_EQ(flags() & (ICANON | ECHO), 0U);
-    EXPECT_NE(flags() & NOFLSH, 0U);
-    watch->endNonCanonical();
-    EXPECT_EQ(flags(), player.c_lflag | NOFLSH);
-    watch->markAlternateScreen(false);
-    EXPECT_EQ(flags(), player.c_lflag);
-  }
-  EXPECT_EQ(flags(), player.c_lflag);
-  close(master);
-  close(terminal);
+namespace {
+
+#if !defined(__SANITIZE_ADDRESS__)
+// Spends the stack, a kilobyte a call.
+volatile int depthLimit = 1 << 30;
+int deeper(int depth) {
+  volatile char room[1024] = {};
+  room[0] = static_cast<char>(depth);
+  return depth < depthLimit ? deeper(depth + 1) + room[0] : 0;
 }
+
+// A pause whose wait spends the stack, with the terminal in key mode.
+[[noreturn]] void pauseThatSpendsItsStack(int terminal) {
+  scripted_system_calls calls;
+  calls.before = [](scripted_system_calls::call what, int /*nth*/) {
+    if (what == scripted_system_calls::call::ppoll) {
+      const rlimit small{std::size_t{64} * 1024, std::size_t{64} * 1024};
+      setrlimit(RLIMIT_STACK, &small);
+      deeper(0);
+    }
+  };
+  posix_console con(terminal, terminal, "xterm", calls);
+  con.pause();
+  _exit(3);
+}
+#endif
+
+}  // namespace
 
 // A game whose stack is spent dies by SIGSEGV, but its handler still runs,
 // on a stack of its own, and gives the terminal its mode back first.
@@ -256,20 +243,107 @@ TEST(signal_watch_test, ASpentStackStillGivesTheTerminalBack) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the address sanitizer handles SIGSEGV itself";
 #else
-  stopped_game run;
-  ASSERT_EQ(openpty(&run.master, &run.terminal, nullptr, nullptr, nullptr), 0);
-  run.game = fork();
-  ASSERT_GE(run.game, 0);
-  if (run.game == 0) {
+  int master = -1;
+  int terminal = -1;
+  ASSERT_EQ(openpty(&master, &terminal, nullptr, nullptr, nullptr), 0);
+  const pid_t game = fork();
+  ASSERT_GE(game, 0);
+  if (game == 0) {
     const rlimit noCore{0, 0};
     setrlimit(RLIMIT_CORE, &noCore);
-    pauseThatSpendsItsStack(run.terminal);
+    pauseThatSpendsItsStack(terminal);
   }
   int status = 0;
-  ASSERT_EQ(waitpid(run.game, &status, 0), run.game);
-  run.game = -1;
+  ASSERT_EQ(waitpid(game, &status, 0), game);
   ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
   EXPECT_EQ(WTERMSIG(status), SIGSEGV);
-  EXPECT_TRUE(lineMode(run.terminal)) << "the game died with the terminal in key mode";
+  EXPECT_TRUE(lineMode(terminal)) << "the game died with the terminal in key mode";
+  close(master);
+  close(terminal);
 #endif
+}
+
+namespace {
+
+std::string allShown(int master) {
+  std::string all;
+  char buffer[4096];
+  for (ssize_t got = 0; (got = read(master, buffer, sizeof buffer)) > 0;) {
+    all.append(buffer, static_cast<std::size_t>(got));
+  }
+  return all;
+}
+
+// A pause at the alternate screen, in a child, ended by Ctrl-C at its wait;
+// at the given step of the leave (before or after each call that the
+// handler makes), a second Ctrl-C as the terminal takes it: the signal,
+// and without NOFLSH the drop of what the terminal has not shown yet (here,
+// a slow terminal, all that was written).
+[[noreturn]] void pauseEndedByTwoCtrlCs(int master, int terminal, int secondAt) {
+  scripted_system_calls calls;
+  bool leaving = false;
+  int steps = 0;
+  const auto ctrlC = [master, terminal] {
+    raise(SIGINT);
+    // cppcheck-suppress unreachableCode ; raise returns: the signal waits, blocked.
+    termios now{};
+    tcgetattr(terminal, &now);
+    if ((now.c_lflag & NOFLSH) == 0) {
+      allShown(master);
+    }
+  };
+  calls.before = [&](scripted_system_calls::call what, int /*nth*/) {
+    if (leaving && ++steps == secondAt) {
+      ctrlC();
+    }
+    if (!leaving && what == scripted_system_calls::call::ppoll) {
+      leaving = true;
+      ctrlC();
+    }
+  };
+  calls.after = [&](scripted_system_calls::call /*what*/, int /*nth*/) {
+    if (leaving && ++steps == secondAt) {
+      ctrlC();
+    }
+  };
+  posix_console con(terminal, terminal, "xterm", calls);
+  con.out() << "STAGE1" << std::endl;
+  con.pause();
+  _exit(3);
+}
+
+}  // namespace
+
+// Two Ctrl-C keys: the first ends the game at its wait, the second comes at
+// any one step while the first gives the terminal back. The second waits,
+// blocked, until the terminal is the player's again, the screen left and
+// the mode back exactly; and the game ends by the first.
+TEST(signal_watch_test, ASecondCtrlCAtEachStepOfTheLeaveStillGivesTheScreenBack) {
+  for (int step = 0; step <= 16; ++step) {
+    SCOPED_TRACE("the second Ctrl-C at step " + std::to_string(step));
+    int master = -1;
+    int terminal = -1;
+    ASSERT_EQ(openpty(&master, &terminal, nullptr, nullptr, nullptr), 0);
+    termios player{};
+    ASSERT_EQ(tcgetattr(terminal, &player), 0);
+    fcntl(master, F_SETFL, O_NONBLOCK);
+    const pid_t game = fork();
+    ASSERT_GE(game, 0);
+    if (game == 0) {
+      pauseEndedByTwoCtrlCs(master, terminal, step);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(game, &status, 0), game);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << "status " << status;
+    const std::string shown = allShown(master);
+    const std::size_t leave = shown.rfind("\x1b[?1049l");
+    EXPECT_NE(leave, std::string::npos) << shown;
+    EXPECT_EQ(shown.find("\x1b[?1049h", leave == std::string::npos ? 0 : leave), std::string::npos)
+        << shown;
+    termios now{};
+    tcgetattr(terminal, &now);
+    EXPECT_TRUE(sameMode(now, player)) << "not the player's mode";
+    close(master);
+    close(terminal);
+  }
 }

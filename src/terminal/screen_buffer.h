@@ -40,6 +40,8 @@ class screen_buffer : public std::streambuf {
 
   // Hands what is held to the sink; false once any delivery has failed.
   bool deliver();
+  // Drops what is held: the console draws the screen again instead.
+  void drop() { held_.clear(); }
   // What follows is a new screen: the shown screen starts again empty.
   void startScreen();
   // Bytes that control the terminal and belong to no screen.

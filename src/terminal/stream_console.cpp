@@ -23,7 +23,7 @@ void stream_console::fail(const io_failure& failure) {
 
 void stream_console::pause() {
   out() << kPausePrompt;
-  if (waitsForKeys() && flush()) {
+  if (waitsForKeys() && readyToWait()) {
     waitForKey();
   }
   out() << '\n';
@@ -45,7 +45,7 @@ int stream_console::columnsOf(std::string_view text) const { return textColumns(
 
 // The player's output goes out before the game waits for an answer.
 std::size_t stream_console::readUnlessFailed(char* into, std::size_t size) {
-  if (!flush()) {
+  if (!readyToWait()) {
     return 0;
   }
   const std::size_t got = read(into, size);

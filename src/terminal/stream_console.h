@@ -47,9 +47,9 @@ class stream_console : public console {
   // The read or write that failed first, if one has.
   const std::optional<io_failure>& failure() const { return failure_; }
 
-  // Whether a player at the keyboard played the game: only such a game is
-  // kept in the hall of fame unless a results file is named.
-  virtual bool playedByPlayer() const = 0;
+  // Whether a question or a pause of this game found a player at the
+  // keyboard, as the console tells a player (see each console).
+  bool playedByPlayer() const { return playedByPlayer_; }
 
  protected:
   // terminal: whether the output is a terminal (see screen_buffer).
@@ -71,15 +71,21 @@ class stream_console : public console {
 
   // Delivers the held output; false once anything has failed.
   bool flush();
+  // Brings the terminal to what the player is to see before the game waits
+  // for them: the held output, delivered; false once anything has failed.
+  virtual bool readyToWait() { return flush(); }
   void fail(const io_failure& failure);
   screen_buffer& output() { return output_; }
   bool inputEnded() const { return input_.ended(); }
+  // A question or a pause has found a player at the keyboard.
+  void foundPlayer() { playedByPlayer_ = true; }
 
  private:
   std::size_t readUnlessFailed(char* into, std::size_t size);
 
   const bool terminal_;
   bool closed_ = false;
+  bool playedByPlayer_ = false;
   std::optional<io_failure> failure_;
   screen_buffer output_;
   std::ostream out_{&output_};

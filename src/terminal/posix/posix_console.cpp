@@ -1,12 +1,11 @@
 #include "terminal/posix/posix_console.h"
 
-#include <poll.h>    // for poll
-#include <unistd.h>  // for isatty, read, write
+#include <fcntl.h>     // for O_NONBLOCK
+#include <sys/stat.h>  // for S_ISCHR
+#include <unistd.h>    // for getpgrp
 
-#include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <csignal>
 #include <cstring>
 
 #include "terminal/key_decoder.h"
@@ -14,26 +13,74 @@
 
 namespace {
 
+using change = undo_stack::change;
+
 bool namesATerminal(const char* term) {
   return term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0;
 }
 
+// A call made again for as long as a signal interrupts it.
+template <typename Call>
+auto again(Call call) {
+  decltype(call()) result{};
+  while ((result = call()) < 0 && errno == EINTR) {
+  }
+  return result;
+}
+
+bool isTerminal(system_calls& calls, int fd) {
+  termios mode{};
+  return again([&] { return calls.tcgetattr(fd, &mode); }) == 0;
+}
+
+// Input and output are one terminal: the same device, through whichever
+// descriptions (the shell's own, or /dev/tty opened anew).
+bool oneTerminal(system_calls& calls, int inFd, int outFd) {
+  struct stat in {};
+  struct stat out {};
+  return isTerminal(calls, inFd) && isTerminal(calls, outFd) &&
+         again([&] { return calls.fstat(inFd, &in); }) == 0 &&
+         again([&] { return calls.fstat(outFd, &out); }) == 0 && S_ISCHR(in.st_mode) &&
+         in.st_rdev == out.st_rdev;
+}
+
+// A watch while a player may come: at one terminal whose kernel would stop
+// the game in the background. With SIGTTIN or SIGTTOU ignored or blocked
+// from the start, no stop can come, and the game is never a player.
+std::unique_ptr<signal_watch> watchFor(system_calls& calls, int inFd, int outFd) {
+  if (!oneTerminal(calls, inFd, outFd) || !signal_watch::backgroundStopsCome()) {
+    return nullptr;
+  }
+  return signal_watch::start(calls);
+}
+
+// The player's mode with what the game wants of it.
+termios gameMode(const termios& player, bool screen, bool keys) {
+  termios mode = player;
+  if (screen) {
+    mode.c_lflag |= NOFLSH;  // Ctrl-C must not flush away what the game has drawn.
+  }
+  if (keys) {
+    mode.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);  // One byte at a time, unseen.
+    // A read returns at once, with what is there: the game waits in the
+    // one wait alone.
+    mode.c_cc[VMIN] = 0;
+    mode.c_cc[VTIME] = 0;
+  }
+  return mode;
+}
+
 }  // namespace
 
-posix_console::posix_console(int inFd, int outFd, const char* term)
-    : stream_console(isatty(outFd) != 0),
+posix_console::posix_console(int inFd, int outFd, const char* term, system_calls& calls)
+    : stream_console(isTerminal(calls, outFd)),
+      calls_(calls),
       inFd_(inFd),
       outFd_(outFd),
-      screen_(isatty(outFd) != 0),
-      player_(screen_ && isatty(inFd) != 0),
-      fullScreen_(player_ && namesATerminal(term)) {
-  if (player_) {
-    watch_ = signal_watch::start(inFd_);
-  }
-  if (fullScreen_ && watch_) {
-    watch_->wantAlternateScreen();  // Entered with the first write, in the foreground.
-  }
-}
+      terminal_(isTerminal(calls, outFd)),
+      watch_(watchFor(calls, inFd, outFd)),
+      fullScreen_(watch_ != nullptr && namesATerminal(term)),
+      who_(ask()) {}
 
 posix_console::~posix_console() { close(); }
 
@@ -42,125 +89,289 @@ void posix_console::clear() {
   output().startScreen();
 }
 
-bool posix_console::waitsForKeys() const { return watch_ != nullptr; }
-
-void posix_console::release(bool delivered) {
-  if (!delivered && fullScreen_) {
-    // The screen may still take the few bytes that give it back.
-    const ssize_t ignored = ::write(outFd_, kLeaveScreen.data(), kLeaveScreen.size());
-    static_cast<void>(ignored);
-  } else if (watch_ && watch_->inAlternateScreen()) {
-    // The game's last screen stays on the player's, as a line-by-line game's would.
-    output().control(kLeaveScreen);
-    output().control(output().screen());
-    flush();
-    watch_->markAlternateScreen(false);
-  }
-  watch_.reset();
-}
-
 // Only the game's own screen is ever erased: on the player's screen a clear
 // is an empty line, so the transcript stays readable and in the scroll-back.
 std::string_view posix_console::clearBytes() const {
-  if (!screen_) {
+  if (!terminal_) {
     return "\f";  // A page break: the plain-text form of a new screen.
   }
-  return fullScreen_ ? kClearScreen : "\n";
+  return screenShown() ? kClearScreen : "\n";
 }
 
-bool posix_console::write(std::string_view bytes) {
-  while (!bytes.empty()) {
-    // A background game writes nothing until it is in the foreground.
-    if (watch_) {
-      watch_->awaitForeground(SIGTTOU);
+bool posix_console::screenShown() const {
+  return watch_ != nullptr && watch_->undo().find(change::screen) != nullptr;
+}
+
+posix_console::presence posix_console::ask() {
+  if (!watch_) {
+    return presence::none;
+  }
+  const pid_t owner = again([this] { return calls_.tcgetpgrp(outFd_); });
+  if (owner < 0) {
+    return presence::none;  // Not the game's controlling terminal, or no more a terminal.
+  }
+  return owner == getpgrp() ? presence::player : presence::background;
+}
+
+// Asks who is at the terminal, takes for a player what the game wants of the
+// terminal (or gives everything back to anyone else), and delivers what is
+// held; all again when a stop cut the delivery short.
+posix_console::presence posix_console::settle() {
+  do {
+    interrupted_ = false;
+    who_ = ask();
+    if (who_ != presence::player) {
+      giveBack();
     }
-    // Nothing goes to the player's own screen while the game wants its own:
-    // the game enters it first, at the start and after a stop (where the
-    // continue asks for a redraw as well).
-    if (watch_ && watch_->alternateScreenLost()) {
-      watch_->markAlternateScreen(true);
-      if (!write(kEnterScreen)) {
-        return false;
-      }
+    // With tostop the kernel stops a background game before it writes.
+    if (who_ == presence::background && passToForeground(false)) {
+      who_ = ask();
     }
-    const ssize_t put = ::write(outFd_, bytes.data(), bytes.size());
-    if (put >= 0) {
-      bytes.remove_prefix(static_cast<std::size_t>(put));
-      continue;
+    if (who_ == presence::player) {
+      foundPlayer();
+      take();
     }
-    if (errno == EINTR) {
-      continue;
+    flush();
+  } while (interrupted_ && !failure());
+  return who_;
+}
+
+// The mode first, so that nothing drawn after it can be flushed away; then
+// the screen, then the drawing that a signal asked for.
+void posix_console::take() {
+  keysTaken_ = applyMode() && keysWanted_;
+  if (fullScreen_ && !screenShown()) {
+    enterScreen();
+  }
+  if (redrawWanted_) {
+    drawAgain();
+  }
+}
+
+void posix_console::giveBack() {
+  keysTaken_ = false;
+  if (watch_) {
+    watch_->undo().rollBack();
+  }
+}
+
+// Puts the terminal in the mode that the game wants now (NOFLSH while its
+// screen is shown, key mode while a pause waits), the player's mode kept
+// first; with neither wanted, the player's mode again. False when the
+// terminal refuses.
+bool posix_console::applyMode() {
+  undo_stack& undo = watch_->undo();
+  const undo_stack::step* held = undo.find(change::mode);
+  if (!fullScreen_ && !keysWanted_) {
+    if (held != nullptr && held == undo.latest()) {
+      undo.undoLatest();
     }
-    if (errno == EAGAIN || errno == EWOULDBLOCK) {
-      pollfd ready{outFd_, POLLOUT, 0};
-      poll(&ready, 1, -1);
-      continue;
+    return true;
+  }
+  if (held == nullptr) {
+    termios player{};
+    if (again([&] { return calls_.tcgetattr(outFd_, &player); }) != 0 ||
+        !undo.push({change::mode, outFd_, player, 0})) {
+      return false;
     }
-    fail(io_failure{"write", errno});
+    held = undo.latest();
+  }
+  const termios mode = gameMode(held->mode, fullScreen_, keysWanted_);
+  return again([&] { return calls_.tcsetattr(outFd_, mode); }) == 0;
+}
+
+// The alternate screen, entered with the cursor home, and the screen now
+// shown in it: at the start that is what is held; after a stop, or once a
+// game started in the background is brought to the foreground, the screen
+// is drawn again whole.
+void posix_console::enterScreen() {
+  if (!watch_->undo().push({change::screen, outFd_, {}, 0})) {
+    return;
+  }
+  screen_buffer& shown = output();
+  shown.drop();
+  shown.control(kEnterScreen);
+  if (delivered_) {
+    shown.control(kClearScreen);
+  }
+  shown.control(shown.screen());
+  redrawWanted_ = false;
+}
+
+void posix_console::drawAgain() {
+  screen_buffer& shown = output();
+  shown.drop();
+  shown.control(clearBytes());
+  shown.control(shown.screen());
+  redrawWanted_ = false;
+}
+
+// The one wait for fd, then what the signals that came there ask for: a
+// stop gives the terminal back and stops the game; a continue or a resize
+// asks for the screen again. False when the terminal was given back on the
+// way, so that what the game wants of it is to be taken again.
+bool posix_console::waitFor(int fd, short events, const timespec* timeout) {
+  pollfd ready{fd, events, 0};
+  const int found =
+      watch_ ? watch_->wait(ready, timeout) : calls_.ppoll(&ready, 1, timeout, nullptr);
+  if (found < 0 && errno != EINTR) {
+    fail(io_failure{(events & POLLIN) != 0 ? "read" : "write", errno});
+    return true;
+  }
+  hungUp_ = found > 0 && (ready.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+  if (!watch_) {
+    return true;
+  }
+  const signal_watch::asked came = signal_watch::take();
+  redrawWanted_ = redrawWanted_ || came.resized || came.continued;
+  if (came.stop) {
+    giveBack();
+    watch_->stop();
+    redrawWanted_ = true;
+  }
+  if (came.stop || came.continued) {
+    giveBack();  // Whatever the terminal went through meanwhile, the game takes it anew.
     return false;
   }
   return true;
 }
 
-std::size_t posix_console::read(char* into, std::size_t size) {
-  for (;;) {
-    if (!waitForInput()) {
-      return 0;
-    }
-    const ssize_t got = ::read(inFd_, into, size);
-    if (got >= 0) {
-      return static_cast<std::size_t>(got);
-    }
-    if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) {
-      fail(io_failure{"read", errno});
-      return 0;
-    }
+// In the background, an empty read or write lets the kernel stop the game as
+// it stops any job that touches the terminal, until fg; the continue is
+// taken at once. False, with the failure noted, when the kernel refuses it
+// instead: no stop can come.
+bool posix_console::passToForeground(bool reading) {
+  char none = 0;
+  const ssize_t done = again(
+      [&] { return reading ? calls_.read(inFd_, &none, 0) : calls_.write(outFd_, &none, 0); });
+  if (done < 0) {
+    fail(io_failure{reading ? "read" : "write", errno});
+    return false;
   }
+  const timespec now{0, 0};
+  waitFor(-1, 0, &now);
+  return true;
 }
 
-// Blocks until the input has something to tell (a byte, its end or an
-// error), drawing the screen again on the way whenever a signal asks.
-bool posix_console::waitForInput() {
-  for (;;) {
-    // A background game takes nothing from the terminal, not even its mode.
-    if (watch_) {
-      watch_->awaitForeground(SIGTTIN);
+// After a read has passed to the foreground: had a stop come, only fg would
+// let the read go on. A game still in the background has no stop to come
+// and is no player, for good.
+bool posix_console::kernelStopsTheGame() {
+  if (!passToForeground(true)) {
+    return false;
+  }
+  if (ask() == presence::background) {
+    watch_.reset();
+    who_ = presence::none;
+  }
+  return true;
+}
+
+// A read or write with the descriptor non-blocking for that call only.
+posix_console::io_result posix_console::readNow(void* into, std::size_t size) {
+  const bool nonBlocking = startNonBlocking(inFd_);
+  const ssize_t done = calls_.read(inFd_, into, size);
+  const io_result got{done, done < 0 ? errno : 0};
+  if (nonBlocking) {
+    watch_->undo().undoLatest();
+  }
+  return got;
+}
+
+posix_console::io_result posix_console::writeNow(std::string_view bytes) {
+  const bool nonBlocking = startNonBlocking(outFd_);
+  const ssize_t done = calls_.write(outFd_, bytes.data(), bytes.size());
+  const io_result put{done, done < 0 ? errno : 0};
+  if (nonBlocking) {
+    watch_->undo().undoLatest();
+  }
+  return put;
+}
+
+// With a watch, the game waits nowhere but in the one wait: the descriptor
+// is made non-blocking, its flags kept on the undo stack, for one call. The
+// file description is the shell's too; it gets its flags back at once.
+// True when the flags are to be given back.
+bool posix_console::startNonBlocking(int fd) {
+  if (!watch_) {
+    return false;
+  }
+  const int flags = calls_.getFlags(fd);
+  if (flags < 0 || (flags & O_NONBLOCK) != 0 ||
+      !watch_->undo().push({change::flags, fd, {}, flags})) {
+    return false;
+  }
+  calls_.setFlags(fd, flags | O_NONBLOCK);
+  return true;
+}
+
+bool posix_console::write(std::string_view bytes) {
+  if (who_ == presence::background && !passToForeground(false)) {
+    return false;
+  }
+  while (!bytes.empty()) {
+    const io_result put = writeNow(bytes);
+    if (put.done > 0) {
+      delivered_ = true;
+      bytes.remove_prefix(static_cast<std::size_t>(put.done));
+      continue;
     }
-    if (!takeEvents()) {
+    if (put.done < 0 && put.error == EINTR) {
+      continue;
+    }
+    if (put.done < 0 && put.error != EAGAIN && put.error != EWOULDBLOCK) {
+      fail(io_failure{"write", put.error});
       return false;
     }
-    pollfd ready[2] = {{inFd_, POLLIN, 0}, {watch_ ? watch_->wakeFd() : -1, POLLIN, 0}};
-    if (poll(ready, 2, -1) < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      fail(io_failure{"read", errno});
-      return false;
-    }
-    if (ready[0].revents != 0) {
+    // No room for now (output suspended by Ctrl-S, or a slow terminal): the
+    // game waits for room, where signals are taken too.
+    if (!waitFor(outFd_, POLLOUT, nullptr) && who_ == presence::player) {
+      interrupted_ = true;  // The rest is drawn again, whole, once the terminal is taken again.
       return true;
     }
+    if (failure()) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool posix_console::readyToWait() {
+  settle();
+  return !failure();
+}
+
+// Reads once readyToWait has settled the terminal for the question.
+std::size_t posix_console::read(char* into, std::size_t size) {
+  for (presence who = who_;; who = settle()) {
+    if (failure()) {
+      return 0;
+    }
+    if (who == presence::background) {
+      if (!kernelStopsTheGame()) {
+        return 0;
+      }
+      continue;
+    }
+    const io_result got = readNow(into, size);
+    if (got.done >= 0) {
+      return static_cast<std::size_t>(
+          got.done);  // A read of nothing, in line mode: the end of input.
+    }
+    if (got.error != EINTR && got.error != EAGAIN && got.error != EWOULDBLOCK) {
+      fail(io_failure{"read", got.error});
+      return 0;
+    }
+    if (got.error != EINTR) {
+      waitFor(inFd_, POLLIN, nullptr);
+    }
   }
 }
 
-bool posix_console::takeEvents() {
-  if (watch_ && watch_->takeEvents()) {
-    drawAgain();
-  }
-  return flush();
-}
-
-void posix_console::drawAgain() {
-  output().control(clearBytes());
-  screen_buffer& shown = output();
-  shown.control(shown.screen());
-}
+bool posix_console::waitsForKeys() const { return watch_ != nullptr; }
 
 void posix_console::waitForKey() {
-  watch_->awaitForeground(SIGTTIN);
-  if (!watch_->startNonCanonical()) {
-    return;
-  }
+  keysWanted_ = true;
   // The rest of a key comes at once or not at all: an Esc key alone is
   // whole when nothing follows it.
   key_decoder key;
@@ -169,76 +380,97 @@ void posix_console::waitForKey() {
     while (readFollowing(byte) && !key.take(byte)) {
     }
   }
-  watch_->endNonCanonical();
-}
-
-// The first byte of a key. Every read comes after a wait: a byte that
-// another reader of the terminal took first is a key that did not come, and
-// the pause waits on instead of spinning.
-bool posix_console::awaitKey(unsigned char& byte) {
-  for (;;) {
-    if (!waitForInput()) {
-      return false;
-    }
-    signal_watch::reach(signal_watch::race_point::keyAwaited);
-    const ssize_t got = ::read(inFd_, &byte, 1);
-    if (got == 1) {
-      return true;
-    }
-    if (got == 0 && hungUp()) {
-      return false;
-    }
-    if (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) {
-      fail(io_failure{"read", errno});
-      return false;
-    }
+  keysWanted_ = false;
+  keysTaken_ = false;
+  if (watch_ && who_ == presence::player) {
+    applyMode();
   }
 }
 
-// Whether the terminal has hung up: in non-canonical mode a read of nothing
-// is also a byte that another reader took, or a stop that came in between.
-bool posix_console::hungUp() const {
-  pollfd ready{inFd_, POLLIN, 0};
-  return poll(&ready, 1, 0) == 1 && (ready.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
-}
-
-// One byte that a wait has found; false at a hang-up, a failure, or when
-// another reader took it first.
-bool posix_console::readByte(unsigned char& byte) {
+// The first byte of a key; false when none can come: no player at the
+// terminal, no key mode, the terminal hung up, or a failure.
+bool posix_console::awaitKey(unsigned char& byte) {
   for (;;) {
-    const ssize_t got = ::read(inFd_, &byte, 1);
-    if (got >= 0) {
-      return got == 1;
-    }
-    if (errno == EAGAIN || errno == EWOULDBLOCK) {
+    const presence who = settle();
+    if (failure() || who == presence::none) {
       return false;
     }
-    if (errno != EINTR) {
-      fail(io_failure{"read", errno});
+    if (who == presence::background) {
+      if (!kernelStopsTheGame()) {
+        return false;
+      }
+      continue;
+    }
+    if (!keysTaken_) {
       return false;
+    }
+    switch (nextKeyByte(byte)) {
+      case key_read::got: return true;
+      case key_read::ended: return false;
+      case key_read::nothing: waitFor(inFd_, POLLIN, nullptr); break;
     }
   }
 }
 
 // One more byte of the same key, if it comes at once. A signal on the way
-// does not cut the wait short: it goes on for the time that was left, and a
-// stop does not use that time up.
+// does not cut the wait short: it goes on for the time that was left, and
+// after a stop the whole time starts again, in key mode once more.
 bool posix_console::readFollowing(unsigned char& byte) {
   using clock = std::chrono::steady_clock;
-  std::chrono::milliseconds left(30);
+  constexpr std::chrono::milliseconds kAtOnce(30);
+  clock::time_point deadline = clock::now() + kAtOnce;
   for (;;) {
-    const clock::time_point began = clock::now();
-    const int stopsBefore = watch_->stops();
-    pollfd ready{inFd_, POLLIN, 0};
-    const int found = poll(&ready, 1, static_cast<int>(left.count()));
-    if (found < 0 && errno == EINTR) {
-      if (watch_->stops() == stopsBefore) {
-        left -= std::chrono::ceil<std::chrono::milliseconds>(clock::now() - began);
-        left = std::max(left, std::chrono::milliseconds(0));
-      }
-      watch_->retakeMode();  // The rest of the key comes in non-canonical mode too.
-      continue;
+    const key_read got = nextKeyByte(byte);
+    if (got != key_read::nothing) {
+      return got == key_read::got;
     }
-    return found == 1 && (ready.revents & POLLIN) != 0 && readByte(byte);
+    const auto left = std::chrono::ceil<std::chrono::nanoseconds>(deadline - clock::now());
+    if (left.count() <= 0) {
+      return false;
+    }
+    const auto seconds = std::chrono::floor<std::chrono::seconds>(left);
+    const timespec within{static_cast<time_t>(seconds.count()),
+                          static_cast<long>((left - seconds).count())};
+    if (!waitFor(inFd_, POLLIN, &within)) {
+      if (settle() != presence::player || !keysTaken_) {
+        return false;
+      }
+      deadline = clock::now() + kAtOnce;
+    }
+    if (failure()) {
+      return false;
+    }
   }
+}
+
+// In key mode a read of nothing is nothing this time: no byte yet, or one
+// that another reader of the terminal took first; after a hang-up it is the
+// end.
+posix_console::key_read posix_console::nextKeyByte(unsigned char& byte) {
+  const io_result got = readNow(&byte, 1);
+  if (got.done == 1) {
+    return key_read::got;
+  }
+  if (got.done == 0) {
+    return hungUp_ ? key_read::ended : key_read::nothing;
+  }
+  if (got.error != EINTR && got.error != EAGAIN && got.error != EWOULDBLOCK) {
+    fail(io_failure{"read", got.error});
+    return key_read::ended;
+  }
+  return key_read::nothing;
+}
+
+void posix_console::release(bool delivered) {
+  if (!watch_) {
+    return;
+  }
+  const bool shown = screenShown();
+  giveBack();
+  if (delivered && shown) {
+    // The game's last screen stays on the player's, as a line-by-line game's would.
+    output().control(output().screen());
+    flush();
+  }
+  watch_.reset();
 }

@@ -1,70 +1,108 @@
 #ifndef ARENA_TERMINAL_POSIX_POSIX_CONSOLE_H_
 #define ARENA_TERMINAL_POSIX_POSIX_CONSOLE_H_
 
+#include <sys/types.h>  // for ssize_t
+
+#include <ctime>
 #include <memory>
-#include <optional>
 #include <string_view>
 
-#include "terminal/io_failure.h"
 #include "terminal/posix/signal_watch.h"
+#include "terminal/posix/system_calls.h"
 #include "terminal/stream_console.h"
 
 // The program's console on a POSIX system, over two descriptors.
 //
-// A player is there when both descriptors are the terminal. Then, with a
-// TERM other than "dumb", the game draws in the alternate screen, which it
-// enters at its first write with the cursor home; it gives the player's
-// screen back when it closes or a signal ends or stops it, and at a close of
-// its own it writes its last screen there again, so that the ending stays in
-// view. A clear in the alternate screen homes the cursor and erases it. A
-// player's pause waits for one key; after a continue or a resize, the wait
-// under way draws the screen again first. A game in the background touches
-// the terminal only once it is in the foreground again: it stops, as the
-// terminal stops any job that reads or writes it, until fg.
+// A player is at the terminal while input and output are one terminal (the
+// same device) and the game's process group is its foreground group. The
+// game asks at every wait, so "arena &" and then fg make a player. For a
+// player, with a TERM other than "dumb", the game draws in the alternate
+// screen, which it enters with the cursor home; a clear there homes the
+// cursor and erases it. A player's pause waits for one key, in key mode;
+// after a continue or a resize the screen is drawn again. Every change made
+// to the terminal is a step on the watch's undo stack, given back at a stop,
+// at the end, and by a signal that ends the game; at a close of its own the
+// game writes its last screen on the player's screen again, so that the
+// ending stays in view.
 //
-// Otherwise the game writes a plain transcript. On a terminal (a "dumb" one,
-// or one that is shown piped answers) no escape byte is written and a clear
-// is an empty line; in a pipe or a file a clear is a form feed. Pauses wait
-// for nothing, and no signal makes the game write anything.
+// Anyone else gets a plain transcript, written once: no mode, no screen, no
+// redraw, and pauses that wait for nothing. On a terminal no escape byte is
+// written and a clear is an empty line; in a pipe or a file a clear is a
+// form feed. A game in the background of its terminal writes as a
+// background cat does, and before each read or write an empty one lets the
+// kernel stop it as it stops any job, until fg. Where no stop can come (an
+// orphaned process group), the kernel refuses the read, and the game ends
+// at once with that read error.
 //
 // Output is held and written when the game is about to wait or to end, one
-// write per screen.
-//
-// The first read or write that fails stops all input and output, and close
-// tells the failure (see stream_console).
+// write per screen. Every wait, for a line, a key or room to write, is the
+// watch's one wait, where signals are taken; the terminal's descriptors are
+// made non-blocking for the moment of each read and write only. The first
+// read or write that fails stops all input and output, and close tells the
+// failure (see stream_console).
 class posix_console : public stream_console {
  public:
-  // term: the value of TERM, or nullptr when it is not set.
-  posix_console(int inFd, int outFd, const char* term);
+  // term: the value of TERM, or nullptr when it is not set. calls: the
+  // system's, or a test's double.
+  posix_console(int inFd, int outFd, const char* term, system_calls& calls = posixSystemCalls());
   ~posix_console() override;
 
   void clear() override;
-  bool playedByPlayer() const override { return player_; }
 
  private:
-  std::string_view clearBytes() const;
+  // Who is at the terminal now.
+  enum class presence {
+    player,      // The foreground group of the one terminal of input and output.
+    background,  // Another group is in the foreground.
+    none,        // No player can come: another kind of input or output, or not the game's terminal.
+  };
+  // What a read of the player's typing found.
+  enum class key_read { got, nothing, ended };
+  struct io_result {
+    ssize_t done;  // The call's result.
+    int error;     // errno, when done is below 0.
+  };
+
+  bool readyToWait() override;
   bool write(std::string_view bytes) override;
-  void drawAgain();
-
   std::size_t read(char* into, std::size_t size) override;
-  bool waitForInput();
-  bool takeEvents();
-
   bool waitsForKeys() const override;
   void waitForKey() override;
-  bool awaitKey(unsigned char& byte);
-  bool readByte(unsigned char& byte);
-  bool readFollowing(unsigned char& byte);
-  bool hungUp() const;
-
   void release(bool delivered) override;
 
+  presence ask();
+  presence settle();
+  void take();
+  void giveBack();
+  bool applyMode();
+  void enterScreen();
+  void drawAgain();
+  bool screenShown() const;
+  std::string_view clearBytes() const;
+
+  bool waitFor(int fd, short events, const timespec* timeout);
+  bool passToForeground(bool reading);
+  bool kernelStopsTheGame();
+  io_result readNow(void* into, std::size_t size);
+  io_result writeNow(std::string_view bytes);
+  bool startNonBlocking(int fd);
+  bool awaitKey(unsigned char& byte);
+  bool readFollowing(unsigned char& byte);
+  key_read nextKeyByte(unsigned char& byte);
+
+  system_calls& calls_;
   const int inFd_;
   const int outFd_;
-  const bool screen_;                    // Output is a terminal.
-  const bool player_;                    // Input is that terminal too: pauses wait for a key.
-  const bool fullScreen_;                // The game draws in the alternate screen.
-  std::unique_ptr<signal_watch> watch_;  // For a player.
+  const bool terminal_;                  // Output is a terminal.
+  std::unique_ptr<signal_watch> watch_;  // While a player may come.
+  const bool fullScreen_;                // A player's game draws in the alternate screen.
+  presence who_;                         // Who was at the terminal at the last wait.
+  bool keysWanted_ = false;              // A pause waits for a key.
+  bool keysTaken_ = false;               // The terminal is in key mode for it.
+  bool redrawWanted_ = false;            // A resize or a continue asks for the screen again.
+  bool delivered_ = false;               // Some output has gone out.
+  bool interrupted_ = false;             // A stop cut a delivery short: draw again.
+  bool hungUp_ = false;                  // The last wait found the terminal hung up.
 };
 
 #endif  // ARENA_TERMINAL_POSIX_POSIX_CONSOLE_H_

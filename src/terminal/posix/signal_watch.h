@@ -1,86 +1,81 @@
 #ifndef ARENA_TERMINAL_POSIX_SIGNAL_WATCH_H_
 #define ARENA_TERMINAL_POSIX_SIGNAL_WATCH_H_
 
+#include <poll.h>  // for pollfd
+
 #include <csignal>
+#include <ctime>
 #include <memory>
+#include <utility>
 #include <vector>
 
-// For the length of a game played at a terminal, catches every signal that
-// would end or stop the game (Ctrl-Z, and the stops of a background job that
-// reads or writes the terminal, included), so that the terminal is first
-// given back as it was found: the player's mode, and the player's own screen
-// if the game shows the alternate screen. A game that ends by a signal still
-// ends by that signal; a game that stops by one stops by that one, and takes
-// back what it still wants when it goes on.
+#include "terminal/posix/system_calls.h"
+#include "terminal/posix/undo_stack.h"
+
+// For the length of a game at a terminal, the signals that would end or
+// stop it are the game's, so that the terminal is given back first: the
+// changes on the undo stack, rolled back. Only signals at their default
+// action are taken over; one ignored (nohup's hang-up) or handled by
+// someone else (a sanitizer, a profiler) stays so.
 //
-// The terminal's mode is the player's, changed only while the game wants it:
-// non-canonical mode without echo while a pause waits for a key, and NOFLSH
-// while the alternate screen is shown, so that a second Ctrl-C cannot flush
-// away the sequence that leaves it. The handlers call only async-signal-safe
-// functions and never wait; the game's own waits learn of them through
-// wakeFd. Every change to what the game holds is made with the watched
-// signals blocked, so no handler ever sees it half made. Only signals at
-// their default action are taken over: one ignored, or handled by someone
-// else (a sanitizer, a profiler), stays so.
+// - The asynchronous ones (interrupt, quit, terminate, hang-up, the
+//   keyboard's stop, continue, resize, the timers', the users' and the
+//   real-time ones) are blocked all along, except inside wait, the one
+//   place where they are taken. Their handlers note what came, but for
+//   those that end the game: their handler rolls the terminal back and ends
+//   the game by that very signal, while any other waits, blocked.
+// - The faults (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS) and
+//   SIGABRT come from the program itself, where it is: blocked, a fault
+//   kills at once, without any handler. So they are never blocked, and
+//   their handler, which runs on a stack of its own, rolls back too.
+// - SIGTTIN and SIGTTOU stay the kernel's: it stops a background game that
+//   reads the terminal, or writes with tostop, as it stops any program.
 class signal_watch {
  public:
-  // Watches for the game at terminal; nullptr while another watch lives.
-  static std::unique_ptr<signal_watch> start(int terminal);
+  // What the signals taken so far ask of the game.
+  struct asked {
+    bool stop = false;       // Ctrl-Z, or a SIGTSTP sent.
+    bool continued = false;  // After a stop, or any SIGCONT.
+    bool resized = false;    // The terminal's size changed.
+  };
+
+  // Watches for the game, whose terminal changes go on undo(); nullptr
+  // while another watch lives (the handlers serve one game).
+  static std::unique_ptr<signal_watch> start(system_calls& calls);
+  // Rolls back what is left, then gives every signal back its action and
+  // lets in any that came meanwhile.
   ~signal_watch();
 
   signal_watch(const signal_watch&) = delete;
   signal_watch& operator=(const signal_watch&) = delete;
 
-  // Readable once a signal has asked for the screen to be drawn again; -1
-  // when the game has to do without (its waits then wake by EINTR alone).
-  int wakeFd() const;
-  // How many times the game has been stopped and continued so far.
-  static int stops();
+  // Whether the kernel can stop the game when it touches the terminal from
+  // the background: SIGTTIN and SIGTTOU were neither ignored nor blocked
+  // when the game started.
+  static bool backgroundStopsCome();
 
-  // Non-canonical mode for a pause: one byte at a time, no echo, signals
-  // kept. False when the terminal cannot be put in it.
-  bool startNonCanonical();
-  // Back to the mode the game keeps between pauses.
-  void endNonCanonical();
-  // Takes the game's mode back after a stop, if it still wants one.
-  void retakeMode();
+  undo_stack& undo() { return undo_; }
 
-  // The game wants the alternate screen, and enters it before it writes.
-  void wantAlternateScreen();
-  // Whether the game wants the alternate screen but is not in it: at the
-  // start, and after a stop gave the player's screen back.
-  bool alternateScreenLost() const;
-  // Whether the game has just entered the alternate screen, or left it.
-  void markAlternateScreen(bool shown);
-  static bool inAlternateScreen();
-
-  // Until the game's process group owns the terminal, stops the game with
-  // stop (SIGTTIN before a read, SIGTTOU before a write), as the terminal
-  // stops a background job. False when the game is still in the background
-  // because no stop came (the signal ignored, or no shell to continue it).
-  static bool awaitForeground(int stop);
-
-  // Takes the game's mode back as retakeMode does, and tells whether a
-  // continue or a resize asks for the screen to be drawn again.
-  bool takeEvents();
-
-  // For tests: the moments where a signal does the most harm, and a hook
-  // that runs there. keysReleased runs with the signals still blocked,
-  // keyAwaited between the wait for a key and its read.
-  enum class race_point { keysReleased, keyAwaited };
-  static void setRaceHook(void (*hook)(race_point));
-  static void reach(race_point point);
+  // The one wait, where the watched signals are let in: ppoll on ready,
+  // until timeout (nullptr: none). Its result and errno are ppoll's.
+  int wait(pollfd& ready, const timespec* timeout);
+  // What the signals taken since the last call ask for.
+  static asked take();
+  // Stops the game by SIGTSTP, as the shell's job that it is, inside the
+  // one wait; returns once it is continued (that continue is not noted
+  // again), or at once where no stop can come (the kernel drops the stops
+  // of an orphaned process group). The terminal must be given back first.
+  void stop();
 
  private:
-  explicit signal_watch(int terminal);
-  bool applyMode() const;
+  explicit signal_watch(system_calls& calls);
   void catchSignals();
 
-  std::vector<int> caught_;  // The signals taken over.
-  sigset_t mask_{};          // Every watched one, blocked while the game changes state.
-  bool nonCanonicalWanted_ = false;
-  bool screenWanted_ = false;
-  int wakeRead_ = -1;
+  system_calls& calls_;
+  undo_stack undo_;
+  std::vector<std::pair<int, struct sigaction>> previous_;  // The signals taken over, as they were.
+  sigset_t blocked_{};                                      // The asynchronous signals taken over.
+  sigset_t before_{};                 // The mask the game started with, let in by the wait.
   std::unique_ptr<char[]> altStack_;  // Where the handlers run, even when the stack is spent.
   stack_t previousAltStack_{};
 };

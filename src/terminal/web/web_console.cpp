@@ -65,11 +65,15 @@ bool web_console::write(std::string_view bytes) {
 }
 
 std::size_t web_console::read(char* into, std::size_t size) {
+  foundPlayer();
   return static_cast<std::size_t>(pageReadLine(into, static_cast<int>(size)));
 }
 
 bool web_console::waitsForKeys() const { return true; }
 
-void web_console::waitForKey() { pageReadKey(); }
+void web_console::waitForKey() {
+  foundPlayer();
+  pageReadKey();
+}
 
 void web_console::release(bool /*delivered*/) { pageGameEnded(); }

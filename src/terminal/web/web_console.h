@@ -11,15 +11,15 @@
 // line discipline would: it echoes an answer as it is typed, takes
 // Backspace (a whole character) and Enter, and hands the game one line at a
 // time; a pause takes one key. A clear homes the cursor and erases the
-// widget's screen. Every wait is an await of the page's promise (Asyncify),
-// so the game's loop stays as it is.
+// widget's screen. Whoever answers in the page is a player. Every wait is
+// an await of the page's promise (Asyncify), so the game's loop stays as it
+// is.
 class web_console : public stream_console {
  public:
   web_console();
   ~web_console() override;
 
   void clear() override;
-  bool playedByPlayer() const override { return true; }
 
  private:
   bool write(std::string_view bytes) override;

@@ -155,6 +155,7 @@ bool windows_console::write(std::string_view bytes) {
 
 std::size_t windows_console::read(char* into, std::size_t size) {
   if (gameScreen_ != INVALID_HANDLE_VALUE) {
+    foundPlayer();
     waitForLine();
   }
   const int got = _read(inFd_, into, static_cast<unsigned>(std::min<std::size_t>(size, INT_MAX)));
@@ -188,6 +189,7 @@ void windows_console::waitForLine() {
 }
 
 void windows_console::waitForKey() {
+  foundPlayer();
   // No line editing, no echo, Ctrl-C still a signal; resizes reported.
   if (SetConsoleMode(input_, ENABLE_PROCESSED_INPUT | ENABLE_WINDOW_INPUT) == 0) {
     return;

@@ -18,6 +18,8 @@
 // while the game waits for a key, or before the player starts a line, draws
 // the screen again. Piped answers shown in a console window get a plain
 // transcript, where a clear is an empty line and a pause waits for nothing.
+// The player at the keyboard is the one that the game's own screen buffer
+// is for.
 // In a pipe or a file a clear is a form feed and the C runtime writes CR LF
 // line ends.
 //
@@ -30,7 +32,6 @@ class windows_console : public stream_console {
   ~windows_console() override;
 
   void clear() override;
-  bool playedByPlayer() const override { return player_; }
 
  private:
   void blank();

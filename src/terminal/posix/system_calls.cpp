@@ -1,0 +1,76 @@
+#include "terminal/posix/system_calls.h"
+
+#include <fcntl.h>   // for fcntl
+#include <unistd.h>  // for read, write, tcgetpgrp
+
+#if defined(__APPLE__)
+#include <sys/select.h>  // for pselect
+#endif
+
+namespace {
+
+#if defined(__APPLE__)
+// macOS has no ppoll: the same wait through pselect, for the few
+// descriptors that the console watches.
+int ppollBySelect(pollfd* fds, nfds_t count, const timespec* timeout, const sigset_t* mask) {
+  fd_set readable;
+  fd_set writable;
+  FD_ZERO(&readable);
+  FD_ZERO(&writable);
+  int highest = -1;
+  for (nfds_t i = 0; i < count; ++i) {
+    if (fds[i].fd < 0) {
+      continue;
+    }
+    if ((fds[i].events & POLLIN) != 0) {
+      FD_SET(fds[i].fd, &readable);
+    }
+    if ((fds[i].events & POLLOUT) != 0) {
+      FD_SET(fds[i].fd, &writable);
+    }
+    highest = fds[i].fd > highest ? fds[i].fd : highest;
+  }
+  const int found = pselect(highest + 1, &readable, &writable, nullptr, timeout, mask);
+  int ready = 0;
+  for (nfds_t i = 0; found > 0 && i < count; ++i) {
+    fds[i].revents = 0;
+    if (fds[i].fd >= 0 && FD_ISSET(fds[i].fd, &readable)) {
+      fds[i].revents |= POLLIN;
+    }
+    if (fds[i].fd >= 0 && FD_ISSET(fds[i].fd, &writable)) {
+      fds[i].revents |= POLLOUT;
+    }
+    ready += fds[i].revents != 0 ? 1 : 0;
+  }
+  return found < 0 ? found : ready;
+}
+#endif
+
+class posix_system_calls final : public system_calls {
+ public:
+  ssize_t read(int fd, void* into, std::size_t size) override { return ::read(fd, into, size); }
+  ssize_t write(int fd, const void* bytes, std::size_t size) override {
+    return ::write(fd, bytes, size);
+  }
+  int ppoll(pollfd* fds, nfds_t count, const timespec* timeout, const sigset_t* mask) override {
+#if defined(__APPLE__)
+    return ppollBySelect(fds, count, timeout, mask);
+#else
+    return ::ppoll(fds, count, timeout, mask);
+#endif
+  }
+  int tcgetattr(int fd, termios* mode) override { return ::tcgetattr(fd, mode); }
+  int tcsetattr(int fd, const termios& mode) override { return ::tcsetattr(fd, TCSANOW, &mode); }
+  int tcflush(int fd, int queue) override { return ::tcflush(fd, queue); }
+  pid_t tcgetpgrp(int fd) override { return ::tcgetpgrp(fd); }
+  int getFlags(int fd) override { return ::fcntl(fd, F_GETFL); }
+  int setFlags(int fd, int flags) override { return ::fcntl(fd, F_SETFL, flags); }
+  int fstat(int fd, struct stat* status) override { return ::fstat(fd, status); }
+};
+
+}  // namespace
+
+system_calls& posixSystemCalls() {
+  static posix_system_calls calls;  // Stateless: made at the first call, before any handler runs.
+  return calls;
+}

@@ -1,0 +1,41 @@
+#ifndef ARENA_TERMINAL_POSIX_SYSTEM_CALLS_H_
+#define ARENA_TERMINAL_POSIX_SYSTEM_CALLS_H_
+
+#include <poll.h>       // for pollfd, nfds_t
+#include <sys/stat.h>   // for struct stat
+#include <sys/types.h>  // for ssize_t, pid_t
+#include <termios.h>    // for termios
+
+#include <csignal>
+#include <cstddef>
+
+// The system calls that the POSIX console and its signal watch make, in one
+// small interface: the game makes them through posixSystemCalls(), and a
+// test through a double that makes any one of them fail, come back short or
+// be interrupted. Each one is the system's call of the same name, with its
+// result and errno; the real ones are async-signal-safe, so that a signal
+// handler makes them too.
+class system_calls {
+ public:
+  virtual ~system_calls() = default;
+
+  virtual ssize_t read(int fd, void* into, std::size_t size) = 0;
+  virtual ssize_t write(int fd, const void* bytes, std::size_t size) = 0;
+  // Waits until one of fds is ready, a signal that mask lets in comes, or
+  // timeout ends (nullptr: no end).
+  virtual int ppoll(pollfd* fds, nfds_t count, const timespec* timeout, const sigset_t* mask) = 0;
+  virtual int tcgetattr(int fd, termios* mode) = 0;
+  // At once (TCSANOW): a wait for the output to drain could be endless.
+  virtual int tcsetattr(int fd, const termios& mode) = 0;
+  virtual int tcflush(int fd, int queue) = 0;
+  virtual pid_t tcgetpgrp(int fd) = 0;
+  // fcntl's F_GETFL and F_SETFL.
+  virtual int getFlags(int fd) = 0;
+  virtual int setFlags(int fd, int flags) = 0;
+  virtual int fstat(int fd, struct stat* status) = 0;
+};
+
+// The system's own calls.
+system_calls& posixSystemCalls();
+
+#endif  // ARENA_TERMINAL_POSIX_SYSTEM_CALLS_H_

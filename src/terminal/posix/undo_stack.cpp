@@ -1,0 +1,125 @@
+#include "terminal/posix/undo_stack.h"
+
+#include <fcntl.h>  // for O_NONBLOCK
+
+#include <atomic>
+#include <cerrno>
+
+#include "terminal/screen_controls.h"
+
+namespace {
+
+// The keys that make the terminal flush what it has not yet shown, unless
+// NOFLSH is set: Ctrl-C, Ctrl-\ and Ctrl-Z.
+bool keyboardSignalCame() {
+  sigset_t pending;
+  sigemptyset(&pending);
+  return sigpending(&pending) == 0 &&
+         (sigismember(&pending, SIGINT) == 1 || sigismember(&pending, SIGQUIT) == 1 ||
+          sigismember(&pending, SIGTSTP) == 1);
+}
+
+}  // namespace
+
+bool undo_stack::push(const step& next) {
+  const auto depth = static_cast<std::size_t>(depth_);
+  if (depth == kDepth) {
+    return false;
+  }
+  steps_.at(depth) = next;
+  // A handler that comes now sees the whole step or none of it.
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  depth_ = static_cast<sig_atomic_t>(depth + 1);
+  return true;
+}
+
+void undo_stack::undoLatest() {
+  const step* done = latest();
+  if (done == nullptr) {
+    return;
+  }
+  undo(*done);
+  // Removed only once undone: an undo cut short by a handler is done again.
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  depth_ = depth_ - 1;
+}
+
+// After the last step, a Ctrl-C (or Ctrl-\, Ctrl-Z) that came while the
+// player's mode was back, without the NOFLSH of the game's own, has made the
+// terminal drop what it had not shown yet, the sequence that leaves the
+// game's screen with it: it goes out once more.
+void undo_stack::rollBack() {
+  int screenFd = -1;
+  while (const step* done = latest()) {
+    if (done->what == change::screen) {
+      screenFd = done->fd;
+    }
+    undoLatest();
+  }
+  if (screenFd >= 0 && keyboardSignalCame()) {
+    leaveScreen(screenFd);
+  }
+}
+
+const undo_stack::step* undo_stack::latest() const {
+  const auto depth = static_cast<std::size_t>(depth_);
+  return depth == 0 ? nullptr : &steps_.at(depth - 1);
+}
+
+const undo_stack::step* undo_stack::find(change what) const {
+  for (std::size_t i = 0; i < static_cast<std::size_t>(depth_); ++i) {
+    if (steps_.at(i).what == what) {
+      return &steps_.at(i);
+    }
+  }
+  return nullptr;
+}
+
+void undo_stack::undo(const step& done) {
+  switch (done.what) {
+    case change::mode:
+      while (calls_.tcsetattr(done.fd, done.mode) != 0 && errno == EINTR) {
+      }
+      break;
+    case change::screen: leaveScreen(done.fd); break;
+    case change::flags: calls_.setFlags(done.fd, done.flags); break;
+  }
+}
+
+// Leaves the alternate screen without waiting, the descriptor non-blocking
+// for that moment only. When the terminal takes no more now (its output
+// suspended by Ctrl-S, or its reader slow), what it holds of the game's
+// drawing is dropped so that the sequence fits, output suspended by Ctrl-S
+// is resumed (turning IXON off does that) so that it goes out, and CAN
+// first ends any sequence that the drop cut short.
+void undo_stack::leaveScreen(int fd) {
+  const int flags = calls_.getFlags(fd);
+  if (flags >= 0) {
+    calls_.setFlags(fd, flags | O_NONBLOCK);
+  }
+  if (!writeAtOnce(fd, kLeaveScreen.data(), kLeaveScreen.size())) {
+    calls_.tcflush(fd, TCOFLUSH);
+    termios mode{};
+    const bool known = calls_.tcgetattr(fd, &mode) == 0;
+    if (known) {
+      termios flowing = mode;
+      flowing.c_iflag &= ~static_cast<tcflag_t>(IXON);
+      calls_.tcsetattr(fd, flowing);
+    }
+    writeAtOnce(fd, kCancelAndLeave.data(), kCancelAndLeave.size());
+    if (known) {
+      calls_.tcsetattr(fd, mode);
+    }
+  }
+  if (flags >= 0) {
+    calls_.setFlags(fd, flags);
+  }
+}
+
+// One write of all of the bytes; false when the terminal took fewer.
+bool undo_stack::writeAtOnce(int fd, const char* bytes, std::size_t size) {
+  ssize_t put = 0;
+  while ((put = calls_.write(fd, bytes, size)) < 0 && errno == EINTR) {
+  }
+  return put == static_cast<ssize_t>(size);
+}

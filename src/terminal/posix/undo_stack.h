@@ -1,0 +1,61 @@
+#ifndef ARENA_TERMINAL_POSIX_UNDO_STACK_H_
+#define ARENA_TERMINAL_POSIX_UNDO_STACK_H_
+
+#include <termios.h>  // for termios
+
+#include <array>
+#include <csignal>
+#include <cstddef>
+
+#include "terminal/posix/system_calls.h"
+
+// What the game has changed on its terminal, as steps to undo, the latest
+// on top: a fixed array of plain records that a signal handler can walk at
+// any moment. A step is recorded before its change is made and removed once
+// it is undone, so that an undo from any point gives back exactly what the
+// game found. A normal end, a stop and a fatal signal all give the terminal
+// back the one way, rollBack.
+class undo_stack {
+ public:
+  enum class change : unsigned char {
+    mode,    // The terminal's mode; the player's is kept.
+    screen,  // The alternate screen is shown.
+    flags,   // A descriptor's file status flags; the player's are kept.
+  };
+  struct step {
+    change what;
+    int fd;
+    termios mode;  // For a mode: the player's.
+    int flags;     // For flags: the player's.
+  };
+  // The most changes held at once: the mode, the screen and the flags.
+  static constexpr std::size_t kDepth = 4;
+
+  explicit undo_stack(system_calls& calls) : calls_(calls) {}
+  undo_stack(const undo_stack&) = delete;
+  undo_stack& operator=(const undo_stack&) = delete;
+
+  // Records a change that is about to be made; false when there is no room
+  // for it (and then it must not be made).
+  bool push(const step& next);
+  // Undoes the latest change.
+  void undoLatest();
+  // Undoes every change, the latest first. Async-signal-safe.
+  void rollBack();
+
+  // The latest change, or nullptr when the terminal is as the game found it.
+  const step* latest() const;
+  // The change of that kind, or nullptr.
+  const step* find(change what) const;
+
+ private:
+  void undo(const step& done);
+  void leaveScreen(int fd);
+  bool writeAtOnce(int fd, const char* bytes, std::size_t size);
+
+  system_calls& calls_;
+  std::array<step, kDepth> steps_{};
+  volatile sig_atomic_t depth_ = 0;  // How many steps are recorded.
+};
+
+#endif  // ARENA_TERMINAL_POSIX_UNDO_STACK_H_

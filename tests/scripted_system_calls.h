@@ -1,0 +1,144 @@
+#ifndef ARENA_TESTS_SCRIPTED_SYSTEM_CALLS_H_
+#define ARENA_TESTS_SCRIPTED_SYSTEM_CALLS_H_
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstddef>
+#include <functional>
+#include <type_traits>
+#include <vector>
+
+#include "terminal/posix/system_calls.h"
+
+// The system's calls as the POSIX console and its signal watch make them,
+// passed on to the real ones unless the test says otherwise: the nth call of
+// a kind can come back with a result of the test's (-1 and an errno, a read
+// of nothing, a write of a few bytes), tcgetpgrp can put the game in the
+// foreground or the background of a terminal that is not the test's own,
+// and hooks run before and after every call, so that a test can send a
+// signal at any step. Calls made from a signal handler go through it too; nothing on
+// their way allocates.
+class scripted_system_calls : public system_calls {
+ public:
+  enum class call {
+    read,
+    write,
+    ppoll,
+    tcgetattr,
+    tcsetattr,
+    tcflush,
+    tcgetpgrp,
+    getFlags,
+    setFlags,
+    fstat
+  };
+  enum class owner { game, other, real };  // Whose process group tcgetpgrp names.
+
+  // The nth call of what (the first is 1) is not made: it returns result,
+  // with errno set to error.
+  void scriptAt(call what, int nth, ssize_t result, int error = 0) {
+    scripts_.push_back({what, nth, result, error});
+  }
+  void failAt(call what, int nth, int error) { scriptAt(what, nth, -1, error); }
+
+  // How many calls of what have been made (scripted ones included).
+  int count(call what) const { return counts_.at(static_cast<std::size_t>(what)); }
+  // The calls so far, in order.
+  std::vector<call> calls() const {
+    return {log_.begin(), log_.begin() + static_cast<long>(logged_)};
+  }
+
+  owner foreground = owner::game;
+  std::size_t writeLimit = static_cast<std::size_t>(-1);  // The most bytes that one write takes.
+  std::function<void(call, int nth)> before;              // Runs before every call,
+  std::function<void(call, int nth)> after;               // and after it.
+
+  ssize_t read(int fd, void* into, std::size_t size) override {
+    return made(call::read, [&] { return ::read(fd, into, size); });
+  }
+  ssize_t write(int fd, const void* bytes, std::size_t size) override {
+    return made(call::write, [&] { return ::write(fd, bytes, std::min(size, writeLimit)); });
+  }
+  int ppoll(pollfd* fds, nfds_t count, const timespec* timeout, const sigset_t* mask) override {
+    return made(call::ppoll, [&] { return ::ppoll(fds, count, timeout, mask); });
+  }
+  int tcgetattr(int fd, termios* mode) override {
+    return made(call::tcgetattr, [&] { return ::tcgetattr(fd, mode); });
+  }
+  int tcsetattr(int fd, const termios& mode) override {
+    return made(call::tcsetattr, [&] { return ::tcsetattr(fd, TCSANOW, &mode); });
+  }
+  int tcflush(int fd, int queue) override {
+    return made(call::tcflush, [&] { return ::tcflush(fd, queue); });
+  }
+  pid_t tcgetpgrp(int fd) override {
+    return made(call::tcgetpgrp, [&] {
+      switch (foreground) {
+        case owner::game: return getpgrp();
+        case owner::other: return getpgrp() + 1;
+        case owner::real: break;
+      }
+      return ::tcgetpgrp(fd);
+    });
+  }
+  int getFlags(int fd) override {
+    return made(call::getFlags, [&] { return ::fcntl(fd, F_GETFL); });
+  }
+  int setFlags(int fd, int flags) override {
+    return made(call::setFlags, [&] { return ::fcntl(fd, F_SETFL, flags); });
+  }
+  int fstat(int fd, struct stat* status) override {
+    return made(call::fstat, [&] { return ::fstat(fd, status); });
+  }
+
+ private:
+  struct script {
+    call what;
+    int nth;
+    ssize_t result;
+    int error;
+  };
+
+  // Counts the call and runs the hooks around it, or around the result
+  // that the test has scripted for it.
+  template <typename Real>
+  std::invoke_result_t<Real> made(call what, Real real) {
+    const int nth = ++counts_.at(static_cast<std::size_t>(what));
+    if (logged_ < log_.size()) {
+      log_.at(logged_++) = what;
+    }
+    if (before) {
+      before(what, nth);
+    }
+    decltype(real()) result{};
+    const auto found = std::find_if(scripts_.begin(), scripts_.end(), [&](const script& s) {
+      return s.what == what && s.nth == nth;
+    });
+    const script* scripted = found == scripts_.end() ? nullptr : &*found;
+    int error = 0;
+    if (scripted != nullptr) {
+      result = static_cast<decltype(real())>(scripted->result);
+      error = scripted->error;
+    } else {
+      result = real();
+      error = errno;
+    }
+    if (after) {
+      after(what, nth);
+    }
+    errno = error;
+    return result;
+  }
+
+  std::vector<script> scripts_;
+  std::array<int, 10> counts_{};
+  std::array<call, 4096> log_{};
+  std::size_t logged_ = 0;
+};
+
+#endif  // ARENA_TESTS_SCRIPTED_SYSTEM_CALLS_H_

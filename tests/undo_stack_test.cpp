@@ -1,0 +1,189 @@
+#include "terminal/posix/undo_stack.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstring>
+#include <string>
+
+#include "scripted_system_calls.h"
+#include "terminal/screen_controls.h"
+#include "terminal_mode.h"
+
+namespace {
+
+using change = undo_stack::change;
+using call = scripted_system_calls::call;
+
+// A pseudo-terminal whose other end the test reads, only when it asks: a
+// terminal that is slow to show what it gets.
+class undo_stack_test : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(openpty(&master_, &terminal_, nullptr, nullptr, nullptr), 0);
+    ASSERT_EQ(tcgetattr(terminal_, &player_), 0);
+    fcntl(master_, F_SETFL, O_NONBLOCK);
+  }
+  void TearDown() override {
+    close(master_);
+    close(terminal_);
+  }
+
+  std::string shown() const {
+    std::string all;
+    char buffer[4096];
+    for (ssize_t got = 0; (got = read(master_, buffer, sizeof buffer)) > 0;) {
+      all.append(buffer, static_cast<std::size_t>(got));
+    }
+    return all;
+  }
+  // Whether the terminal's mode is the player's, byte for byte.
+  bool playersMode() const {
+    termios now{};
+    tcgetattr(terminal_, &now);
+    return sameMode(now, player_);
+  }
+  termios mode() const {
+    termios now{};
+    tcgetattr(terminal_, &now);
+    return now;
+  }
+  // The player's mode, then the game's: no echo, and NOFLSH.
+  void takeMode(undo_stack& undo) const {
+    ASSERT_TRUE(undo.push({change::mode, terminal_, player_, 0}));
+    termios game = player_;
+    game.c_lflag = (game.c_lflag & ~static_cast<tcflag_t>(ECHO)) | NOFLSH;
+    ASSERT_EQ(tcsetattr(terminal_, TCSANOW, &game), 0);
+  }
+  void enterScreen(undo_stack& undo) const {
+    ASSERT_TRUE(undo.push({change::screen, terminal_, {}, 0}));
+    ASSERT_EQ(write(terminal_, kEnterScreen.data(), kEnterScreen.size()),
+              static_cast<ssize_t>(kEnterScreen.size()));
+  }
+
+  int master_ = -1;
+  int terminal_ = -1;
+  termios player_{};
+  scripted_system_calls calls_;
+};
+
+}  // namespace
+
+// Every change comes back, the latest first: the flags, the screen left
+// while the game's mode (and its NOFLSH) still holds, then the player's
+// mode, exactly as it was.
+TEST_F(undo_stack_test, RollsBackEveryChangeTheLatestFirst) {
+  undo_stack undo(calls_);
+  const int flags = fcntl(terminal_, F_GETFL);
+  takeMode(undo);
+  enterScreen(undo);
+  ASSERT_TRUE(undo.push({change::flags, terminal_, {}, flags}));
+  fcntl(terminal_, F_SETFL, flags | O_NONBLOCK);
+  EXPECT_EQ(undo.latest()->what, change::flags);
+  EXPECT_NE(undo.find(change::screen), nullptr);
+  termios whenLeft{};
+  calls_.before = [&](call what, int /*nth*/) {
+    if (what == call::write) {
+      whenLeft = mode();
+    }
+  };
+  undo.rollBack();
+  EXPECT_EQ(undo.latest(), nullptr);
+  EXPECT_EQ(undo.find(change::mode), nullptr);
+  EXPECT_NE(whenLeft.c_lflag & NOFLSH, 0U) << "the screen was left without NOFLSH";
+  EXPECT_TRUE(playersMode());
+  EXPECT_EQ(fcntl(terminal_, F_GETFL), flags);
+  EXPECT_EQ(shown(), std::string(kEnterScreen) + std::string(kLeaveScreen));
+  undo.rollBack();
+  EXPECT_EQ(shown(), "") << "a change was undone twice";
+}
+
+// The stack is of fixed size: a change that finds no room is refused, so
+// that it is never made without its undo.
+TEST_F(undo_stack_test, AFullStackRefusesAChange) {
+  undo_stack undo(calls_);
+  for (std::size_t i = 0; i < undo_stack::kDepth; ++i) {
+    EXPECT_TRUE(undo.push({change::flags, terminal_, {}, fcntl(terminal_, F_GETFL)}));
+  }
+  EXPECT_FALSE(undo.push({change::flags, terminal_, {}, 0}));
+  undo.rollBack();
+  EXPECT_EQ(undo.latest(), nullptr);
+  EXPECT_TRUE(undo.push({change::flags, terminal_, {}, fcntl(terminal_, F_GETFL)}));
+  undo.undoLatest();
+}
+
+// A terminal that takes nothing more (its reader slow, or its output
+// suspended by Ctrl-S): the game's drawing that it still holds is dropped
+// so that the leave sequence fits, the output flows again, and CAN first
+// ends any sequence cut short. The terminal's mode is the player's after.
+TEST_F(undo_stack_test, ALeaveThatFindsNoRoomDropsTheDrawingAndGoesOut) {
+  for (const bool suspended : {false, true}) {
+    SCOPED_TRACE(suspended ? "output suspended by Ctrl-S" : "a full terminal");
+    undo_stack undo(calls_);
+    enterScreen(undo);
+    const int flags = fcntl(terminal_, F_GETFL);
+    fcntl(terminal_, F_SETFL, flags | O_NONBLOCK);
+    if (suspended) {
+      ASSERT_EQ(write(master_, "\x13", 1), 1);
+      usleep(20000);  // The line discipline takes Ctrl-S from its own queue.
+    }
+    const std::string drawing(4096, 'x');
+    while (write(terminal_, drawing.data(), drawing.size()) > 0) {
+    }
+    fcntl(terminal_, F_SETFL, flags);
+    undo.rollBack();
+    const std::string after = shown();
+    EXPECT_TRUE(after.ends_with(kCancelAndLeave)) << after.substr(after.size() - 20);
+    EXPECT_LT(after.size(), std::size_t{8192}) << "the drawing was not dropped";
+    EXPECT_TRUE(playersMode());
+    EXPECT_EQ(fcntl(terminal_, F_GETFL), flags);
+  }
+}
+
+// A Ctrl-C at any step of the rollback, before or after any call: the key
+// as the terminal takes it is a signal and, without NOFLSH, the drop of
+// what it has not shown yet (here, a slow terminal, all that was written).
+// Once the player's mode is back, the drop takes the leave sequence with
+// it, and it goes out once more; without a Ctrl-C it goes out once.
+TEST_F(undo_stack_test, ACtrlCAtEachStepOfTheRollBackStillLeavesTheScreen) {
+  sigset_t interrupt;
+  sigemptyset(&interrupt);
+  sigaddset(&interrupt, SIGINT);
+  sigset_t before;
+  sigprocmask(SIG_BLOCK, &interrupt, &before);
+  const auto ctrlC = [this] {
+    raise(SIGINT);
+    // cppcheck-suppress unreachableCode ; raise returns: the signal waits, blocked.
+    if ((mode().c_lflag & NOFLSH) == 0) {
+      shown();
+    }
+  };
+  for (int step = 0; step <= 16; ++step) {
+    SCOPED_TRACE("Ctrl-C at step " + std::to_string(step));
+    scripted_system_calls calls;
+    undo_stack undo(calls);
+    takeMode(undo);
+    enterScreen(undo);
+    int steps = 0;
+    const auto atStep = [&](call /*what*/, int /*nth*/) {
+      if (++steps == step) {
+        ctrlC();
+      }
+    };
+    calls.before = atStep;
+    calls.after = atStep;
+    undo.rollBack();
+    const std::string after = shown();
+    EXPECT_TRUE(after.ends_with(kLeaveScreen)) << after;
+    EXPECT_TRUE(playersMode());
+    if (step == 0) {
+      EXPECT_EQ(after, std::string(kEnterScreen) + std::string(kLeaveScreen));
+    }
+    const timespec now{0, 0};
+    EXPECT_EQ(sigtimedwait(&interrupt, nullptr, &now), step == 0 || step > steps ? -1 : SIGINT);
+  }
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+}
