@@ -35,7 +35,7 @@ bool blocked(int sig) {
   return sigismember(&mask, sig) == 1;
 }
 
-bool lineMode(int fd) {
+[[maybe_unused]] bool lineMode(int fd) {  // Not used where the sanitizer takes SIGSEGV.
   termios now{};
   return tcgetattr(fd, &now) == 0 && (now.c_lflag & ICANON) != 0 && (now.c_lflag & ECHO) != 0;
 }
