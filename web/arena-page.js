@@ -23,21 +23,23 @@ function gameColumns(code) {
 
 // The widget's widths, by the game's table (xterm.js's Unicode version
 // provider). A character of no columns (a combining mark, a zero width
-// joiner, a tag) joins the character before it, as xterm.js's own tables
-// have it; each other character takes its own cells, so that the widget
-// draws every name in the columns the game padded it to.
+// joiner, a tag) joins the cell before the cursor, as in xterm.js's own
+// tables, and even right after the cursor moved (a mark typed after a
+// Backspace), where those tables would give it a cell of its own: the game
+// counts no column for it. Each other character takes its own cells, so
+// that the widget draws every name in the columns the game padded it to.
 const gameWidthProvider = {
   version: 'arena',
   wcwidth: (code) => gameColumns(code),
-  // The widget's packed properties: bit 0 joins, bits 1 and 2 the width.
+  // The widget's packed properties: bit 0 joins, bits 1 and 2 the width. A
+  // character that joins keeps the width of the cell it joins.
   charProperties(code, preceding) {
-    let width = gameColumns(code);
-    const precedingWidth = (preceding >> 1) & 3;
-    const joins = width === 0 && preceding !== 0 && precedingWidth !== 0;
-    if (joins) {
-      width = precedingWidth;
+    const width = gameColumns(code);
+    if (width !== 0) {
+      return width << 1;
     }
-    return (width << 1) | (joins ? 1 : 0);
+    const precedingWidth = (preceding >> 1) & 3;
+    return (precedingWidth << 1) | 1;
   },
 };
 
@@ -61,6 +63,7 @@ const arenaPage = (() => {
   let ended = false;
   let waitingFor = null;  // 'line' or 'key' while the game waits for the player.
   let waitsBegun = 0;     // How many waits the game has begun.
+  let keyWanted = false;  // Whether the page waits for a key that has not come.
 
   // One keystroke, or a paste of many, split into keys: an escape sequence
   // (an arrow, a function key) is one key, and so is each character as a
@@ -90,7 +93,9 @@ const arenaPage = (() => {
 
   async function nextKey() {
     while (typed.length === 0) {
+      keyWanted = true;
       await new Promise((resolve) => { wake = resolve; });
+      keyWanted = false;
     }
     return typed.shift();
   }
@@ -104,12 +109,65 @@ const arenaPage = (() => {
     return columns;
   }
 
+  // The code points of no columns that a character starts with: the widget
+  // drew them into the cell before the character's own cells.
+  function leadingMarks(text) {
+    let marks = '';
+    for (const character of text) {
+      if (gameColumns(character.codePointAt(0)) !== 0) {
+        break;
+      }
+      marks += character;
+    }
+    return marks;
+  }
+
   const isControl = (key) => /^[\x00-\x1f\x7f-\x9f]/u.test(key);
 
-  // One answer, typed with echo: Backspace takes back a whole character and
-  // the cells the game counts for it, Enter ends the line; escape sequences
-  // and other control keys are no text. What is typed after the Enter stays
-  // for the next question.
+  // Whether a key is the rest of the character before it, as a reader sees
+  // them: a mark, a skin tone or a joiner typed as a key of its own.
+  const joins = (before, key) => [...graphemes.segment(before + key)].length === 1;
+
+  // Resolves when the widget has drawn everything written to it so far.
+  const drawn = () => new Promise((resolve) => { term.write('', resolve); });
+
+  // Takes marks back out of the cell before the cursor, where the widget
+  // joined them: that cell is drawn again without them, or blank if they
+  // were all it held.
+  async function unjoin(marks) {
+    await drawn();
+    const buffer = term.buffer.active;
+    const row = buffer.getLine(buffer.baseY + buffer.cursorY);
+    let at = buffer.cursorX - 1;
+    // The second cell of a wide character holds nothing; the character is
+    // in the cell before it.
+    if (at > 0 && row.getCell(at).getWidth() === 0 && row.getCell(at).getChars() === '') {
+      --at;
+    }
+    const chars = at < 0 ? '' : row.getCell(at).getChars();
+    if (!chars.endsWith(marks)) {
+      return;
+    }
+    const base = chars.slice(0, chars.length - marks.length);
+    term.write('\b'.repeat(buffer.cursorX - at) + (base === '' ? ' \b' : base));
+  }
+
+  // Takes back the last character of an answer as it is drawn: its cells,
+  // and any marks it began with from the cell before them.
+  async function takeBack(character) {
+    const width = columnsOf(character);
+    term.write('\b'.repeat(width) + ' '.repeat(width) + '\b'.repeat(width));
+    const marks = leadingMarks(character);
+    if (marks !== '') {
+      await unjoin(marks);
+    }
+  }
+
+  // One answer, typed with echo: Backspace takes back a whole character as
+  // it is drawn (a key that joins the character before it is part of it)
+  // and the cells the game counts for it, Enter ends the line; escape
+  // sequences and other control keys are no text. What is typed after the
+  // Enter stays for the next question.
   async function typeLine() {
     const line = [];
     for (;;) {
@@ -120,10 +178,15 @@ const arenaPage = (() => {
       }
       if (key === '\x7f' || key === '\b') {
         const gone = line.pop();
-        const width = gone === undefined ? 0 : columnsOf(gone);
-        term.write('\b'.repeat(width) + ' '.repeat(width) + '\b'.repeat(width));
+        if (gone !== undefined) {
+          await takeBack(gone);
+        }
       } else if (!isControl(key)) {
-        line.push(key);
+        if (line.length > 0 && joins(line[line.length - 1], key)) {
+          line[line.length - 1] += key;
+        } else {
+          line.push(key);
+        }
         term.write(key);
       }
     }
@@ -170,8 +233,16 @@ const arenaPage = (() => {
       // Backspace goes back over a line that the widget wrapped.
       term.write('\x1b[?45h');
     },
-    // For tests: the game's text so far, what it waits for, and whether it is over.
+    // For tests: the game's text so far, what it waits for, and whether it
+    // is over; and a promise that every key typed so far has been taken,
+    // and all that it echoed drawn.
     transcript: () => transcript,
+    async settled() {
+      while (typed.length > 0 || !keyWanted) {
+        await new Promise((resolve) => { setTimeout(resolve, 1); });
+      }
+      await drawn();
+    },
     waiting: () => waitingFor,
     waits: () => waitsBegun,
     ended: () => ended,

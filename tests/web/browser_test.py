@@ -141,6 +141,7 @@ class browser_test(unittest.TestCase):
         self.session.type("Zo\uac00" + Keys.BACKSPACE)
         self.session.give("\U0001F468\u200d\U0001F469\u200d\U0001F467\x7f")
         self.session.type("ex" + Keys.BACKSPACE)
+        self.session.settle()
         self.assertEqual(self.script(SCREEN)[0].rstrip(), NAME_PROMPT + "Zoe")
         self.assertEqual(self.script("return arenaPage.terminal.buffer.active.cursorX;"),
                          len(NAME_PROMPT + "Zoe"))
@@ -151,6 +152,48 @@ class browser_test(unittest.TestCase):
         self.session.type("x")
         self.session.wait_until("line")
         self.assertIn("# Player       Zoe   LV.", self.session.page("transcript()"))
+
+    # A zero-width character typed as a key of its own (a virama, an
+    # accent, a zero width space) is drawn with the character before it, so
+    # Backspace takes back what is drawn: the whole character as a reader
+    # sees it, both code points, and the cells the game counts for it; and
+    # where it joins nothing in the answer (the answer's first key, drawn on
+    # the prompt's blank), that blank is drawn plain again.
+    def test_backspace_takes_back_a_mark_typed_as_a_key_of_its_own(self):
+        for label, keys in [
+                ("ka, then a virama", ["Zo", "\u0915", "\u094d", Keys.BACKSPACE, "e"]),
+                ("e, then an acute", ["Zo", "e", "\u0301", Keys.BACKSPACE, "e"]),
+                ("a thumb, then its skin tone",
+                 ["Zo", "\U0001F44D", "\U0001F3FD", Keys.BACKSPACE, "e"]),
+                ("a zero width space after a letter", ["Zoe", "\u200b", Keys.BACKSPACE]),
+                ("an acute as the first key", ["\u0301", Keys.BACKSPACE, "Zoe"]),
+                ("e, then two acutes", ["Zo", "e", "\u0301", "\u0301", Keys.BACKSPACE, "e"]),
+                ("an acute right after a Backspace",
+                 ["Zoex", Keys.BACKSPACE, "\u0301", Keys.BACKSPACE, "e"])]:
+            with self.subTest(label):
+                self.session.open("?seed=1")
+                for key in keys:
+                    if all(ord(character) <= 0xFFFF for character in key):
+                        self.session.type(key)
+                    else:
+                        self.session.give(key)
+                self.session.settle()
+                self.assertEqual(self.script(SCREEN)[0].rstrip(), NAME_PROMPT + "Zoe")
+                self.assertEqual(self.script(
+                    "return arenaPage.terminal.buffer.active.cursorX;"), len(NAME_PROMPT + "Zoe"))
+                self.session.type(Keys.ENTER)
+                self.session.wait_until("line")
+                self.session.type("1" + Keys.ENTER)
+                self.session.wait_until("key")
+                self.session.type("x")
+                self.session.wait_until("line")
+                self.assertIn("# Player       Zoe   LV.", self.session.page("transcript()"))
+        # Without the Backspace the game takes both code points, as drawn.
+        self.session.open("?seed=1")
+        for key in ["Zo", "\u0915", "\u094d"]:
+            self.session.type(key)
+        self.session.settle()
+        self.assertEqual(self.script(SCREEN)[0].rstrip(), NAME_PROMPT + "Zo\u0915\u094d")
 
     def test_pasted_lines_answer_one_question_each(self):
         self.session.open("?seed=1")
