@@ -49,7 +49,7 @@ const arenaPage = (() => {
   });
   term.open(document.getElementById('terminal'));
   // Tab (and Shift-Tab) leave the terminal for the page's controls, as on
-  // any page; the game reads no tabs.
+  // any page; only a paste brings the game a tab.
   term.attachCustomKeyEventHandler((event) => event.key !== 'Tab');
   term.focus();
 
@@ -152,12 +152,24 @@ const arenaPage = (() => {
     term.write('\b'.repeat(buffer.cursorX - at) + (base === '' ? ' \b' : base));
   }
 
+  // The blanks that a tab is drawn as: up to the next tab stop (every 8
+  // columns), as a terminal moves to it, within the row.
+  const kTabStop = 8;
+  async function tabBlanks() {
+    await drawn();
+    const column = term.buffer.active.cursorX;
+    if (column >= term.cols) {
+      return kTabStop;  // The row is full: the blanks start the next one.
+    }
+    return Math.min(kTabStop - (column % kTabStop), term.cols - column);
+  }
+
   // Takes back the last character of an answer as it is drawn: its cells,
   // and any marks it began with from the cell before them.
   async function takeBack(character) {
-    const width = columnsOf(character);
-    term.write('\b'.repeat(width) + ' '.repeat(width) + '\b'.repeat(width));
-    const marks = leadingMarks(character);
+    const cells = character.cells;
+    term.write('\b'.repeat(cells) + ' '.repeat(cells) + '\b'.repeat(cells));
+    const marks = leadingMarks(character.text);
     if (marks !== '') {
       await unjoin(marks);
     }
@@ -165,27 +177,34 @@ const arenaPage = (() => {
 
   // One answer, typed with echo: Backspace takes back a whole character as
   // it is drawn (a key that joins the character before it is part of it)
-  // and the cells the game counts for it, Enter ends the line; escape
-  // sequences and other control keys are no text. What is typed after the
-  // Enter stays for the next question.
+  // and the cells the game counts for it, Enter ends the line; a tab (which
+  // only a paste brings: the Tab key leaves the terminal) is a blank
+  // between words, as a terminal passes it on; escape sequences and other
+  // control keys are no text. What is typed after the Enter stays for the
+  // next question.
   async function typeLine() {
-    const line = [];
+    const line = [];  // Each character typed: its text, and the cells drawn for it.
     for (;;) {
       const key = await nextKey();
+      const last = line[line.length - 1];
       if (key === '\r' || key === '\n' || key === '\r\n') {
         term.write('\r\n');
-        return encoder.encode(line.join('') + '\n');
+        return encoder.encode(line.map((character) => character.text).join('') + '\n');
       }
       if (key === '\x7f' || key === '\b') {
-        const gone = line.pop();
-        if (gone !== undefined) {
-          await takeBack(gone);
+        if (line.pop() !== undefined) {
+          await takeBack(last);
         }
+      } else if (key === '\t') {
+        const cells = await tabBlanks();
+        line.push({ text: key, cells });
+        term.write(' '.repeat(cells));
       } else if (!isControl(key)) {
-        if (line.length > 0 && joins(line[line.length - 1], key)) {
-          line[line.length - 1] += key;
+        if (last !== undefined && joins(last.text, key)) {
+          last.text += key;
+          last.cells += columnsOf(key);
         } else {
-          line.push(key);
+          line.push({ text: key, cells: columnsOf(key) });
         }
         term.write(key);
       }

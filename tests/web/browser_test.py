@@ -212,6 +212,43 @@ class browser_test(unittest.TestCase):
         self.assertIn("Hero uses bash", self.session.page("transcript()"))
         self.assertEqual(self.session.page("transcript()").count(PAUSE), 2)
 
+    # A tab in pasted text reaches the game as a terminal passes it on, a
+    # blank between words, so the game splits the line where the native
+    # game does; it is drawn as blanks to the next tab stop (every 8
+    # columns), and one Backspace takes them all back.
+    def test_a_pasted_tab_is_a_blank_between_words(self):
+        for pasted, rest, drawn in [
+                ("Hero\t1", "0\ny\n", "Hero" + " " * 8 + "1"),
+                ("\tHero", "1\n0\ny\n", " " * 4 + "Hero"),
+                ("Hero \t 1", "0\ny\n", "Hero" + " " * 8 + " 1")]:
+            with self.subTest(pasted):
+                self.session.open("?seed=1")
+                self.script("arenaPage.terminal.paste(arguments[0]);", pasted)
+                self.session.settle()
+                self.assertEqual(self.script(SCREEN)[0].rstrip(), NAME_PROMPT + drawn)
+                self.script("arenaPage.terminal.paste('\\n');")
+                played = self.session.play(rest.rstrip("\n"))
+                self.assertEqual(played.replace(CLEAR, "\f"), native(1, pasted + "\n" + rest))
+                self.assertIn("# Player      Hero   LV.", played)
+        for pasted, backspaces, then in [("Zo\t", 1, "e"), ("Zoe\t\t", 2, ""),
+                                         ("Hero\t", 1, ""), ("Zo\t\u0301", 2, "e")]:
+            with self.subTest(pasted=pasted, backspaces=backspaces):
+                self.session.open("?seed=1")
+                self.script("arenaPage.terminal.paste(arguments[0]);", pasted)
+                self.session.type(Keys.BACKSPACE * backspaces + then)
+                self.session.settle()
+                name = (pasted.split("\t")[0] + then)
+                self.assertEqual(self.script(SCREEN)[0].rstrip(), NAME_PROMPT + name)
+                self.assertEqual(self.script("return arenaPage.terminal.buffer.active.cursorX;"),
+                                 len(NAME_PROMPT + name))
+                self.session.type(Keys.ENTER)
+                self.session.wait_until("line")
+                self.session.type("1" + Keys.ENTER)
+                self.session.wait_until("key")
+                self.session.type("x")
+                self.session.wait_until("line")
+                self.assertIn(f"# Player{name:>10}   LV.", self.session.page("transcript()"))
+
     def test_typing_ahead_keeps_what_the_next_question_takes(self):
         self.session.open("?seed=1")
         # Two lines typed before the game takes the first: real keys, fast.
