@@ -64,6 +64,15 @@ const arenaPage = (() => {
   let waitingFor = null;  // 'line' or 'key' while the game waits for the player.
   let waitsBegun = 0;     // How many waits the game has begun.
   let keyWanted = false;  // Whether the page waits for a key that has not come.
+  const waitWatchers = [];  // Called each time the game begins to wait.
+
+  function beginWait(what) {
+    waitingFor = what;
+    ++waitsBegun;
+    for (const watcher of waitWatchers) {
+      watcher();
+    }
+  }
 
   // One keystroke, or a paste of many, split into keys: an escape sequence
   // (an arrow, a function key) is one key, and so is each character as a
@@ -218,8 +227,7 @@ const arenaPage = (() => {
     },
     async readLine(size) {
       if (lineBytes.length === 0) {
-        waitingFor = 'line';
-        ++waitsBegun;
+        beginWait('line');
         lineBytes = await typeLine();
         waitingFor = null;
       }
@@ -229,14 +237,18 @@ const arenaPage = (() => {
     },
     // A pause takes one key; the keys after it stay for what comes next.
     async readKey() {
-      waitingFor = 'key';
-      ++waitsBegun;
+      beginWait('key');
       await nextKey();
       waitingFor = null;
     },
     gameEnded() {
       ended = true;
     },
+    // Calls watcher each time the game begins to wait for the player.
+    onWait(watcher) {
+      waitWatchers.push(watcher);
+    },
+    drawn,
     // The widget draws with the game's widths once the game's module is there.
     useGameWidths() {
       term.unicode.register(gameWidthProvider);
@@ -275,7 +287,10 @@ const arenaPage = (() => {
 // down to the 72 that the widest line of the game needs (the command line,
 // and the answer typed after it), so that nothing scrolls sideways down to
 // a window 320 px wide. The font sets the columns (at most 80, the game's
-// widest text), and the rows are what the height then holds.
+// widest text), and the rows are what the height then holds, but never
+// fewer than 14: in a window too short for them the page grows taller than
+// the window and scrolls up and down, and each time the game waits the
+// page shows the terminal, or at least the cursor's row.
 const pageLayout = (() => {
   const kTurnColumns = 80;
   const kTurnRows = 32;
@@ -285,11 +300,12 @@ const pageLayout = (() => {
   const kLargestFont = 20;
   const box = document.getElementById('terminal-box');
   const term = arenaPage.terminal;
+  const screen = () => term.element.querySelector('.xterm-screen').getBoundingClientRect();
 
   // The cell of the widget's font, in CSS pixels.
   function cell() {
-    const screen = term.element.querySelector('.xterm-screen').getBoundingClientRect();
-    return { width: screen.width / term.cols, height: screen.height / term.rows };
+    const { width, height } = screen();
+    return { width: width / term.cols, height: height / term.rows };
   }
 
   function fontFor(width, height, ratio) {
@@ -302,6 +318,8 @@ const pageLayout = (() => {
   }
 
   function fit() {
+    // The room that the page leaves the terminal, before it holds any rows.
+    box.style.minHeight = '';
     const width = box.clientWidth;
     const height = box.clientHeight;
     const before = cell();
@@ -314,7 +332,9 @@ const pageLayout = (() => {
       const now = cell();
       const columns = Math.min(kTurnColumns, Math.floor(width / now.width));
       if (columns >= kNeededColumns || font <= 4) {
-        const rows = Math.max(kFewestRows, Math.floor(height / now.height));
+        // The box holds the fewest rows, however short the window.
+        box.style.minHeight = `${Math.ceil(kFewestRows * now.height)}px`;
+        const rows = Math.max(kFewestRows, Math.floor(box.clientHeight / now.height));
         term.resize(Math.max(columns, kNeededColumns), rows);
         return;
       }
@@ -322,13 +342,34 @@ const pageLayout = (() => {
     }
   }
 
+  // Scrolls the page the least that shows the whole terminal, or, in a
+  // window shorter than the terminal, the cursor's row.
+  async function showCursor() {
+    await arenaPage.drawn();
+    let { top, bottom } = screen();
+    if (bottom - top > innerHeight) {
+      const rowHeight = (bottom - top) / term.rows;
+      top += term.buffer.active.cursorY * rowHeight;
+      bottom = top + rowHeight;
+    }
+    if (bottom > innerHeight) {
+      window.scrollBy(0, Math.ceil(bottom - innerHeight));
+    } else if (top < 0) {
+      window.scrollBy(0, Math.floor(top));
+    }
+  }
+
+  // The room changes with the window, and with what the page shows around
+  // the terminal (the kept games, a notice); the terminal is fitted again
+  // on the next frame.
   let pending = false;
-  window.addEventListener('resize', () => {
+  new ResizeObserver(() => {
     if (!pending) {
       pending = true;
       requestAnimationFrame(() => { pending = false; fit(); });
     }
-  });
+  }).observe(box);
+  arenaPage.onWait(showCursor);
   fit();
   return { fit };
 })();

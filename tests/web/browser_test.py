@@ -313,6 +313,79 @@ class browser_test(unittest.TestCase):
                     self.assertEqual(fit["font"], 20, fit)
                     self.assertGreaterEqual(fit["rows"], 32, fit)
 
+    # A window too short for the page and a whole terminal of 14 rows (a
+    # phone held sideways, a small window): the page scrolls up and down,
+    # never sideways; the terminal is never cut, and the rows that the
+    # player answers (a question, its menu and the cursor's row) are in the
+    # window at each question and pause, however far down the game has
+    # written; at the end "Play again" is in view and has the focus.
+    def test_a_short_window_keeps_the_question_and_the_cursor_in_view(self):
+        for width, height in ((800, 300), (320, 300), (360, 360), (320, 240), (640, 200),
+                              (1920, 360), (400, 500)):
+            with self.subTest(f"{width}x{height}"):
+                self.session.viewport(width, height)
+                self.session.open("?seed=1")
+                for key, then in (("Hero" + Keys.ENTER, "line"), ("1" + Keys.ENTER, "key"),
+                                  ("x", "line")):
+                    self.session.type(key)
+                    self.session.wait_until(then)
+                self.assert_in_view("Please give command:", 2)
+                # An attack's messages take the cursor down to the last row.
+                self.session.type("1" + Keys.ENTER)
+                self.session.wait_until("key")
+                self.assert_in_view(PAUSE.rstrip(), 0)
+                self.session.play("0\ny")
+                again = self.script("""
+                    const box = document.getElementById('again').getBoundingClientRect();
+                    // Less than a pixel past the edge is in view: the page scrolls
+                    // by whole pixels.
+                    return [document.activeElement.id,
+                            box.top >= -0.5 && box.bottom <= innerHeight + 0.5];""")
+                self.assertEqual(again, ["again", True])
+
+    def assert_in_view(self, question, rows_below):
+        """Checks the page's layout once the game waits: no sideways scroll,
+        72 to 80 columns and at least 14 rows, none of them cut by the box
+        around the terminal; and the rows from the last row that holds the
+        question down to the cursor's row, rows_below it, in the window."""
+        self.session.settle()
+        shown = self.script("""
+            const term = arenaPage.terminal;
+            const buffer = term.buffer.active;
+            const screen = document.querySelector('#terminal .xterm-screen')
+              .getBoundingClientRect();
+            const box = document.getElementById('terminal-box').getBoundingClientRect();
+            const rowHeight = screen.height / term.rows;
+            // Each row of the widget's screen: its text, and where it is drawn.
+            const rows = [];
+            for (let row = 0; row < term.rows; ++row) {
+              const top = screen.top + row * rowHeight;
+              rows.push([buffer.getLine(buffer.viewportY + row).translateToString(true),
+                         top, top + rowHeight]);
+            }
+            return {
+              rows, cursorRow: buffer.baseY + buffer.cursorY - buffer.viewportY,
+              screen: [screen.top, screen.bottom, screen.right], box: [box.top, box.bottom],
+              scrollWidth: document.documentElement.scrollWidth, innerWidth, innerHeight,
+              cols: term.cols, termRows: term.rows,
+            };""")
+        self.assertLessEqual(shown["scrollWidth"], shown["innerWidth"], shown)
+        self.assertLessEqual(shown["screen"][2], shown["innerWidth"], shown)
+        self.assertGreaterEqual(shown["cols"], 72, shown)
+        self.assertLessEqual(shown["cols"], 80, shown)
+        self.assertGreaterEqual(shown["termRows"], 14, shown)
+        # The box shows the whole terminal: none of its rows is cut.
+        self.assertGreaterEqual(shown["screen"][0], shown["box"][0] - 0.5, shown)
+        self.assertLessEqual(shown["screen"][1], shown["box"][1] + 0.5, shown)
+        texts = [text.rstrip() for text, _, _ in shown["rows"]]
+        self.assertIn(question, texts, shown)
+        asked = len(texts) - 1 - texts[::-1].index(question)
+        self.assertEqual(shown["cursorRow"], asked + rows_below, texts)
+        for row in range(asked, asked + rows_below + 1):
+            _, top, bottom = shown["rows"][row]
+            self.assertGreaterEqual(top, -0.5, (row, shown))
+            self.assertLessEqual(bottom, shown["innerHeight"] + 0.5, (row, shown))
+
     def test_the_end_of_a_game_is_reached_and_left_with_the_keyboard(self):
         self.session.viewport(1000, 800)
         self.session.open("?seed=3")
