@@ -417,6 +417,52 @@ class browser_test(unittest.TestCase):
         self.session.wait_until("line")
         self.assertNotEqual(self.session.text_of("seed-number"), seed)
 
+    def accessible(self, element_id):
+        """The role, the liveness and the text of an element as the browser
+        gives them to screen readers (its accessibility tree); None for an
+        element that the tree leaves out."""
+        browser = self.session.browser
+        document = browser.execute_cdp_cmd("DOM.getDocument", {})
+        found = browser.execute_cdp_cmd("DOM.querySelector", {
+            "nodeId": document["root"]["nodeId"], "selector": "#" + element_id})
+        backend = browser.execute_cdp_cmd("DOM.describeNode", {
+            "nodeId": found["nodeId"]})["node"]["backendNodeId"]
+        nodes = browser.execute_cdp_cmd("Accessibility.getFullAXTree", {})["nodes"]
+        by_id = {node["nodeId"]: node for node in nodes}
+        region = next((node for node in nodes if node.get("backendDOMNodeId") == backend
+                       and not node.get("ignored")), None)
+        if region is None:
+            return None
+
+        def text(node):
+            if node.get("role", {}).get("value") == "StaticText":
+                return node["name"]["value"]
+            return "".join(text(by_id[child]) for child in node.get("childIds", [])
+                           if child in by_id)
+        live = {property["name"]: property["value"]["value"]
+                for property in region.get("properties", [])}.get("live")
+        return region["role"]["value"], live, text(region)
+
+    # The live regions (the notice above the terminal and the ending under
+    # it) stay in the accessibility tree while they say nothing, so that a
+    # screen reader that watches only the regions it has seen announces the
+    # first thing said in them; what each says then is in the tree.
+    def test_the_live_regions_are_there_while_they_say_nothing(self):
+        self.session.open("?seed=3")
+        for region in ("notice", "ending"):
+            with self.subTest(region):
+                self.assertEqual(self.session.text_of(region), "")
+                self.assertEqual(self.accessible(region), ("status", "polite", ""))
+        self.session.play("Hero\n1\n0\ny\n")
+        self.assertEqual(self.accessible("ending"),
+                         ("status", "polite", "The game is over: you left the game."))
+        self.assertEqual(self.accessible("notice"), ("status", "polite", ""))
+        self.session.open("?seed=abc")
+        role, live, said = self.accessible("notice")
+        self.assertEqual((role, live), ("status", "polite"))
+        self.assertTrue(said.startswith("'abc' is not a seed"), said)
+        self.assertEqual(self.accessible("ending"), ("status", "polite", ""))
+
     def test_a_pause_takes_one_key_and_play_again_starts_a_new_game(self):
         self.session.open("?seed=3")
         for answer in ("Hero", "1"):
