@@ -290,7 +290,8 @@ const arenaPage = (() => {
 // widest text), and the rows are what the height then holds, but never
 // fewer than 14: in a window too short for them the page grows taller than
 // the window and scrolls up and down, and each time the game waits the
-// page shows the terminal, or at least the cursor's row.
+// page shows the terminal, or at least the cursor's row. The kept games
+// take none of the terminal's room: they follow below, scrolled to.
 const pageLayout = (() => {
   const kTurnColumns = 80;
   const kTurnRows = 32;
@@ -299,6 +300,7 @@ const pageLayout = (() => {
   const kComfortableFont = 12;
   const kLargestFont = 20;
   const box = document.getElementById('terminal-box');
+  const kept = document.getElementById('kept');
   const term = arenaPage.terminal;
   const screen = () => term.element.querySelector('.xterm-screen').getBoundingClientRect();
 
@@ -317,14 +319,32 @@ const pageLayout = (() => {
     return Math.min(kComfortableFont, width / (kNeededColumns * ratio.width));
   }
 
+  // The height that the page leaves the terminal: the window's, less all
+  // that the page shows above and below it but the kept games, which follow
+  // below it, scrolled to. It is measured as the page stands, so that a
+  // scroll bar that the page has or lacks stays as it is.
+  function room() {
+    let keptHeight = 0;
+    if (!kept.hidden) {
+      const style = getComputedStyle(kept);
+      keptHeight = kept.getBoundingClientRect().height + parseFloat(style.marginTop) +
+        parseFloat(style.marginBottom);
+    }
+    const around = document.body.getBoundingClientRect().height -
+      box.getBoundingClientRect().height - keptHeight;
+    return Math.max(0, Math.floor(innerHeight - around));
+  }
+
   function fit() {
-    // The room that the page leaves the terminal, before it holds any rows.
-    box.style.minHeight = '';
     const width = box.clientWidth;
-    const height = box.clientHeight;
-    const before = cell();
-    const size = term.options.fontSize;
-    const ratio = { width: before.width / size, height: before.height / size };
+    const height = room();
+    // The cell's shape at the largest font, so that the fit is the same
+    // whatever font the terminal had before.
+    term.options.fontSize = kLargestFont;
+    const reference = cell();
+    const ratio = {
+      width: reference.width / kLargestFont, height: reference.height / kLargestFont,
+    };
     let font = Math.floor(fontFor(width, height, ratio) * 4) / 4;
     // Cells are whole device pixels: step down until the columns fit.
     for (;;) {
@@ -332,8 +352,8 @@ const pageLayout = (() => {
       const now = cell();
       const columns = Math.min(kTurnColumns, Math.floor(width / now.width));
       if (columns >= kNeededColumns || font <= 4) {
-        // The box holds the fewest rows, however short the window.
-        box.style.minHeight = `${Math.ceil(kFewestRows * now.height)}px`;
+        // The box keeps that room, and the fewest rows however short the window.
+        box.style.minHeight = `${Math.max(height, Math.ceil(kFewestRows * now.height))}px`;
         const rows = Math.max(kFewestRows, Math.floor(box.clientHeight / now.height));
         term.resize(Math.max(columns, kNeededColumns), rows);
         return;
@@ -360,18 +380,30 @@ const pageLayout = (() => {
   }
 
   // The room changes with the window, and with what the page shows around
-  // the terminal (the kept games, a notice); the terminal is fitted again
+  // the terminal (a notice, the kept games); the terminal is fitted again
   // on the next frame.
   let pending = false;
-  new ResizeObserver(() => {
+  function refit() {
     if (!pending) {
       pending = true;
       requestAnimationFrame(() => { pending = false; fit(); });
     }
-  }).observe(box);
+  }
+  window.addEventListener('resize', refit);
+  new ResizeObserver(refit).observe(document.body);
   arenaPage.onWait(showCursor);
   fit();
-  return { fit };
+
+  // For tests: resolves once the terminal is fitted to the page as it
+  // stands (a change is seen in the frame after it, and fitted in the next).
+  async function fitted() {
+    do {
+      await new Promise((resolve) => {
+        requestAnimationFrame(() => requestAnimationFrame(resolve));
+      });
+    } while (pending);
+  }
+  return { fit, fitted };
 })();
 
 // What the page tells the player, in live regions that screen readers

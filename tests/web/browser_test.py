@@ -278,25 +278,37 @@ class browser_test(unittest.TestCase):
                 self.assertEqual(self.session.text_of("notice"), "")
                 self.assertEqual(self.session.text_of("seed-number"), seed)
 
+    def layout(self):
+        """Where the page draws its parts, and the terminal's size."""
+        self.session.fitted()
+        return self.script("""
+            const rect = (selector) => document.querySelector(selector).getBoundingClientRect();
+            const screen = rect('#terminal .xterm-screen');
+            const viewport = document.querySelector('#terminal .xterm-viewport');
+            const kept = document.getElementById('kept');
+            return {
+              scrollWidth: document.documentElement.scrollWidth,
+              scrollHeight: document.documentElement.scrollHeight,
+              innerWidth: innerWidth, innerHeight: innerHeight,
+              cols: arenaPage.terminal.cols, rows: arenaPage.terminal.rows,
+              font: arenaPage.terminal.options.fontSize,
+              screenTop: screen.top, screenBottom: screen.bottom, screenRight: screen.right,
+              boxTop: rect('#terminal-box').top, boxBottom: rect('#terminal-box').bottom,
+              controlsBottom: rect('#controls').bottom,
+              keptTop: kept.hidden ? null : kept.getBoundingClientRect().top,
+              scrollbar: viewport.offsetWidth - viewport.clientWidth,
+            };""")
+
     def test_the_terminal_fits_the_window(self):
-        for width, height in ((320, 568), (360, 640), (400, 800), (1000, 800), (1920, 1200)):
+        sizes = ((320, 568), (360, 640), (400, 800), (1000, 800), (1920, 1200))
+        self.session.open("?seed=1")
+        self.script("localStorage.clear();")
+        fresh = {}
+        for width, height in sizes:
             with self.subTest(f"{width}x{height}"):
                 self.session.viewport(width, height)
                 self.session.open("?seed=1")
-                fit = self.script("""
-                    const screen = document.querySelector('#terminal .xterm-screen')
-                      .getBoundingClientRect();
-                    const controls = document.getElementById('controls').getBoundingClientRect();
-                    const viewport = document.querySelector('#terminal .xterm-viewport');
-                    return {
-                      scrollWidth: document.documentElement.scrollWidth,
-                      scrollHeight: document.documentElement.scrollHeight,
-                      innerWidth: innerWidth, innerHeight: innerHeight,
-                      cols: arenaPage.terminal.cols, rows: arenaPage.terminal.rows,
-                      font: arenaPage.terminal.options.fontSize,
-                      screenRight: screen.right, controlsBottom: controls.bottom,
-                      scrollbar: viewport.offsetWidth - viewport.clientWidth,
-                    };""")
+                fit = fresh[width, height] = self.layout()
                 self.assertEqual(fit["innerWidth"], width)
                 self.assertLessEqual(fit["scrollWidth"], fit["innerWidth"], fit)
                 self.assertLessEqual(fit["screenRight"], fit["innerWidth"], fit)
@@ -306,12 +318,42 @@ class browser_test(unittest.TestCase):
                 self.assertLessEqual(fit["cols"], 80, fit)
                 self.assertGreaterEqual(fit["rows"], 14, fit)
                 self.assertEqual(fit["scrollbar"], 0, fit)
+                self.assertGreaterEqual(fit["screenTop"], fit["boxTop"] - 0.5, fit)
+                self.assertLessEqual(fit["screenBottom"], fit["boxBottom"] + 0.5, fit)
                 if width >= 1000:
                     self.assertEqual(fit["cols"], 80, fit)
                     self.assertGreaterEqual(fit["font"], 14, fit)
                 if width >= 1920:
                     self.assertEqual(fit["font"], 20, fit)
                     self.assertGreaterEqual(fit["rows"], 32, fit)
+        # Kept games take none of the terminal's room, when the page opens
+        # with them or when a game ends: they follow the controls, and the
+        # page scrolls down to them. The terminal is as it would be with no
+        # kept games.
+        self.session.reset_viewport()
+        self.session.open("?seed=3")
+        self.session.play("Hero\n1\n0\ny\n")
+        for width, height in sizes:
+            for ending in (False, True):
+                with self.subTest(f"{width}x{height} with kept games", at_the_end=ending):
+                    self.session.viewport(width, height)
+                    self.session.open("?seed=3")
+                    if ending:
+                        self.session.play("Hero\n1\n0\ny\n")
+                    fit = self.layout()
+                    self.assertLessEqual(fit["scrollWidth"], fit["innerWidth"], fit)
+                    self.assertLessEqual(fit["screenRight"], fit["innerWidth"], fit)
+                    self.assertGreaterEqual(fit["screenTop"], fit["boxTop"] - 0.5, fit)
+                    self.assertLessEqual(fit["screenBottom"], fit["boxBottom"] + 0.5, fit)
+                    self.assertLessEqual(fit["controlsBottom"], fit["innerHeight"], fit)
+                    self.assertGreaterEqual(fit["keptTop"], fit["controlsBottom"], fit)
+                    self.script("document.getElementById('kept').hidden = true;")
+                    alone = self.layout()
+                    for figure in ("cols", "rows", "font"):
+                        self.assertEqual(fit[figure], alone[figure], (figure, fit, alone))
+                    for edge in ("boxTop", "boxBottom"):
+                        self.assertAlmostEqual(fit[edge], alone[edge], delta=1,
+                                               msg=(edge, fit, alone))
 
     # A window too short for the page and a whole terminal of 14 rows (a
     # phone held sideways, a small window): the page scrolls up and down,
