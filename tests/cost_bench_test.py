@@ -5,7 +5,6 @@ machine was too busy for the wall ratio to mean much. Nothing here checks a
 speed: every check holds on an idle machine and on a loaded one.
 Usage: cost_bench_test.py ARENA_REPEAT
 """
-import importlib.util
 import os
 import shutil
 import subprocess
@@ -13,10 +12,10 @@ import sys
 import tempfile
 import unittest
 
-BENCH = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "bench", "cost_bench.py")
-loading = importlib.util.spec_from_file_location("cost_bench", BENCH)
-cost_bench = importlib.util.module_from_spec(loading)
-loading.loader.exec_module(cost_bench)
+sys.dont_write_bytecode = True  # Nothing is written into the source tree.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "bench"))
+import cost_bench  # noqa: E402
+
 REPEAT = sys.argv[1]
 
 
