@@ -14,7 +14,16 @@ Prints, for the game and the floor:
     where every byte is checked before it is shown;
   - the wall time of a batch of games, each started afresh, paired with a
     batch of the floor's runs right before or after it (the order turns
-    from one pair to the next); the median of the pairs' ratios.
+    from one pair to the next), and the processor time (user and system)
+    that the batch's processes used; the quartiles of the pairs' ratios of
+    each. The processor time leaves out the time spent waiting for a core,
+    so its ratio holds on a busy machine, where the wall time's does not;
+  - the load average before and after, and whether the machine was too busy
+    for the wall figure to mean much: a load average of at least one
+    process for each core this benchmark may run on, wall ratios whose
+    quartiles lie more than a tenth of their median apart, or a median wall
+    ratio below the floor's, which no program that writes the same bytes
+    can reach.
 
 Usage: cost_bench.py BUILD-DIR [OTHER-BUILD-DIR] [--runs N] [--games N]
 A second build (the same program at another commit) is measured in the very
@@ -82,11 +91,39 @@ def terminal_instructions(command, stdin_path, work):
 
 
 def batch_time(repeat, games, command, stdin_path, work):
-    """Seconds that games runs of command take, one after another."""
+    """The wall seconds that games runs of command take, one after another,
+    and the processor seconds (user and system) that they use."""
     out = os.path.join(work, "batch.out")
     result = subprocess.run([repeat, str(games), stdin_path, out] + command,
                             capture_output=True, text=True, check=True)
-    return float(result.stdout)
+    wall, cpu = result.stdout.split()
+    return float(wall), float(cpu)
+
+
+def quartiles(values):
+    """The lower quartile, the median and the upper quartile of values."""
+    if len(values) == 1:
+        return values[0], values[0], values[0]
+    return tuple(statistics.quantiles(values, n=4, method="inclusive"))
+
+
+def too_busy(wall_ratios, load_averages, cores):
+    """Why the wall-time ratios of a run mean little: a list of reasons,
+    empty when they hold. wall_ratios holds, for each program measured
+    against the floor, its pairs' ratios; load_averages the machine's
+    one-minute load averages around the run."""
+    reasons = []
+    busiest = max(load_averages)
+    if busiest >= cores:
+        reasons.append(f"a load average of {busiest:.2f} on {cores} cores")
+    for name, ratios in wall_ratios.items():
+        low, median, high = quartiles(ratios)
+        if high - low > median / 10:
+            reasons.append(f"{name}: wall ratios from {low:.2f}x to {high:.2f}x "
+                           f"(the middle half), more than a tenth of their median apart")
+        if median < 1.0:
+            reasons.append(f"{name}: a median wall ratio of {median:.2f}x, below the floor")
+    return reasons
 
 
 def main():
@@ -153,23 +190,51 @@ def main():
 
         names = list(programs)
         floor_name = names[-1]
-        times = {name: [] for name in names}
-        ratios = {name: [] for name in names[:-1]}
+        cores = len(os.sched_getaffinity(0))
+        load_before = os.getloadavg()[0]
+        walls = {name: [] for name in names}
+        cpus = {name: [] for name in names}
+        wall_ratios = {name: [] for name in names[:-1]}
+        cpu_ratios = {name: [] for name in names[:-1]}
         for run in range(args.runs):
             order = names if run % 2 == 0 else list(reversed(names))
             pair = {name: batch_time(repeat, args.games, programs[name], session, work)
                     for name in order}
             for name in names:
-                times[name].append(pair[name] / args.games)
-            for name in ratios:
-                ratios[name].append(pair[name] / pair[floor_name])
-        print(f"wall time: {args.runs} paired runs of {args.games} games each")
-        print(f"| {'median':<{width}} | {'ms a game':>10} | {'ratio':>10} |")
+                walls[name].append(pair[name][0] / args.games)
+                cpus[name].append(pair[name][1] / args.games)
+            if pair[floor_name][1] <= 0:
+                sys.exit("the kernel accounted no processor time to the floor's runs")
+            for name in wall_ratios:
+                wall_ratios[name].append(pair[name][0] / pair[floor_name][0])
+                cpu_ratios[name].append(pair[name][1] / pair[floor_name][1])
+        load_after = os.getloadavg()[0]
+        print(f"wall and processor time: {args.runs} paired runs of {args.games} games each; "
+              f"load average {load_before:.2f} before, {load_after:.2f} after, on {cores} cores")
+        print(f"| {'per game':<{width}} | {'wall ms':>8} | {'wall ratio':>10} "
+              f"| {'middle half':>12} | {'CPU ms':>8} | {'CPU ratio':>10} | {'middle half':>12} |")
+
+        def ratio_cells(ratios):
+            """The median ratio and the quartiles around it; the floor's own is 1."""
+            if ratios is None:
+                return f"{'1.00x':>10} | {'':>12}"
+            low, median, high = quartiles(ratios)
+            return f"{median:>9.2f}x | {f'{low:.2f}-{high:.2f}x':>12}"
+
         for name in names:
-            ratio = statistics.median(ratios[name]) if name in ratios else 1.0
-            print(f"| {name:<{width}} | {statistics.median(times[name]) * 1000:>10.3f} "
-                  f"| {ratio:>9.2f}x |")
-        print("aims: at most 1,000,000 instructions and 1.3x the floor's wall time")
+            print(f"| {name:<{width}} | {statistics.median(walls[name]) * 1000:>8.3f} "
+                  f"| {ratio_cells(wall_ratios.get(name))} "
+                  f"| {statistics.median(cpus[name]) * 1000:>8.3f} "
+                  f"| {ratio_cells(cpu_ratios.get(name))} |")
+        print("(medians of the runs; the middle half: from the lower to the upper quartile)")
+        reasons = too_busy(wall_ratios, [load_before, load_after], cores)
+        if reasons:
+            print("the machine was too busy for the wall ratio to mean much ("
+                  + "; ".join(reasons) + "): read the CPU ratio")
+        else:
+            print("the machine was quiet enough: the wall ratio holds")
+        print("aims: at most 1,000,000 instructions and 1.3x the floor's wall time "
+              "(on a busy machine, its processor time)")
 
 
 if __name__ == "__main__":

@@ -12,8 +12,9 @@
 #                                     linked into arena.exe in licenses/ and,
 #                                     where groff is found, the Windows manual
 #                                     as arena.txt, all with Windows line ends
-#   the web .zip                      the page folder, with LICENSE.txt and
-#                                     licenses/ (cmake/web.cmake)
+#   the web .zip                      the page folder, with README.txt,
+#                                     LICENSE.txt and licenses/
+#                                     (cmake/web.cmake)
 #
 # Debian's package is built from debian/ by debhelper, which sets the games
 # folder to games: /usr/games/arena.

@@ -2,7 +2,8 @@
 # build/web/page: index.html and its script, the game's arena.js (with its
 # WebAssembly inside, so that the page opens from file:// too), the terminal
 # widget (xterm.js, installed by "npm ci" from the
-# lockfile, never downloaded here), a favicon, and the licences: arena's
+# lockfile, never downloaded here), a favicon, the player's README.txt, and
+# the licences: arena's
 # LICENSE.txt, and in licenses/ xterm.js's and those of the runtime that
 # Emscripten links into arena.js. Blocking reads are awaits (Asyncify), so
 # the game's own loop is unchanged.
@@ -35,5 +36,7 @@ arena_write_text(${ARENA_WEB_PAGE}/xterm.js
   "/*! xterm.js ${xterm_version}, (c) the xterm.js authors, MIT licence: licenses/xterm.js.txt */\n${xterm_script}")
 configure_file(${ARENA_XTERM}/LICENSE ${ARENA_WEB_PAGE}/licenses/xterm.js.txt COPYONLY)
 configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${ARENA_WEB_PAGE}/LICENSE.txt COPYONLY)
+# The player's notes: what the page is, how to open it, seeds and share links.
+configure_file(${PROJECT_SOURCE_DIR}/packaging/web/README.txt.in ${ARENA_WEB_PAGE}/README.txt @ONLY)
 arena_emscripten_licences(${EMSCRIPTEN_ROOT_PATH} ${ARENA_WEB_PAGE}/licenses)
 configure_file(${ARENA_XTERM}/css/xterm.css ${ARENA_WEB_PAGE}/xterm.css COPYONLY)

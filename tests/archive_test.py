@@ -12,6 +12,7 @@ MUST_HOLD = {
     "web": {
         "index.html": "", "arena-page.js": "", "arena.js": "", "xterm.css": "",
         "favicon.svg": "",
+        "README.txt": "licenses folder",
         "xterm.js": "MIT licence: licenses/xterm.js.txt",
         "LICENSE.txt": "MIT License",
         "licenses/xterm.js.txt": "The xterm.js authors",

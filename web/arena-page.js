@@ -23,21 +23,23 @@ function gameColumns(code) {
 
 // The widget's widths, by the game's table (xterm.js's Unicode version
 // provider). A character of no columns (a combining mark, a zero width
-// joiner, a tag) joins the character before it, as xterm.js's own tables
-// have it; each other character takes its own cells, so that the widget
-// draws every name in the columns the game padded it to.
+// joiner, a tag) joins the cell before the cursor, as in xterm.js's own
+// tables, and even right after the cursor moved (a mark typed after a
+// Backspace), where those tables would give it a cell of its own: the game
+// counts no column for it. Each other character takes its own cells, so
+// that the widget draws every name in the columns the game padded it to.
 const gameWidthProvider = {
   version: 'arena',
   wcwidth: (code) => gameColumns(code),
-  // The widget's packed properties: bit 0 joins, bits 1 and 2 the width.
+  // The widget's packed properties: bit 0 joins, bits 1 and 2 the width. A
+  // character that joins keeps the width of the cell it joins.
   charProperties(code, preceding) {
-    let width = gameColumns(code);
-    const precedingWidth = (preceding >> 1) & 3;
-    const joins = width === 0 && preceding !== 0 && precedingWidth !== 0;
-    if (joins) {
-      width = precedingWidth;
+    const width = gameColumns(code);
+    if (width !== 0) {
+      return width << 1;
     }
-    return (width << 1) | (joins ? 1 : 0);
+    const precedingWidth = (preceding >> 1) & 3;
+    return (precedingWidth << 1) | 1;
   },
 };
 
@@ -47,7 +49,7 @@ const arenaPage = (() => {
   });
   term.open(document.getElementById('terminal'));
   // Tab (and Shift-Tab) leave the terminal for the page's controls, as on
-  // any page; the game reads no tabs.
+  // any page; only a paste brings the game a tab.
   term.attachCustomKeyEventHandler((event) => event.key !== 'Tab');
   term.focus();
 
@@ -61,6 +63,16 @@ const arenaPage = (() => {
   let ended = false;
   let waitingFor = null;  // 'line' or 'key' while the game waits for the player.
   let waitsBegun = 0;     // How many waits the game has begun.
+  let keyWanted = false;  // Whether the page waits for a key that has not come.
+  const waitWatchers = [];  // Called each time the game begins to wait.
+
+  function beginWait(what) {
+    waitingFor = what;
+    ++waitsBegun;
+    for (const watcher of waitWatchers) {
+      watcher();
+    }
+  }
 
   // One keystroke, or a paste of many, split into keys: an escape sequence
   // (an arrow, a function key) is one key, and so is each character as a
@@ -90,7 +102,9 @@ const arenaPage = (() => {
 
   async function nextKey() {
     while (typed.length === 0) {
+      keyWanted = true;
       await new Promise((resolve) => { wake = resolve; });
+      keyWanted = false;
     }
     return typed.shift();
   }
@@ -104,26 +118,103 @@ const arenaPage = (() => {
     return columns;
   }
 
+  // The code points of no columns that a character starts with: the widget
+  // drew them into the cell before the character's own cells.
+  function leadingMarks(text) {
+    let marks = '';
+    for (const character of text) {
+      if (gameColumns(character.codePointAt(0)) !== 0) {
+        break;
+      }
+      marks += character;
+    }
+    return marks;
+  }
+
   const isControl = (key) => /^[\x00-\x1f\x7f-\x9f]/u.test(key);
 
-  // One answer, typed with echo: Backspace takes back a whole character and
-  // the cells the game counts for it, Enter ends the line; escape sequences
-  // and other control keys are no text. What is typed after the Enter stays
-  // for the next question.
+  // Whether a key is the rest of the character before it, as a reader sees
+  // them: a mark, a skin tone or a joiner typed as a key of its own.
+  const joins = (before, key) => [...graphemes.segment(before + key)].length === 1;
+
+  // Resolves when the widget has drawn everything written to it so far.
+  const drawn = () => new Promise((resolve) => { term.write('', resolve); });
+
+  // Takes marks back out of the cell before the cursor, where the widget
+  // joined them: that cell is drawn again without them, or blank if they
+  // were all it held.
+  async function unjoin(marks) {
+    await drawn();
+    const buffer = term.buffer.active;
+    const row = buffer.getLine(buffer.baseY + buffer.cursorY);
+    let at = buffer.cursorX - 1;
+    // The second cell of a wide character holds nothing; the character is
+    // in the cell before it.
+    if (at > 0 && row.getCell(at).getWidth() === 0 && row.getCell(at).getChars() === '') {
+      --at;
+    }
+    const chars = at < 0 ? '' : row.getCell(at).getChars();
+    if (!chars.endsWith(marks)) {
+      return;
+    }
+    const base = chars.slice(0, chars.length - marks.length);
+    term.write('\b'.repeat(buffer.cursorX - at) + (base === '' ? ' \b' : base));
+  }
+
+  // The blanks that a tab is drawn as: up to the next tab stop (every 8
+  // columns), as a terminal moves to it, within the row.
+  const kTabStop = 8;
+  async function tabBlanks() {
+    await drawn();
+    const column = term.buffer.active.cursorX;
+    if (column >= term.cols) {
+      return kTabStop;  // The row is full: the blanks start the next one.
+    }
+    return Math.min(kTabStop - (column % kTabStop), term.cols - column);
+  }
+
+  // Takes back the last character of an answer as it is drawn: its cells,
+  // and any marks it began with from the cell before them.
+  async function takeBack(character) {
+    const cells = character.cells;
+    term.write('\b'.repeat(cells) + ' '.repeat(cells) + '\b'.repeat(cells));
+    const marks = leadingMarks(character.text);
+    if (marks !== '') {
+      await unjoin(marks);
+    }
+  }
+
+  // One answer, typed with echo: Backspace takes back a whole character as
+  // it is drawn (a key that joins the character before it is part of it)
+  // and the cells the game counts for it, Enter ends the line; a tab (which
+  // only a paste brings: the Tab key leaves the terminal) is a blank
+  // between words, as a terminal passes it on; escape sequences and other
+  // control keys are no text. What is typed after the Enter stays for the
+  // next question.
   async function typeLine() {
-    const line = [];
+    const line = [];  // Each character typed: its text, and the cells drawn for it.
     for (;;) {
       const key = await nextKey();
+      const last = line[line.length - 1];
       if (key === '\r' || key === '\n' || key === '\r\n') {
         term.write('\r\n');
-        return encoder.encode(line.join('') + '\n');
+        return encoder.encode(line.map((character) => character.text).join('') + '\n');
       }
       if (key === '\x7f' || key === '\b') {
-        const gone = line.pop();
-        const width = gone === undefined ? 0 : columnsOf(gone);
-        term.write('\b'.repeat(width) + ' '.repeat(width) + '\b'.repeat(width));
+        if (line.pop() !== undefined) {
+          await takeBack(last);
+        }
+      } else if (key === '\t') {
+        const cells = await tabBlanks();
+        line.push({ text: key, cells });
+        term.write(' '.repeat(cells));
       } else if (!isControl(key)) {
-        line.push(key);
+        if (last !== undefined && joins(last.text, key)) {
+          last.text += key;
+          last.cells += columnsOf(key);
+        } else {
+          line.push({ text: key, cells: columnsOf(key) });
+        }
         term.write(key);
       }
     }
@@ -136,8 +227,7 @@ const arenaPage = (() => {
     },
     async readLine(size) {
       if (lineBytes.length === 0) {
-        waitingFor = 'line';
-        ++waitsBegun;
+        beginWait('line');
         lineBytes = await typeLine();
         waitingFor = null;
       }
@@ -147,14 +237,18 @@ const arenaPage = (() => {
     },
     // A pause takes one key; the keys after it stay for what comes next.
     async readKey() {
-      waitingFor = 'key';
-      ++waitsBegun;
+      beginWait('key');
       await nextKey();
       waitingFor = null;
     },
     gameEnded() {
       ended = true;
     },
+    // Calls watcher each time the game begins to wait for the player.
+    onWait(watcher) {
+      waitWatchers.push(watcher);
+    },
+    drawn,
     // The widget draws with the game's widths once the game's module is there.
     useGameWidths() {
       term.unicode.register(gameWidthProvider);
@@ -170,8 +264,16 @@ const arenaPage = (() => {
       // Backspace goes back over a line that the widget wrapped.
       term.write('\x1b[?45h');
     },
-    // For tests: the game's text so far, what it waits for, and whether it is over.
+    // For tests: the game's text so far, what it waits for, and whether it
+    // is over; and a promise that every key typed so far has been taken,
+    // and all that it echoed drawn.
     transcript: () => transcript,
+    async settled() {
+      while (typed.length > 0 || !keyWanted) {
+        await new Promise((resolve) => { setTimeout(resolve, 1); });
+      }
+      await drawn();
+    },
     waiting: () => waitingFor,
     waits: () => waitsBegun,
     ended: () => ended,
@@ -185,7 +287,11 @@ const arenaPage = (() => {
 // down to the 72 that the widest line of the game needs (the command line,
 // and the answer typed after it), so that nothing scrolls sideways down to
 // a window 320 px wide. The font sets the columns (at most 80, the game's
-// widest text), and the rows are what the height then holds.
+// widest text), and the rows are what the height then holds, but never
+// fewer than 14: in a window too short for them the page grows taller than
+// the window and scrolls up and down, and each time the game waits the
+// page shows the terminal, or at least the cursor's row. The kept games
+// take none of the terminal's room: they follow below, scrolled to.
 const pageLayout = (() => {
   const kTurnColumns = 80;
   const kTurnRows = 32;
@@ -194,12 +300,14 @@ const pageLayout = (() => {
   const kComfortableFont = 12;
   const kLargestFont = 20;
   const box = document.getElementById('terminal-box');
+  const kept = document.getElementById('kept');
   const term = arenaPage.terminal;
+  const screen = () => term.element.querySelector('.xterm-screen').getBoundingClientRect();
 
   // The cell of the widget's font, in CSS pixels.
   function cell() {
-    const screen = term.element.querySelector('.xterm-screen').getBoundingClientRect();
-    return { width: screen.width / term.cols, height: screen.height / term.rows };
+    const { width, height } = screen();
+    return { width: width / term.cols, height: height / term.rows };
   }
 
   function fontFor(width, height, ratio) {
@@ -211,12 +319,32 @@ const pageLayout = (() => {
     return Math.min(kComfortableFont, width / (kNeededColumns * ratio.width));
   }
 
+  // The height that the page leaves the terminal: the window's, less all
+  // that the page shows above and below it but the kept games, which follow
+  // below it, scrolled to. It is measured as the page stands, so that a
+  // scroll bar that the page has or lacks stays as it is.
+  function room() {
+    let keptHeight = 0;
+    if (!kept.hidden) {
+      const style = getComputedStyle(kept);
+      keptHeight = kept.getBoundingClientRect().height + parseFloat(style.marginTop) +
+        parseFloat(style.marginBottom);
+    }
+    const around = document.body.getBoundingClientRect().height -
+      box.getBoundingClientRect().height - keptHeight;
+    return Math.max(0, Math.floor(innerHeight - around));
+  }
+
   function fit() {
     const width = box.clientWidth;
-    const height = box.clientHeight;
-    const before = cell();
-    const size = term.options.fontSize;
-    const ratio = { width: before.width / size, height: before.height / size };
+    const height = room();
+    // The cell's shape at the largest font, so that the fit is the same
+    // whatever font the terminal had before.
+    term.options.fontSize = kLargestFont;
+    const reference = cell();
+    const ratio = {
+      width: reference.width / kLargestFont, height: reference.height / kLargestFont,
+    };
     let font = Math.floor(fontFor(width, height, ratio) * 4) / 4;
     // Cells are whole device pixels: step down until the columns fit.
     for (;;) {
@@ -224,7 +352,9 @@ const pageLayout = (() => {
       const now = cell();
       const columns = Math.min(kTurnColumns, Math.floor(width / now.width));
       if (columns >= kNeededColumns || font <= 4) {
-        const rows = Math.max(kFewestRows, Math.floor(height / now.height));
+        // The box keeps that room, and the fewest rows however short the window.
+        box.style.minHeight = `${Math.max(height, Math.ceil(kFewestRows * now.height))}px`;
+        const rows = Math.max(kFewestRows, Math.floor(box.clientHeight / now.height));
         term.resize(Math.max(columns, kNeededColumns), rows);
         return;
       }
@@ -232,15 +362,48 @@ const pageLayout = (() => {
     }
   }
 
+  // Scrolls the page the least that shows the whole terminal, or, in a
+  // window shorter than the terminal, the cursor's row.
+  async function showCursor() {
+    await arenaPage.drawn();
+    let { top, bottom } = screen();
+    if (bottom - top > innerHeight) {
+      const rowHeight = (bottom - top) / term.rows;
+      top += term.buffer.active.cursorY * rowHeight;
+      bottom = top + rowHeight;
+    }
+    if (bottom > innerHeight) {
+      window.scrollBy(0, Math.ceil(bottom - innerHeight));
+    } else if (top < 0) {
+      window.scrollBy(0, Math.floor(top));
+    }
+  }
+
+  // The room changes with the window, and with what the page shows around
+  // the terminal (a notice, the kept games); the terminal is fitted again
+  // on the next frame.
   let pending = false;
-  window.addEventListener('resize', () => {
+  function refit() {
     if (!pending) {
       pending = true;
       requestAnimationFrame(() => { pending = false; fit(); });
     }
-  });
+  }
+  window.addEventListener('resize', refit);
+  new ResizeObserver(refit).observe(document.body);
+  arenaPage.onWait(showCursor);
   fit();
-  return { fit };
+
+  // For tests: resolves once the terminal is fitted to the page as it
+  // stands (a change is seen in the frame after it, and fitted in the next).
+  async function fitted() {
+    do {
+      await new Promise((resolve) => {
+        requestAnimationFrame(() => requestAnimationFrame(resolve));
+      });
+    } while (pending);
+  }
+  return { fit, fitted };
 })();
 
 // What the page tells the player, in live regions that screen readers

@@ -141,6 +141,7 @@ class browser_test(unittest.TestCase):
         self.session.type("Zo\uac00" + Keys.BACKSPACE)
         self.session.give("\U0001F468\u200d\U0001F469\u200d\U0001F467\x7f")
         self.session.type("ex" + Keys.BACKSPACE)
+        self.session.settle()
         self.assertEqual(self.script(SCREEN)[0].rstrip(), NAME_PROMPT + "Zoe")
         self.assertEqual(self.script("return arenaPage.terminal.buffer.active.cursorX;"),
                          len(NAME_PROMPT + "Zoe"))
@@ -151,6 +152,48 @@ class browser_test(unittest.TestCase):
         self.session.type("x")
         self.session.wait_until("line")
         self.assertIn("# Player       Zoe   LV.", self.session.page("transcript()"))
+
+    # A zero-width character typed as a key of its own (a virama, an
+    # accent, a zero width space) is drawn with the character before it, so
+    # Backspace takes back what is drawn: the whole character as a reader
+    # sees it, both code points, and the cells the game counts for it; and
+    # where it joins nothing in the answer (the answer's first key, drawn on
+    # the prompt's blank), that blank is drawn plain again.
+    def test_backspace_takes_back_a_mark_typed_as_a_key_of_its_own(self):
+        for label, keys in [
+                ("ka, then a virama", ["Zo", "\u0915", "\u094d", Keys.BACKSPACE, "e"]),
+                ("e, then an acute", ["Zo", "e", "\u0301", Keys.BACKSPACE, "e"]),
+                ("a thumb, then its skin tone",
+                 ["Zo", "\U0001F44D", "\U0001F3FD", Keys.BACKSPACE, "e"]),
+                ("a zero width space after a letter", ["Zoe", "\u200b", Keys.BACKSPACE]),
+                ("an acute as the first key", ["\u0301", Keys.BACKSPACE, "Zoe"]),
+                ("e, then two acutes", ["Zo", "e", "\u0301", "\u0301", Keys.BACKSPACE, "e"]),
+                ("an acute right after a Backspace",
+                 ["Zoex", Keys.BACKSPACE, "\u0301", Keys.BACKSPACE, "e"])]:
+            with self.subTest(label):
+                self.session.open("?seed=1")
+                for key in keys:
+                    if all(ord(character) <= 0xFFFF for character in key):
+                        self.session.type(key)
+                    else:
+                        self.session.give(key)
+                self.session.settle()
+                self.assertEqual(self.script(SCREEN)[0].rstrip(), NAME_PROMPT + "Zoe")
+                self.assertEqual(self.script(
+                    "return arenaPage.terminal.buffer.active.cursorX;"), len(NAME_PROMPT + "Zoe"))
+                self.session.type(Keys.ENTER)
+                self.session.wait_until("line")
+                self.session.type("1" + Keys.ENTER)
+                self.session.wait_until("key")
+                self.session.type("x")
+                self.session.wait_until("line")
+                self.assertIn("# Player       Zoe   LV.", self.session.page("transcript()"))
+        # Without the Backspace the game takes both code points, as drawn.
+        self.session.open("?seed=1")
+        for key in ["Zo", "\u0915", "\u094d"]:
+            self.session.type(key)
+        self.session.settle()
+        self.assertEqual(self.script(SCREEN)[0].rstrip(), NAME_PROMPT + "Zo\u0915\u094d")
 
     def test_pasted_lines_answer_one_question_each(self):
         self.session.open("?seed=1")
@@ -168,6 +211,43 @@ class browser_test(unittest.TestCase):
         self.assertEqual(self.session.page("waits()"), waits + 2)
         self.assertIn("Hero uses bash", self.session.page("transcript()"))
         self.assertEqual(self.session.page("transcript()").count(PAUSE), 2)
+
+    # A tab in pasted text reaches the game as a terminal passes it on, a
+    # blank between words, so the game splits the line where the native
+    # game does; it is drawn as blanks to the next tab stop (every 8
+    # columns), and one Backspace takes them all back.
+    def test_a_pasted_tab_is_a_blank_between_words(self):
+        for pasted, rest, drawn in [
+                ("Hero\t1", "0\ny\n", "Hero" + " " * 8 + "1"),
+                ("\tHero", "1\n0\ny\n", " " * 4 + "Hero"),
+                ("Hero \t 1", "0\ny\n", "Hero" + " " * 8 + " 1")]:
+            with self.subTest(pasted):
+                self.session.open("?seed=1")
+                self.script("arenaPage.terminal.paste(arguments[0]);", pasted)
+                self.session.settle()
+                self.assertEqual(self.script(SCREEN)[0].rstrip(), NAME_PROMPT + drawn)
+                self.script("arenaPage.terminal.paste('\\n');")
+                played = self.session.play(rest.rstrip("\n"))
+                self.assertEqual(played.replace(CLEAR, "\f"), native(1, pasted + "\n" + rest))
+                self.assertIn("# Player      Hero   LV.", played)
+        for pasted, backspaces, then in [("Zo\t", 1, "e"), ("Zoe\t\t", 2, ""),
+                                         ("Hero\t", 1, ""), ("Zo\t\u0301", 2, "e")]:
+            with self.subTest(pasted=pasted, backspaces=backspaces):
+                self.session.open("?seed=1")
+                self.script("arenaPage.terminal.paste(arguments[0]);", pasted)
+                self.session.type(Keys.BACKSPACE * backspaces + then)
+                self.session.settle()
+                name = (pasted.split("\t")[0] + then)
+                self.assertEqual(self.script(SCREEN)[0].rstrip(), NAME_PROMPT + name)
+                self.assertEqual(self.script("return arenaPage.terminal.buffer.active.cursorX;"),
+                                 len(NAME_PROMPT + name))
+                self.session.type(Keys.ENTER)
+                self.session.wait_until("line")
+                self.session.type("1" + Keys.ENTER)
+                self.session.wait_until("key")
+                self.session.type("x")
+                self.session.wait_until("line")
+                self.assertIn(f"# Player{name:>10}   LV.", self.session.page("transcript()"))
 
     def test_typing_ahead_keeps_what_the_next_question_takes(self):
         self.session.open("?seed=1")
@@ -198,25 +278,37 @@ class browser_test(unittest.TestCase):
                 self.assertEqual(self.session.text_of("notice"), "")
                 self.assertEqual(self.session.text_of("seed-number"), seed)
 
+    def layout(self):
+        """Where the page draws its parts, and the terminal's size."""
+        self.session.fitted()
+        return self.script("""
+            const rect = (selector) => document.querySelector(selector).getBoundingClientRect();
+            const screen = rect('#terminal .xterm-screen');
+            const viewport = document.querySelector('#terminal .xterm-viewport');
+            const kept = document.getElementById('kept');
+            return {
+              scrollWidth: document.documentElement.scrollWidth,
+              scrollHeight: document.documentElement.scrollHeight,
+              innerWidth: innerWidth, innerHeight: innerHeight,
+              cols: arenaPage.terminal.cols, rows: arenaPage.terminal.rows,
+              font: arenaPage.terminal.options.fontSize,
+              screenTop: screen.top, screenBottom: screen.bottom, screenRight: screen.right,
+              boxTop: rect('#terminal-box').top, boxBottom: rect('#terminal-box').bottom,
+              controlsBottom: rect('#controls').bottom,
+              keptTop: kept.hidden ? null : kept.getBoundingClientRect().top,
+              scrollbar: viewport.offsetWidth - viewport.clientWidth,
+            };""")
+
     def test_the_terminal_fits_the_window(self):
-        for width, height in ((320, 568), (360, 640), (400, 800), (1000, 800), (1920, 1200)):
+        sizes = ((320, 568), (360, 640), (400, 800), (1000, 800), (1920, 1200))
+        self.session.open("?seed=1")
+        self.script("localStorage.clear();")
+        fresh = {}
+        for width, height in sizes:
             with self.subTest(f"{width}x{height}"):
                 self.session.viewport(width, height)
                 self.session.open("?seed=1")
-                fit = self.script("""
-                    const screen = document.querySelector('#terminal .xterm-screen')
-                      .getBoundingClientRect();
-                    const controls = document.getElementById('controls').getBoundingClientRect();
-                    const viewport = document.querySelector('#terminal .xterm-viewport');
-                    return {
-                      scrollWidth: document.documentElement.scrollWidth,
-                      scrollHeight: document.documentElement.scrollHeight,
-                      innerWidth: innerWidth, innerHeight: innerHeight,
-                      cols: arenaPage.terminal.cols, rows: arenaPage.terminal.rows,
-                      font: arenaPage.terminal.options.fontSize,
-                      screenRight: screen.right, controlsBottom: controls.bottom,
-                      scrollbar: viewport.offsetWidth - viewport.clientWidth,
-                    };""")
+                fit = fresh[width, height] = self.layout()
                 self.assertEqual(fit["innerWidth"], width)
                 self.assertLessEqual(fit["scrollWidth"], fit["innerWidth"], fit)
                 self.assertLessEqual(fit["screenRight"], fit["innerWidth"], fit)
@@ -226,12 +318,115 @@ class browser_test(unittest.TestCase):
                 self.assertLessEqual(fit["cols"], 80, fit)
                 self.assertGreaterEqual(fit["rows"], 14, fit)
                 self.assertEqual(fit["scrollbar"], 0, fit)
+                self.assertGreaterEqual(fit["screenTop"], fit["boxTop"] - 0.5, fit)
+                self.assertLessEqual(fit["screenBottom"], fit["boxBottom"] + 0.5, fit)
                 if width >= 1000:
                     self.assertEqual(fit["cols"], 80, fit)
                     self.assertGreaterEqual(fit["font"], 14, fit)
                 if width >= 1920:
                     self.assertEqual(fit["font"], 20, fit)
                     self.assertGreaterEqual(fit["rows"], 32, fit)
+        # Kept games take none of the terminal's room, when the page opens
+        # with them or when a game ends: they follow the controls, and the
+        # page scrolls down to them. The terminal is as it would be with no
+        # kept games.
+        self.session.reset_viewport()
+        self.session.open("?seed=3")
+        self.session.play("Hero\n1\n0\ny\n")
+        for width, height in sizes:
+            for ending in (False, True):
+                with self.subTest(f"{width}x{height} with kept games", at_the_end=ending):
+                    self.session.viewport(width, height)
+                    self.session.open("?seed=3")
+                    if ending:
+                        self.session.play("Hero\n1\n0\ny\n")
+                    fit = self.layout()
+                    self.assertLessEqual(fit["scrollWidth"], fit["innerWidth"], fit)
+                    self.assertLessEqual(fit["screenRight"], fit["innerWidth"], fit)
+                    self.assertGreaterEqual(fit["screenTop"], fit["boxTop"] - 0.5, fit)
+                    self.assertLessEqual(fit["screenBottom"], fit["boxBottom"] + 0.5, fit)
+                    self.assertLessEqual(fit["controlsBottom"], fit["innerHeight"], fit)
+                    self.assertGreaterEqual(fit["keptTop"], fit["controlsBottom"], fit)
+                    self.script("document.getElementById('kept').hidden = true;")
+                    alone = self.layout()
+                    for figure in ("cols", "rows", "font"):
+                        self.assertEqual(fit[figure], alone[figure], (figure, fit, alone))
+                    for edge in ("boxTop", "boxBottom"):
+                        self.assertAlmostEqual(fit[edge], alone[edge], delta=1,
+                                               msg=(edge, fit, alone))
+
+    # A window too short for the page and a whole terminal of 14 rows (a
+    # phone held sideways, a small window): the page scrolls up and down,
+    # never sideways; the terminal is never cut, and the rows that the
+    # player answers (a question, its menu and the cursor's row) are in the
+    # window at each question and pause, however far down the game has
+    # written; at the end "Play again" is in view and has the focus.
+    def test_a_short_window_keeps_the_question_and_the_cursor_in_view(self):
+        for width, height in ((800, 300), (320, 300), (360, 360), (320, 240), (640, 200),
+                              (1920, 360), (400, 500)):
+            with self.subTest(f"{width}x{height}"):
+                self.session.viewport(width, height)
+                self.session.open("?seed=1")
+                for key, then in (("Hero" + Keys.ENTER, "line"), ("1" + Keys.ENTER, "key"),
+                                  ("x", "line")):
+                    self.session.type(key)
+                    self.session.wait_until(then)
+                self.assert_in_view("Please give command:", 2)
+                # An attack's messages take the cursor down to the last row.
+                self.session.type("1" + Keys.ENTER)
+                self.session.wait_until("key")
+                self.assert_in_view(PAUSE.rstrip(), 0)
+                self.session.play("0\ny")
+                again = self.script("""
+                    const box = document.getElementById('again').getBoundingClientRect();
+                    // Less than a pixel past the edge is in view: the page scrolls
+                    // by whole pixels.
+                    return [document.activeElement.id,
+                            box.top >= -0.5 && box.bottom <= innerHeight + 0.5];""")
+                self.assertEqual(again, ["again", True])
+
+    def assert_in_view(self, question, rows_below):
+        """Checks the page's layout once the game waits: no sideways scroll,
+        72 to 80 columns and at least 14 rows, none of them cut by the box
+        around the terminal; and the rows from the last row that holds the
+        question down to the cursor's row, rows_below it, in the window."""
+        self.session.settle()
+        shown = self.script("""
+            const term = arenaPage.terminal;
+            const buffer = term.buffer.active;
+            const screen = document.querySelector('#terminal .xterm-screen')
+              .getBoundingClientRect();
+            const box = document.getElementById('terminal-box').getBoundingClientRect();
+            const rowHeight = screen.height / term.rows;
+            // Each row of the widget's screen: its text, and where it is drawn.
+            const rows = [];
+            for (let row = 0; row < term.rows; ++row) {
+              const top = screen.top + row * rowHeight;
+              rows.push([buffer.getLine(buffer.viewportY + row).translateToString(true),
+                         top, top + rowHeight]);
+            }
+            return {
+              rows, cursorRow: buffer.baseY + buffer.cursorY - buffer.viewportY,
+              screen: [screen.top, screen.bottom, screen.right], box: [box.top, box.bottom],
+              scrollWidth: document.documentElement.scrollWidth, innerWidth, innerHeight,
+              cols: term.cols, termRows: term.rows,
+            };""")
+        self.assertLessEqual(shown["scrollWidth"], shown["innerWidth"], shown)
+        self.assertLessEqual(shown["screen"][2], shown["innerWidth"], shown)
+        self.assertGreaterEqual(shown["cols"], 72, shown)
+        self.assertLessEqual(shown["cols"], 80, shown)
+        self.assertGreaterEqual(shown["termRows"], 14, shown)
+        # The box shows the whole terminal: none of its rows is cut.
+        self.assertGreaterEqual(shown["screen"][0], shown["box"][0] - 0.5, shown)
+        self.assertLessEqual(shown["screen"][1], shown["box"][1] + 0.5, shown)
+        texts = [text.rstrip() for text, _, _ in shown["rows"]]
+        self.assertIn(question, texts, shown)
+        asked = len(texts) - 1 - texts[::-1].index(question)
+        self.assertEqual(shown["cursorRow"], asked + rows_below, texts)
+        for row in range(asked, asked + rows_below + 1):
+            _, top, bottom = shown["rows"][row]
+            self.assertGreaterEqual(top, -0.5, (row, shown))
+            self.assertLessEqual(bottom, shown["innerHeight"] + 0.5, (row, shown))
 
     def test_the_end_of_a_game_is_reached_and_left_with_the_keyboard(self):
         self.session.viewport(1000, 800)
@@ -263,6 +458,52 @@ class browser_test(unittest.TestCase):
         self.session.browser.switch_to.active_element.send_keys(Keys.SPACE)
         self.session.wait_until("line")
         self.assertNotEqual(self.session.text_of("seed-number"), seed)
+
+    def accessible(self, element_id):
+        """The role, the liveness and the text of an element as the browser
+        gives them to screen readers (its accessibility tree); None for an
+        element that the tree leaves out."""
+        browser = self.session.browser
+        document = browser.execute_cdp_cmd("DOM.getDocument", {})
+        found = browser.execute_cdp_cmd("DOM.querySelector", {
+            "nodeId": document["root"]["nodeId"], "selector": "#" + element_id})
+        backend = browser.execute_cdp_cmd("DOM.describeNode", {
+            "nodeId": found["nodeId"]})["node"]["backendNodeId"]
+        nodes = browser.execute_cdp_cmd("Accessibility.getFullAXTree", {})["nodes"]
+        by_id = {node["nodeId"]: node for node in nodes}
+        region = next((node for node in nodes if node.get("backendDOMNodeId") == backend
+                       and not node.get("ignored")), None)
+        if region is None:
+            return None
+
+        def text(node):
+            if node.get("role", {}).get("value") == "StaticText":
+                return node["name"]["value"]
+            return "".join(text(by_id[child]) for child in node.get("childIds", [])
+                           if child in by_id)
+        live = {property["name"]: property["value"]["value"]
+                for property in region.get("properties", [])}.get("live")
+        return region["role"]["value"], live, text(region)
+
+    # The live regions (the notice above the terminal and the ending under
+    # it) stay in the accessibility tree while they say nothing, so that a
+    # screen reader that watches only the regions it has seen announces the
+    # first thing said in them; what each says then is in the tree.
+    def test_the_live_regions_are_there_while_they_say_nothing(self):
+        self.session.open("?seed=3")
+        for region in ("notice", "ending"):
+            with self.subTest(region):
+                self.assertEqual(self.session.text_of(region), "")
+                self.assertEqual(self.accessible(region), ("status", "polite", ""))
+        self.session.play("Hero\n1\n0\ny\n")
+        self.assertEqual(self.accessible("ending"),
+                         ("status", "polite", "The game is over: you left the game."))
+        self.assertEqual(self.accessible("notice"), ("status", "polite", ""))
+        self.session.open("?seed=abc")
+        role, live, said = self.accessible("notice")
+        self.assertEqual((role, live), ("status", "polite"))
+        self.assertTrue(said.startswith("'abc' is not a seed"), said)
+        self.assertEqual(self.accessible("ending"), ("status", "polite", ""))
 
     def test_a_pause_takes_one_key_and_play_again_starts_a_new_game(self):
         self.session.open("?seed=3")

@@ -77,6 +77,18 @@ class page_session:
         raise AssertionError(f"the game never waited for {state}:\n"
                              f"{self.page('transcript()')[-500:]}")
 
+    def settle(self):
+        """Waits until the page has taken every key typed so far, and the
+        widget has drawn what they echoed."""
+        self.browser.set_script_timeout(PATIENCE)
+        self.browser.execute_async_script("arenaPage.settled().then(arguments[0]);")
+
+    def fitted(self):
+        """Waits until the page has fitted its terminal to the page as it
+        stands."""
+        self.browser.set_script_timeout(PATIENCE)
+        self.browser.execute_async_script("pageLayout.fitted().then(arguments[0]);")
+
     def type(self, keys):
         self.browser.find_element(By.CSS_SELECTOR, ".xterm-helper-textarea").send_keys(keys)
 

@@ -1,0 +1,82 @@
+#!/usr/bin/env python3
+"""The cost benchmark's own figures: arena_repeat reports the processor time
+that the runs used beside their wall time, and the benchmark says when the
+machine was too busy for the wall ratio to mean much. Nothing here checks a
+speed: every check holds on an idle machine and on a loaded one.
+Usage: cost_bench_test.py ARENA_REPEAT
+"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+sys.dont_write_bytecode = True  # Nothing is written into the source tree.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "bench"))
+import cost_bench  # noqa: E402
+
+REPEAT = sys.argv[1]
+
+
+class repeat_test(unittest.TestCase):
+    # One run after another on one core at a time: the processor time is
+    # more than nothing, and at most the wall time (and a little for the
+    # kernel's accounting); a run that spends its time in the kernel (dd
+    # copying zeros) counts as much as one that spends it in user code.
+    def test_it_reports_the_runs_wall_and_processor_time(self):
+        for label, command in [
+                ("system time",
+                 [shutil.which("dd"), "if=/dev/zero", "of=/dev/null", "bs=1M", "count=200"]),
+                ("user time", [sys.executable, "-c", "sum(range(3 * 10**6))"])]:
+            with self.subTest(label), tempfile.TemporaryDirectory() as work:
+                out = os.path.join(work, "out")
+                run = subprocess.run([REPEAT, "2", os.devnull, out] + command,
+                                     capture_output=True, text=True, check=True)
+                wall, cpu = (float(figure) for figure in run.stdout.split())
+                self.assertGreater(wall, 0)
+                self.assertGreater(cpu, 0, run.stdout)
+                self.assertLessEqual(cpu, wall * 1.05 + 0.005, run.stdout)
+
+    def test_a_run_that_fails_fails_the_batch(self):
+        run = subprocess.run([REPEAT, "3", os.devnull, os.devnull, "/bin/false"],
+                             capture_output=True, text=True)
+        self.assertEqual(run.returncode, 1)
+        self.assertEqual(run.stdout, "")
+        self.assertIn("/bin/false ended with 1", run.stderr)
+
+
+class busy_test(unittest.TestCase):
+    # Each run: the pairs' wall ratios, the load averages around the run,
+    # the cores, and what the reasons that it is too busy must say (none
+    # when the wall ratio holds).
+    def test_the_wall_ratio_is_doubted_only_on_a_busy_machine(self):
+        quiet = [1.40, 1.42, 1.41, 1.39, 1.43, 1.40, 1.41]
+        for label, ratios, loads, cores, said in [
+                ("quiet", quiet, [0.5, 2.0], 15, []),
+                ("a process for each core", quiet, [3.0, 15.0], 15,
+                 ["a load average of 15.00 on 15 cores"]),
+                ("just under a process for each core", quiet, [14.99, 1.0], 15, []),
+                ("the middle half spread wide", [1.0, 1.1, 1.2, 1.3, 1.5], [1.0, 1.0], 15,
+                 ["wall ratios from 1.10x to 1.30x"]),
+                ("the middle half within a tenth", [1.0, 1.0, 1.0, 1.09, 1.2], [1.0, 1.0], 15,
+                 []),
+                ("below the floor", [0.59, 0.6, 0.58, 0.59, 0.61], [1.0, 1.0], 15,
+                 ["a median wall ratio of 0.59x, below the floor"]),
+                ("at the floor", [1.0] * 5, [1.0, 1.0], 15, []),
+                ("one run", [1.41], [1.0, 1.0], 2, []),
+                ("all at once", [0.4, 0.6, 1.5], [8.0, 9.0], 2,
+                 ["load average of 9.00 on 2 cores", "wall ratios from 0.50x to 1.05x",
+                  "median wall ratio of 0.60x"])]:
+            with self.subTest(label):
+                reasons = cost_bench.too_busy({"arena": ratios}, loads, cores)
+                self.assertEqual(len(reasons), len(said), reasons)
+                for words, reason in zip(said, reasons):
+                    self.assertIn(words, reason)
+
+    def test_quartiles(self):
+        self.assertEqual(cost_bench.quartiles([5.0, 1.0, 4.0, 2.0, 3.0]), (2.0, 3.0, 4.0))
+        self.assertEqual(cost_bench.quartiles([1.41]), (1.41, 1.41, 1.41))
+
+if __name__ == "__main__":
+    unittest.main(argv=sys.argv[:1], verbosity=2)
