@@ -117,8 +117,8 @@ class results_pty_test : public testing::Test {
     }
   }
 
-  // A whole game at the terminal: the name, the job, the first pause, a quit.
-  void playAQuit() {
+  // The name, the job and the first pause: the game asks for its first command.
+  void playToTheFirstCommand() {
     ASSERT_TRUE(waitFor("Please input player's name: "));
     type("Hero\r");
     ASSERT_TRUE(waitFor("3 Mage"));
@@ -126,6 +126,11 @@ class results_pty_test : public testing::Test {
     ASSERT_TRUE(waitFor(kPausePrompt));
     type("x");
     ASSERT_TRUE(waitFor("0 Exit Game"));
+  }
+
+  // A whole game at the terminal: to the first command, then a quit.
+  void playAQuit() {
+    playToTheFirstCommand();
     type("0\r");
     ASSERT_TRUE(waitFor("Y/N"));
     type("y\r");
@@ -183,7 +188,9 @@ TEST_F(results_pty_test, WithoutXdgStateHomeTheGameIsKeptInHome) {
   EXPECT_FALSE(fs::exists(home_ / "state"));
 }
 
-TEST_F(results_pty_test, NoResultsAndASignalKeepNothing) {
+// No results, a signal once the hero is made, and an end of input before
+// it is: a player's game that keeps nothing.
+TEST_F(results_pty_test, NoResultsASignalAndNoHeroKeepNothing) {
   start({"--no-results"});
   playAQuit();
   EXPECT_EQ(ending(), 0);
@@ -192,11 +199,19 @@ TEST_F(results_pty_test, NoResultsAndASignalKeepNothing) {
   screen_.clear();
   mark_ = 0;
   start({});
+  playToTheFirstCommand();
+  kill(game_, SIGTERM);
+  EXPECT_EQ(ending(), 128 + SIGTERM);
+  EXPECT_FALSE(fs::exists(home_ / "state"));
+
+  screen_.clear();
+  mark_ = 0;
+  start({});
   ASSERT_TRUE(waitFor("Please input player's name: "));
   type("Hero\r");
   ASSERT_TRUE(waitFor("3 Mage"));
-  kill(game_, SIGTERM);
-  EXPECT_EQ(ending(), 128 + SIGTERM);
+  type("\x04");  // Ctrl-D: the end of input at the job.
+  EXPECT_EQ(ending(), 0);
   EXPECT_FALSE(fs::exists(home_ / "state"));
 }
 
