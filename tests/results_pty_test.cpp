@@ -6,6 +6,7 @@
 #include <pty.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -110,11 +111,20 @@ class results_pty_test : public testing::Test {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
 
-  // Whatever the game writes within the time given.
-  void readFor(milliseconds time) {
-    const auto deadline = steady_clock::now() + time;
-    while (steady_clock::now() < deadline && readSome()) {
+  // Waits until the game holds the terminal for a pause, with echo off, so
+  // that the key typed next is taken and not shown. Linux gives the
+  // terminal's mode through its master too.
+  bool pauseHoldsTerminal() {
+    const auto deadline = steady_clock::now() + kPatience;
+    termios mode{};
+    while (tcgetattr(master_, &mode) == 0 && (mode.c_lflag & ECHO) != 0) {
+      if (steady_clock::now() > deadline) {
+        ADD_FAILURE() << "the pause never turned echo off";
+        return false;
+      }
+      readSome();
     }
+    return (mode.c_lflag & ECHO) == 0;
   }
 
   // The name, the job and the first pause: the game asks for its first command.
@@ -124,6 +134,7 @@ class results_pty_test : public testing::Test {
     ASSERT_TRUE(waitFor("3 Mage"));
     type("1\r");
     ASSERT_TRUE(waitFor(kPausePrompt));
+    ASSERT_TRUE(pauseHoldsTerminal());
     type("x");
     ASSERT_TRUE(waitFor("0 Exit Game"));
   }
@@ -256,7 +267,9 @@ TEST_F(results_pty_test, AReplayAtTheTerminalWaitsAtEachPause) {
          "hp=150\tmp=75\tseed=42\tanswers=Hero 1 1 0 y\n";
   start({"--results-file", (home_ / "sent").string(), "--replay", "1"});
   ASSERT_TRUE(waitFor(kPausePrompt));
-  readFor(milliseconds(300));
+  // The pause holds the terminal until a key comes: a replay that went on
+  // by itself would never take it.
+  ASSERT_TRUE(pauseHoldsTerminal());
   EXPECT_EQ(screen_.find("Hero uses bash"), std::string::npos) << "the replay did not wait";
   type("x");
   ASSERT_TRUE(waitFor("Hero uses bash"));
