@@ -138,6 +138,33 @@ TEST_F(hall_of_fame_test, AReplayNeedsASeededGameOfThatNumber) {
   EXPECT_EQ(errors.str(), "arena: memory has no game 4\n");
 }
 
+// A version read from a file reaches the player's terminal in the notice:
+// every control character, C1 too, and every byte that is no UTF-8 is
+// shown as "?", one for each, and printable text as it is.
+TEST_F(hall_of_fame_test, AnotherVersionIsNoticedWithoutItsControls) {
+  const struct {
+    std::string escaped;  // As the line holds it.
+    std::string shown;
+  } kCases[] = {
+      {"0.9\\x1b[2J", "0.9?[2J"},
+      {"0.9\\x7f", "0.9?"},
+      {"0.9\\xc2\\x9b2J", "0.9?2J"},  // CSI, U+009B, in UTF-8.
+      {"0.9\\x9b2J", "0.9?2J"},       // A stray byte that some terminals take for CSI.
+      {"0.9\\xc2", "0.9?"},           // A character cut short.
+      {"0.9-\xc3\xa9t\xc3\xa9", "0.9-\xc3\xa9t\xc3\xa9"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.escaped);
+    file.bytes = "version=" + c.escaped +
+                 "\tend=2026-12-18T22:48:05Z\tname=Old\tresult=quit\tstage=1\tlevel=1\t"
+                 "turns=0\thp=150\tmp=75\tseed=3\tanswers=Old 1 0 y\n";
+    errors.str("");
+    ASSERT_TRUE(hall.replayOf(1, errors).has_value());
+    EXPECT_EQ(errors.str(), "arena: game 1 was kept by arena " + c.shown +
+                                ", and this is arena 1.0.0: its replay may differ\n");
+  }
+}
+
 // The words that a game read, given again one a line, play the same game:
 // whatever the blanks, numbers run into words, quit answers of a word, and
 // words longer than any name.

@@ -13,6 +13,8 @@
 #include <sstream>
 #include <string>
 
+#include "noisy_allocations.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -58,6 +60,38 @@ ssize_t lockCheckingPread(int fd, void* into, std::size_t size, off_t offset) {
   return ::pread(fd, into, size, offset);
 }
 
+// The calls that fail on demand with an error of their own: fstat, close,
+// and mkdir at its nth call (from 1).
+int fstatFailure = 0;
+int closeFailure = 0;
+int mkdirRefusedCall = 0;
+int mkdirCalls = 0;
+
+int failingFstat(int fd, struct stat* status) {
+  if (fstatFailure != 0) {
+    errno = fstatFailure;
+    return -1;
+  }
+  return ::fstat(fd, status);
+}
+
+int failingClose(int fd) {
+  const int closed = ::close(fd);
+  if (closeFailure != 0) {
+    errno = closeFailure;
+    return -1;
+  }
+  return closed;
+}
+
+int failingMkdir(const char* path, mode_t mode) {
+  if (++mkdirCalls == mkdirRefusedCall) {
+    errno = EACCES;
+    return -1;
+  }
+  return ::mkdir(path, mode);
+}
+
 int maybeMissingFlock(int fd, int operation) {
   if (locksMissing) {
     errno = ENOLCK;
@@ -73,6 +107,9 @@ const file_calls& faultyCalls() {
     changed.fsync = failingFsync;
     changed.pread = lockCheckingPread;
     changed.flock = maybeMissingFlock;
+    changed.fstat = failingFstat;
+    changed.close = failingClose;
+    changed.mkdir = failingMkdir;
     return changed;
   }();
   return calls;
@@ -99,6 +136,10 @@ class posix_results_file_test : public testing::Test {
     lockTries = 0;
     lockTriesRefused = 0;
     locksMissing = false;
+    fstatFailure = 0;
+    closeFailure = 0;
+    mkdirRefusedCall = 0;
+    mkdirCalls = 0;
   }
   void TearDown() override {
     fs::permissions(folder_, fs::perms::owner_all, fs::perm_options::add);
@@ -243,4 +284,59 @@ TEST_F(posix_results_file_test, AGameLooksAtTheLastByteOnlyWhileItHoldsTheFile) 
   locksMissing = true;
   ASSERT_EQ(file.append("third\n"), std::nullopt);
   EXPECT_EQ(textOf(path), "first\nsecond\nthird\n");
+}
+
+// Each reason is that of the call that failed, though the words around it
+// are put together after the call, and an allocation may change errno.
+TEST_F(posix_results_file_test, EachReasonIsThatOfTheCallThatFailed) {
+  std::ofstream(folder_ / "file") << "x\n";
+  const std::string path = (folder_ / "results").string();
+  const struct {
+    const char* call;
+    std::string path;
+    std::string folder;
+    int* fault;  // Set to error, when given.
+    int error;
+    std::string why;
+  } kCases[] = {
+      {"open", (folder_ / "file/results").string(), "", nullptr, 0,
+       "cannot open " + (folder_ / "file/results").string() + ": Not a directory"},
+      {"mkdir", (folder_ / "file/arena/results").string(), (folder_ / "file/arena").string(),
+       nullptr, 0,
+       "cannot make the folder " + (folder_ / "file/arena").string() + ": Not a directory"},
+      // The folder above is missing and made; the folder itself is refused.
+      {"mkdir after the folder above", (folder_ / "a/b/results").string(),
+       (folder_ / "a/b").string(), &mkdirRefusedCall, 3,
+       "cannot make the folder " + (folder_ / "a/b").string() + ": Permission denied"},
+      {"fstat", path, "", &fstatFailure, EOVERFLOW,
+       "cannot look at " + path + ": Value too large for defined data type"},
+      {"write", path, "", &writeFailure, EFBIG, "cannot write " + path + ": File too large"},
+      {"close", path, "", &closeFailure, ENOSPC,
+       "cannot close " + path + ": No space left on device"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.call);
+    mkdirCalls = 0;
+    if (c.fault != nullptr) {
+      *c.fault = c.error;
+    }
+    posix_results_file file(c.path, c.folder, faultyCalls());
+    std::optional<std::string> why;
+    {
+      const noisy_allocations noise;
+      why = file.append("line\n");
+    }
+    EXPECT_EQ(why, c.why);
+    if (c.fault != nullptr) {
+      *c.fault = 0;
+    }
+  }
+  fsyncFails = true;
+  posix_results_file file(path, "", faultyCalls());
+  std::optional<std::string> why;
+  {
+    const noisy_allocations noise;
+    why = file.append("line\n");
+  }
+  EXPECT_EQ(why, "cannot sync " + path + ": Input/output error");
 }

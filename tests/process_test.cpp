@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -61,15 +62,16 @@ void setEnvironment(const std::vector<std::string>& changes) {
   }
 }
 
+// input: the descriptor that the program reads, or -1 for the pipe's end.
 void startProgram(int toGame[2], int fromGame[2], int errors,
-                  const std::vector<std::string>& command, rlim_t addressSpace) {
+                  const std::vector<std::string>& command, rlim_t addressSpace, int input = -1) {
   setpgid(0, 0);  // A group of its own, so that a run out of time is killed whole.
   setEnvironment({});
   if (addressSpace != RLIM_INFINITY) {
     const rlimit limit{addressSpace, addressSpace};
     setrlimit(RLIMIT_AS, &limit);
   }
-  dup2(toGame[0], STDIN_FILENO);
+  dup2(input >= 0 ? input : toGame[0], STDIN_FILENO);
   dup2(fromGame[1], STDOUT_FILENO);
   dup2(errors, STDERR_FILENO);
   close(errors);
@@ -160,10 +162,11 @@ class exchange {
 };
 
 // Feeds input and collects output until the program ends or the time is up.
-// addressSpace, in bytes, caps the program's address space (RLIMIT_AS).
+// addressSpace, in bytes, caps the program's address space (RLIMIT_AS);
+// standardInput, when given, is what the program reads instead of input.
 run_result runCommand(const std::vector<std::string>& command, const std::string& input,
                       std::chrono::seconds limit = std::chrono::seconds(20),
-                      rlim_t addressSpace = RLIM_INFINITY) {
+                      rlim_t addressSpace = RLIM_INFINITY, int standardInput = -1) {
   int toGame[2];
   int fromGame[2];
   if (pipe(toGame) != 0 || pipe(fromGame) != 0) {
@@ -184,7 +187,7 @@ run_result runCommand(const std::vector<std::string>& command, const std::string
     return {};
   }
   if (pid == 0) {
-    startProgram(toGame, fromGame, errors, command, addressSpace);
+    startProgram(toGame, fromGame, errors, command, addressSpace, standardInput);
   }
   setpgid(pid, pid);
   close(toGame[0]);
@@ -832,40 +835,83 @@ TEST(results_process_test, EachEndingKeepsItsLineWhenAResultsFileIsNamed) {
   }
 }
 
-TEST(results_process_test, APipeASignalAnErrorAndNoResultsKeepNothing) {
-  const scratch_folder folder;
+TEST(results_process_test, APipeAndNoResultsKeepNothing) {
   const std::string kept = testHome() + "/state/arena/results";
   unlink(kept.c_str());
   const std::string quit = "Hero\n1\n0\ny\n";
   EXPECT_EQ(runGame(quit).status, 0);
   EXPECT_EQ(runCommand({ARENA_PROGRAM, "--no-results"}, quit).status, 0);
   EXPECT_NE(access(kept.c_str(), F_OK), 0) << "a piped game was kept in the player's place";
+}
 
+namespace {
+
+// A socket whose first words are typed, and whose next read is refused:
+// its other end is closed with bytes left unread, which resets it.
+int socketThatResetsAfter(const std::string& typed) {
+  int ends[2];
+  if (socketpair(AF_UNIX, SOCK_STREAM, 0, ends) != 0) {
+    ADD_FAILURE() << "no socket pair: " << std::strerror(errno);
+    return -1;
+  }
+  const bool sent =
+      write(ends[1], typed.data(), typed.size()) == static_cast<ssize_t>(typed.size()) &&
+      write(ends[0], "x", 1) == 1;
+  EXPECT_TRUE(sent);
+  close(ends[1]);
+  return ends[0];
+}
+
+}  // namespace
+
+// A game that a signal or an error ends keeps nothing, though a results file
+// is named, and neither does one that ends before its hero is made. Every
+// ending but the last comes once the hero is made: only the rule keeps it.
+TEST(results_process_test, ASignalAnErrorOrNoHeroKeepNothing) {
+  const scratch_folder folder;
   const std::string file = folder / "r";
+  const std::string shown = folder / "shown";  // What the game wrote.
+  const std::string game = R"("$0" --results-file ")" + file + R"(" > ")" + shown + R"(")";
   const struct {
     const char* ending;
-    std::string script;
-    std::string result;
+    std::string script;  // Prints the game's exit status.
+    std::string typed;   // Read from a socket that is then reset; none for a pipe.
+    std::string status;
+    std::string errors;
+    std::string reached;  // The game showed this, and so got this far.
   } kCases[] = {
-      // The game waits for its name on a FIFO that stays open, and is ended there.
+      // The game reads from a FIFO that stays open, and is ended at its
+      // first command.
       {"a signal",
-       R"(mkfifo ")" + folder / "fifo" + R"("; "$0" --results-file ")" + file + R"(" < ")" +
-           folder / "fifo" + R"(" > /dev/null & exec 5> ")" + folder / "fifo" +
-           R"("; sleep 0.3; kill -TERM $!; wait $!; echo $?)",
-       "143\n"},
+       R"(mkfifo ")" + folder / "fifo" + R"("; )" + game + R"( < ")" + folder / "fifo" +
+           R"(" & exec 5> ")" + folder / "fifo" + R"("; printf 'Hero\n1\n' >&5; )" +
+           R"(until grep -q '0 Exit Game' ")" + shown + R"("; do sleep 0.01; done; )" +
+           R"(kill -TERM $!; wait $! 2> /dev/null; echo $?)",
+       "", "143\n", "", "0 Exit Game"},
+      // 512 bytes take the questions, and the first stage's screen is cut.
       {"a write error",
-       R"(printf 'Hero\n1\n0\ny\n' | "$0" --results-file ")" + file +
-           R"(" > /dev/full 2> /dev/null; echo $?)",
-       "1\n"},
-      {"a read error", R"("$0" --results-file ")" + file + R"(" < / > /dev/null 2>&1; echo $?)",
-       "1\n"},
+       R"(trap '' XFSZ; ulimit -f 1; printf 'Hero\n1\n0\ny\n' | )" + game + R"(; echo $?)", "",
+       "1\n", "arena: write error: File too large\n", "STAGE1"},
+      {"a read error", game + "; echo $?", "Hero\n1\n", "1\n",
+       "arena: read error: Connection reset by peer\n", "0 Exit Game"},
+      {"the end of input at the job", R"(printf 'Hero\n' | )" + game + R"(; echo $?)", "", "0\n",
+       "", "3 Mage"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.ending);
-    const run_result run = runScript(c.script, "");
+    const int input = c.typed.empty() ? -1 : socketThatResetsAfter(c.typed);
+    const run_result run = runCommand({"/bin/sh", "-c", c.script, ARENA_PROGRAM}, "",
+                                      std::chrono::seconds(20), RLIM_INFINITY, input);
+    if (input >= 0) {
+      close(input);
+    }
     ASSERT_TRUE(run.finished);
-    EXPECT_EQ(run.output, c.result);
-    EXPECT_NE(access(file.c_str(), F_OK), 0);
+    EXPECT_EQ(run.output, c.status);
+    EXPECT_EQ(run.errors, c.errors);
+    EXPECT_NE(fileText(shown).find(c.reached), std::string::npos) << fileText(shown);
+    EXPECT_NE(access(file.c_str(), F_OK), 0) << fileText(file);
+    unlink(shown.c_str());
+    unlink(file.c_str());
   }
 }
 

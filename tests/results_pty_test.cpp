@@ -6,6 +6,7 @@
 #include <pty.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -110,22 +111,37 @@ class results_pty_test : public testing::Test {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
 
-  // Whatever the game writes within the time given.
-  void readFor(milliseconds time) {
-    const auto deadline = steady_clock::now() + time;
-    while (steady_clock::now() < deadline && readSome()) {
+  // Waits until the game holds the terminal for a pause, with echo off, so
+  // that the key typed next is taken and not shown. Linux gives the
+  // terminal's mode through its master too.
+  bool pauseHoldsTerminal() {
+    const auto deadline = steady_clock::now() + kPatience;
+    termios mode{};
+    while (tcgetattr(master_, &mode) == 0 && (mode.c_lflag & ECHO) != 0) {
+      if (steady_clock::now() > deadline) {
+        ADD_FAILURE() << "the pause never turned echo off";
+        return false;
+      }
+      readSome();
     }
+    return (mode.c_lflag & ECHO) == 0;
   }
 
-  // A whole game at the terminal: the name, the job, the first pause, a quit.
-  void playAQuit() {
+  // The name, the job and the first pause: the game asks for its first command.
+  void playToTheFirstCommand() {
     ASSERT_TRUE(waitFor("Please input player's name: "));
     type("Hero\r");
     ASSERT_TRUE(waitFor("3 Mage"));
     type("1\r");
     ASSERT_TRUE(waitFor(kPausePrompt));
+    ASSERT_TRUE(pauseHoldsTerminal());
     type("x");
     ASSERT_TRUE(waitFor("0 Exit Game"));
+  }
+
+  // A whole game at the terminal: to the first command, then a quit.
+  void playAQuit() {
+    playToTheFirstCommand();
     type("0\r");
     ASSERT_TRUE(waitFor("Y/N"));
     type("y\r");
@@ -183,7 +199,9 @@ TEST_F(results_pty_test, WithoutXdgStateHomeTheGameIsKeptInHome) {
   EXPECT_FALSE(fs::exists(home_ / "state"));
 }
 
-TEST_F(results_pty_test, NoResultsAndASignalKeepNothing) {
+// No results, a signal once the hero is made, and an end of input before
+// it is: a player's game that keeps nothing.
+TEST_F(results_pty_test, NoResultsASignalAndNoHeroKeepNothing) {
   start({"--no-results"});
   playAQuit();
   EXPECT_EQ(ending(), 0);
@@ -192,11 +210,19 @@ TEST_F(results_pty_test, NoResultsAndASignalKeepNothing) {
   screen_.clear();
   mark_ = 0;
   start({});
+  playToTheFirstCommand();
+  kill(game_, SIGTERM);
+  EXPECT_EQ(ending(), 128 + SIGTERM);
+  EXPECT_FALSE(fs::exists(home_ / "state"));
+
+  screen_.clear();
+  mark_ = 0;
+  start({});
   ASSERT_TRUE(waitFor("Please input player's name: "));
   type("Hero\r");
   ASSERT_TRUE(waitFor("3 Mage"));
-  kill(game_, SIGTERM);
-  EXPECT_EQ(ending(), 128 + SIGTERM);
+  type("\x04");  // Ctrl-D: the end of input at the job.
+  EXPECT_EQ(ending(), 0);
   EXPECT_FALSE(fs::exists(home_ / "state"));
 }
 
@@ -241,7 +267,9 @@ TEST_F(results_pty_test, AReplayAtTheTerminalWaitsAtEachPause) {
          "hp=150\tmp=75\tseed=42\tanswers=Hero 1 1 0 y\n";
   start({"--results-file", (home_ / "sent").string(), "--replay", "1"});
   ASSERT_TRUE(waitFor(kPausePrompt));
-  readFor(milliseconds(300));
+  // The pause holds the terminal until a key comes: a replay that went on
+  // by itself would never take it.
+  ASSERT_TRUE(pauseHoldsTerminal());
   EXPECT_EQ(screen_.find("Hero uses bash"), std::string::npos) << "the replay did not wait";
   type("x");
   ASSERT_TRUE(waitFor("Hero uses bash"));

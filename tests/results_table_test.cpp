@@ -92,6 +92,9 @@ TEST(results_table_test, ANameIsShownSafelyInTenColumns) {
       {"a\xc2\x9b"
        "b\x7f\xff",
        "a?b??     "},
+      {"\x9b"
+       "2Jx",
+       "?2Jx      "},  // A stray byte that some terminals take for CSI.
       {"\xe5\x8b\x87\xe8\x80\x85\xe5\x8b\x87\xe8\x80\x85\xe5\x8b\x87\xe8\x80\x85",  // 6 wide.
        "\xe5\x8b\x87\xe8\x80\x85\xe5\x8b\x87\xe8\x80\x85\xe5\x8b\x87"},
       {"abcdefghi\xe5\x8b\x87", "abcdefghi "},  // The wide one does not fit.

@@ -63,3 +63,31 @@ TEST(utf8_test, ColumnsCountControlsAndBadBytesOneEach) {
   EXPECT_EQ(columnsOf("\xff\xe2\x82", everyCharacterTwo), 3);
   EXPECT_EQ(columnsOf("", everyCharacterTwo), 0);
 }
+
+TEST(utf8_test, PrintableTextShowsEachControlAndBadByteAsOneQuestionMark) {
+  const struct {
+    const char* kind;
+    std::string text;
+    std::string shown;
+  } kCases[] = {
+      {"ASCII", "Hero 1.0", "Hero 1.0"},
+      {"printable UTF-8", "\xc3\xa9\xe5\x8b\x87\xf0\x9f\x97\xa1",
+       "\xc3\xa9\xe5\x8b\x87\xf0\x9f\x97\xa1"},
+      {"C0 and DEL", "a\x1b[2J\x7f\n", "a?[2J??"},
+      {"C1 in UTF-8",
+       "\xc2\x9b"
+       "1m\xc2\x9f",
+       "?1m?"},
+      {"a stray byte",
+       "\x9b"
+       "1m",
+       "?1m"},
+      {"bad bytes, one each", "\xff\xe2\x82", "???"},
+      {"the first printable past C1", "\xc2\xa0", "\xc2\xa0"},
+      {"empty", "", ""},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.kind);
+    EXPECT_EQ(printable(c.text), c.shown);
+  }
+}

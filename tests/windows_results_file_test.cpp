@@ -8,9 +8,23 @@
 #include <sstream>
 #include <string>
 
+#include "noisy_allocations.h"
+
 namespace {
 
 namespace fs = std::filesystem;
+
+// What the system says of an error, as one line without its full stop.
+std::string wordsOf(DWORD error) {
+  char text[512] = {};
+  const DWORD size = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                    nullptr, error, 0, text, sizeof text, nullptr);
+  std::string words(text, size);
+  while (!words.empty() && (words.back() == '\n' || words.back() == '\r' || words.back() == '.')) {
+    words.pop_back();
+  }
+  return words;
+}
 
 std::string readAll(results_file& file) {
   std::string bytes;
@@ -58,4 +72,25 @@ TEST_F(windows_results_file_test, AFolderIsNoResultsFile) {
   windows_results_file below((folder_ / "file" / "arena" / "results").wstring(),
                              (folder_ / "file" / "arena").wstring());
   EXPECT_NE(below.append("one\n"), std::nullopt);
+}
+
+// Each reason is that of the call that failed, though the words around it
+// are put together after the call, and an allocation may change the last
+// error.
+TEST_F(windows_results_file_test, EachReasonIsThatOfTheCallThatFailed) {
+  std::ofstream(folder_ / "file") << "x\n";
+  const fs::path folder = folder_ / "file" / "arena";
+  windows_results_file below((folder / "results").wstring(), folder.wstring());
+  const fs::path missing = folder_ / "missing" / "results";
+  windows_results_file nowhere(missing.wstring(), L"");
+  std::optional<std::string> notMade;
+  std::optional<std::string> notOpened;
+  {
+    const noisy_allocations noise;
+    notMade = below.append("one\n");
+    notOpened = nowhere.append("one\n");
+  }
+  EXPECT_EQ(notMade,
+            "cannot make the folder " + folder.string() + ": " + wordsOf(ERROR_PATH_NOT_FOUND));
+  EXPECT_EQ(notOpened, "cannot open " + missing.string() + ": " + wordsOf(ERROR_PATH_NOT_FOUND));
 }

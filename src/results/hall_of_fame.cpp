@@ -5,21 +5,7 @@
 
 #include "results/line_splitter.h"
 #include "results/result_line.h"
-
-namespace {
-
-// A version as a notice shows it: a file's control characters drive no terminal.
-std::string shown(std::string text) {
-  for (char& byte : text) {
-    const auto code = static_cast<unsigned char>(byte);
-    if (code < 0x20 || code == 0x7f) {
-      byte = '?';
-    }
-  }
-  return text;
-}
-
-}  // namespace
+#include "text/utf8.h"
 
 hall_of_fame::hall_of_fame(results_file& file, const wall_clock& clock, std::string version)
     : file_(file), clock_(clock), version_(std::move(version)) {}
@@ -96,7 +82,7 @@ std::optional<kept_game> hall_of_fame::replayOf(std::size_t number, std::ostream
     return std::nullopt;
   }
   if (game->version != version_) {
-    errors << "arena: game " << number << " was kept by arena " << shown(game->version)
+    errors << "arena: game " << number << " was kept by arena " << printable(game->version)
            << ", and this is arena " << version_ << ": its replay may differ\n";
   }
   return game;

@@ -62,20 +62,20 @@ bool ranksBefore(const numbered_game& a, const numbered_game& b) {
 }
 
 std::string tableName(std::string_view name, int width, const text_columns& columns) {
+  const std::string safe = printable(name);
+  std::string_view rest = safe;
   std::string shown;
   int used = 0;
-  while (!name.empty()) {
-    const utf8_character next = decodeCharacter(name);
-    const std::size_t length = next.length == 0 ? 1 : next.length;
-    const std::string character =
-        next.length == 0 || isControl(next.code) ? "?" : std::string(name.substr(0, length));
+  while (!rest.empty()) {
+    // Printable text is whole characters only.
+    const std::string_view character = rest.substr(0, decodeCharacter(rest).length);
     const int wide = columns(character);
     if (used + wide > width) {
       break;
     }
     shown += character;
     used += wide;
-    name.remove_prefix(length);
+    rest.remove_prefix(character.size());
   }
   shown.append(static_cast<std::size_t>(width - used), ' ');
   return shown;

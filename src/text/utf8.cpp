@@ -49,6 +49,22 @@ utf8_character decodeCharacter(std::string_view text) {
 
 bool isControl(char32_t code) { return code < 0x20 || (code >= 0x7f && code <= 0x9f); }
 
+std::string printable(std::string_view text) {
+  std::string shown;
+  shown.reserve(text.size());
+  while (!text.empty()) {
+    const utf8_character next = decodeCharacter(text);
+    if (next.length == 0 || isControl(next.code)) {
+      shown += '?';
+      text.remove_prefix(next.length == 0 ? 1 : next.length);
+      continue;
+    }
+    shown.append(text.substr(0, next.length));
+    text.remove_prefix(next.length);
+  }
+  return shown;
+}
+
 int columnsOf(std::string_view text, int (*characterColumns)(char32_t code)) {
   int columns = 0;
   while (!text.empty()) {

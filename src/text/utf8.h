@@ -6,6 +6,7 @@
 // rules for controls and bad bytes are here, once.
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 // One character at the start of some text: its code point and the bytes it
@@ -24,6 +25,11 @@ std::size_t sequenceLength(unsigned char lead);
 
 // A control character: C0, DEL, or C1 (U+0080 to U+009F).
 bool isControl(char32_t code);
+
+// Text from outside the game as a person is shown it: each control
+// character and each byte that is no valid UTF-8 becomes one "?", so that
+// none of it drives the terminal; the rest is as it was.
+std::string printable(std::string_view text);
 
 // How many terminal columns text takes, given the columns of one valid
 // printable character: a control character counts 1 (a terminal is shown it

@@ -50,26 +50,35 @@ posix_results_file::posix_results_file(std::string path, std::string folder,
 // Makes folder, and the folders above it that are missing, and no other:
 // a folder that is there is left as it is.
 std::optional<std::string> posix_results_file::makeFolder(const std::string& folder) const {
-  if (calls_.mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST) {
+  if (calls_.mkdir(folder.c_str(), 0700) == 0) {
     return std::nullopt;
   }
+  const int error = errno;
   const std::size_t slash = folder.find_last_of('/');
-  if (errno != ENOENT || slash == 0 || slash == std::string::npos) {
-    return "cannot make the folder " + folder + ": " + std::strerror(errno);
+  if (error == EEXIST) {
+    return std::nullopt;
+  }
+  if (error != ENOENT || slash == 0 || slash == std::string::npos) {
+    return "cannot make the folder " + folder + ": " + std::strerror(error);
   }
   if (std::optional<std::string> refused = makeFolder(folder.substr(0, slash))) {
     return refused;
   }
-  if (calls_.mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST) {
+  if (calls_.mkdir(folder.c_str(), 0700) == 0) {
     return std::nullopt;
   }
-  return "cannot make the folder " + folder + ": " + std::strerror(errno);
+  const int again = errno;
+  if (again == EEXIST) {
+    return std::nullopt;
+  }
+  return "cannot make the folder " + folder + ": " + std::strerror(again);
 }
 
 std::optional<std::string> posix_results_file::refusedUnlessRegular(int fd) const {
   struct stat status {};
   if (calls_.fstat(fd, &status) != 0) {
-    return "cannot look at " + path_ + ": " + std::strerror(errno);
+    const int error = errno;
+    return "cannot look at " + path_ + ": " + std::strerror(error);
   }
   if (!S_ISREG(status.st_mode)) {
     return path_ + " is not a regular file";
@@ -96,7 +105,8 @@ std::optional<std::string> posix_results_file::append(std::string_view line) {
   }
   open_file file(calls_.open(path_.c_str(), O_RDWR | O_APPEND | O_CREAT | kNoWait, 0600), calls_);
   if (file.fd() < 0) {
-    return "cannot open " + path_ + ": " + reason(errno);
+    const int error = errno;
+    return "cannot open " + path_ + ": " + reason(error);
   }
   if (std::optional<std::string> refused = refusedUnlessRegular(file.fd())) {
     return refused;
@@ -114,21 +124,25 @@ std::optional<std::string> posix_results_file::append(std::string_view line) {
   whole += line;
   // One write: an append of one piece is never mixed with another's.
   ssize_t put = -1;
+  int error = 0;
   do {
     put = calls_.write(file.fd(), whole.data(), whole.size());
-  } while (put < 0 && errno == EINTR);
+    error = put < 0 ? errno : 0;
+  } while (error == EINTR);
   if (put < 0) {
-    return "cannot write " + path_ + ": " + std::strerror(errno);
+    return "cannot write " + path_ + ": " + std::strerror(error);
   }
   if (static_cast<std::size_t>(put) != whole.size()) {
     return "cannot write " + path_ + ": the line was cut short after " + std::to_string(put) +
            " of " + std::to_string(whole.size()) + " bytes";
   }
   if (calls_.fsync(file.fd()) != 0) {
-    return "cannot sync " + path_ + ": " + std::strerror(errno);
+    const int syncError = errno;
+    return "cannot sync " + path_ + ": " + std::strerror(syncError);
   }
   if (file.close() != 0) {
-    return "cannot close " + path_ + ": " + std::strerror(errno);
+    const int closeError = errno;
+    return "cannot close " + path_ + ": " + std::strerror(closeError);
   }
   return std::nullopt;
 }
@@ -137,10 +151,11 @@ results_file::read_status posix_results_file::read(
     const std::function<void(std::string_view)>& take, std::string& why) {
   open_file file(calls_.open(path_.c_str(), O_RDONLY | kNoWait, 0), calls_);
   if (file.fd() < 0) {
-    if (errno == ENOENT) {
+    const int error = errno;
+    if (error == ENOENT) {
       return read_status::missing;
     }
-    why = reason(errno);
+    why = reason(error);
     return read_status::failed;
   }
   if (std::optional<std::string> refused = refusedUnlessRegular(file.fd())) {
@@ -154,10 +169,11 @@ results_file::read_status posix_results_file::read(
       return read_status::read;
     }
     if (got < 0) {
-      if (errno == EINTR) {
+      const int error = errno;
+      if (error == EINTR) {
         continue;
       }
-      why = std::strerror(errno);
+      why = std::strerror(error);
       return read_status::failed;
     }
     take(std::string_view(piece.data(), static_cast<std::size_t>(got)));

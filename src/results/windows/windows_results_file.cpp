@@ -81,9 +81,11 @@ windows_results_file::windows_results_file(std::wstring path, std::wstring folde
     : path_(std::move(path)), folder_(std::move(folder)), shown_(utf8Of(path_)) {}
 
 std::optional<std::string> windows_results_file::append(std::string_view line) {
-  if (!folder_.empty() && CreateDirectoryW(folder_.c_str(), nullptr) == 0 &&
-      GetLastError() != ERROR_ALREADY_EXISTS) {
-    return "cannot make the folder " + utf8Of(folder_) + ": " + reason(GetLastError());
+  if (!folder_.empty() && CreateDirectoryW(folder_.c_str(), nullptr) == 0) {
+    const DWORD error = GetLastError();
+    if (error != ERROR_ALREADY_EXISTS) {
+      return "cannot make the folder " + utf8Of(folder_) + ": " + reason(error);
+    }
   }
   // FILE_APPEND_DATA without FILE_WRITE_DATA: every write goes to the end.
   const open_handle file(CreateFileW(path_.c_str(), FILE_APPEND_DATA | FILE_READ_DATA | SYNCHRONIZE,
@@ -91,7 +93,8 @@ std::optional<std::string> windows_results_file::append(std::string_view line) {
                                      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
                                      nullptr));
   if (file.get() == INVALID_HANDLE_VALUE) {
-    return "cannot open " + shown_ + ": " + reason(GetLastError());
+    const DWORD error = GetLastError();
+    return "cannot open " + shown_ + ": " + reason(error);
   }
   if (!isPlainFile(file.get())) {
     return shown_ + " is not a regular file";
@@ -103,14 +106,16 @@ std::optional<std::string> windows_results_file::append(std::string_view line) {
   whole += line;
   DWORD put = 0;
   if (WriteFile(file.get(), whole.data(), static_cast<DWORD>(whole.size()), &put, nullptr) == 0) {
-    return "cannot write " + shown_ + ": " + reason(GetLastError());
+    const DWORD error = GetLastError();
+    return "cannot write " + shown_ + ": " + reason(error);
   }
   if (put != whole.size()) {
     return "cannot write " + shown_ + ": the line was cut short after " + std::to_string(put) +
            " of " + std::to_string(whole.size()) + " bytes";
   }
   if (FlushFileBuffers(file.get()) == 0) {
-    return "cannot sync " + shown_ + ": " + reason(GetLastError());
+    const DWORD error = GetLastError();
+    return "cannot sync " + shown_ + ": " + reason(error);
   }
   return std::nullopt;
 }
@@ -136,7 +141,8 @@ results_file::read_status windows_results_file::read(
   for (;;) {
     DWORD got = 0;
     if (ReadFile(file.get(), piece.data(), kReadPiece, &got, nullptr) == 0) {
-      why = reason(GetLastError());
+      const DWORD error = GetLastError();
+      why = reason(error);
       return read_status::failed;
     }
     if (got == 0) {
