@@ -92,9 +92,17 @@ int failingMkdir(const char* path, mode_t mode) {
   return ::mkdir(path, mode);
 }
 
+bool lockHeldElsewhere = false;
+int lockCalls = 0;
+
 int maybeMissingFlock(int fd, int operation) {
+  ++lockCalls;
   if (locksMissing) {
     errno = ENOLCK;
+    return -1;
+  }
+  if (lockHeldElsewhere) {
+    errno = EWOULDBLOCK;
     return -1;
   }
   return ::flock(fd, operation);
@@ -136,6 +144,8 @@ class posix_results_file_test : public testing::Test {
     lockTries = 0;
     lockTriesRefused = 0;
     locksMissing = false;
+    lockHeldElsewhere = false;
+    lockCalls = 0;
     fstatFailure = 0;
     closeFailure = 0;
     mkdirRefusedCall = 0;
@@ -209,7 +219,8 @@ TEST_F(posix_results_file_test, AFailedWriteIsSaidAndTheNextLineIsWhole) {
   EXPECT_EQ(file.append("unsynced\n"), "cannot sync " + path.string() + ": Input/output error");
   fsyncFails = false;
   ASSERT_EQ(file.append("whole\n"), std::nullopt);
-  EXPECT_EQ(textOf(path), "cut\nunsynced\nwhole\n");
+  // What went in of the lines said not to be kept is taken out again.
+  EXPECT_EQ(textOf(path), "whole\n");
 }
 
 TEST_F(posix_results_file_test, OnlyARegularFileIsReadOrWritten) {
@@ -339,4 +350,21 @@ TEST_F(posix_results_file_test, EachReasonIsThatOfTheCallThatFailed) {
     why = file.append("line\n");
   }
   EXPECT_EQ(why, "cannot sync " + path + ": Input/output error");
+}
+
+// A writer that holds the file and never lets go (stopped, or stuck) keeps
+// this game's end waiting a moment at most: its line goes in whole without
+// its turn, and a line cut short is then left as it is, since it may no
+// longer be the file's last.
+TEST_F(posix_results_file_test, AFileHeldElsewhereDelaysTheLineAMomentAtMost) {
+  const fs::path path = folder_ / "results";
+  lockedPath = path.string();
+  std::ofstream(path) << "first\n";
+  posix_results_file file(path.string(), "", faultyCalls());
+  lockHeldElsewhere = true;
+  ASSERT_EQ(file.append("second\n"), std::nullopt);
+  EXPECT_EQ(lockCalls, 100);
+  writeCut = 3;
+  EXPECT_NE(file.append("cut line\n"), std::nullopt);
+  EXPECT_EQ(textOf(path), "first\nsecond\ncut");
 }

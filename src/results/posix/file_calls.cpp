@@ -2,7 +2,7 @@
 
 #include <fcntl.h>     // for open
 #include <sys/file.h>  // for flock
-#include <unistd.h>    // for read, pread, write, fsync, close
+#include <unistd.h>    // for read, pread, write, fsync, close, ftruncate
 
 namespace {
 
@@ -12,6 +12,6 @@ int openFile(const char* path, int flags, mode_t mode) { return ::open(path, fla
 
 const file_calls& file_calls::system() {
   static const file_calls calls{openFile, ::fstat, ::read,  ::pread, ::write,
-                                ::fsync,  ::close, ::mkdir, ::flock};
+                                ::fsync,  ::close, ::mkdir, ::flock, ::ftruncate};
   return calls;
 }

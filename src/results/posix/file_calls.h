@@ -19,6 +19,7 @@ struct file_calls {
   int (*close)(int fd);
   int (*mkdir)(const char* path, mode_t mode);
   int (*flock)(int fd, int operation);
+  int (*ftruncate)(int fd, off_t size);
 
   // The system's own.
   static const file_calls& system();

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <utility>
 #include <vector>
 
@@ -97,6 +98,29 @@ bool posix_results_file::endsInLineEnd(int fd) const {
   return calls_.pread(fd, &last, 1, status.st_size - 1) != 1 || last == '\n';
 }
 
+// Writers take turns, so that the last byte looked at is never that of a
+// line another game is writing at that moment. Another game keeps its line
+// in far less than a second; a writer that holds the file for longer
+// (stopped, or stuck on a slow disk) does not hold this game's end up, which
+// then writes without its turn. So does one on a file system with no locks.
+// Either way the line goes in whole, at worst after an empty line, which
+// readers pass over. The turn ends with the close.
+bool posix_results_file::takeTurn(int fd) const {
+  constexpr int kTries = 100;
+  constexpr timespec kPause{0, 10'000'000};  // 10 ms, so a second in all.
+  for (int tries = 0; tries < kTries; ++tries) {
+    if (calls_.flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      return true;
+    }
+    const int error = errno;
+    if (error != EWOULDBLOCK && error != EINTR) {
+      return false;
+    }
+    nanosleep(&kPause, nullptr);
+  }
+  return false;
+}
+
 std::optional<std::string> posix_results_file::append(std::string_view line) {
   if (!folder_.empty()) {
     if (std::optional<std::string> refused = makeFolder(folder_)) {
@@ -111,12 +135,16 @@ std::optional<std::string> posix_results_file::append(std::string_view line) {
   if (std::optional<std::string> refused = refusedUnlessRegular(file.fd())) {
     return refused;
   }
-  // Writers take turns, so that the last byte looked at below is never that
-  // of a line another game is writing at that moment. Where the file system
-  // has no locks, a game still writes its line whole, at worst after an
-  // empty line, which readers pass over. The lock goes with the close.
-  while (calls_.flock(file.fd(), LOCK_EX) != 0 && errno == EINTR) {
-  }
+  const bool ours = takeTurn(file.fd());
+  struct stat before {};
+  const bool sized = calls_.fstat(file.fd(), &before) == 0;
+  // What went in of a line that is said not to be kept is taken out again,
+  // with the file still this game's alone, so that it never reads as a game.
+  const auto takeBack = [&] {
+    if (ours && sized) {
+      calls_.ftruncate(file.fd(), before.st_size);
+    }
+  };
   std::string whole;
   if (!endsInLineEnd(file.fd())) {
     whole += '\n';
@@ -130,14 +158,17 @@ std::optional<std::string> posix_results_file::append(std::string_view line) {
     error = put < 0 ? errno : 0;
   } while (error == EINTR);
   if (put < 0) {
+    takeBack();
     return "cannot write " + path_ + ": " + std::strerror(error);
   }
   if (static_cast<std::size_t>(put) != whole.size()) {
+    takeBack();
     return "cannot write " + path_ + ": the line was cut short after " + std::to_string(put) +
            " of " + std::to_string(whole.size()) + " bytes";
   }
   if (calls_.fsync(file.fd()) != 0) {
     const int syncError = errno;
+    takeBack();
     return "cannot sync " + path_ + ": " + std::strerror(syncError);
   }
   if (file.close() != 0) {

@@ -31,6 +31,8 @@ class posix_results_file : public results_file {
   std::optional<std::string> makeFolder(const std::string& folder) const;
   std::optional<std::string> refusedUnlessRegular(int fd) const;
   bool endsInLineEnd(int fd) const;
+  // Waits a moment at most for the file to be this game's alone; whether it is.
+  bool takeTurn(int fd) const;
 
   const std::string path_;
   const std::string folder_;
