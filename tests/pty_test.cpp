@@ -930,12 +930,35 @@ INSTANTIATE_TEST_SUITE_P(Signals, suspended_output_test, testing::Values(SIGTERM
 class unreopenable_terminal_test : public suspended_output_test {
  protected:
   unreopenable_terminal_test() { start_.user = 65534; }  // nobody
+
+  void SetUp() override {
+    if (geteuid() != 0) {
+      GTEST_SKIP() << "only root can play as another user";
+    }
+    if (!othersMayRun(ARENA_PROGRAM)) {
+      GTEST_SKIP() << "another user cannot reach " << ARENA_PROGRAM
+                   << ": a folder on the way is its owner's alone";
+    }
+    suspended_output_test::SetUp();
+  }
+
+  // Whether any user may run the program: it and every folder above it let
+  // others through.
+  static bool othersMayRun(const std::filesystem::path& program) {
+    for (std::filesystem::path step = program; !step.empty(); step = step.parent_path()) {
+      struct stat status {};
+      if (stat(step.c_str(), &status) != 0 || (status.st_mode & S_IXOTH) == 0) {
+        return false;
+      }
+      if (step == step.parent_path()) {
+        break;
+      }
+    }
+    return true;
+  }
 };
 
 TEST_P(unreopenable_terminal_test, ASignalStillEndsTheGame) {
-  if (geteuid() != 0) {
-    GTEST_SKIP() << "only root can play as another user";
-  }
   struct stat terminal {};
   ASSERT_EQ(stat(ptsname(master_), &terminal), 0);
   ASSERT_EQ(terminal.st_mode & (S_IROTH | S_IWOTH), 0U) << "anyone may open the terminal";
