@@ -14,9 +14,9 @@
 #include "game/game_record.h"
 #include "game/seeded_random.h"
 #include "game/stages.h"
-#include "results/hall_of_fame.h"
+#include "program.h"
 #include "results/replay_console.h"
-#include "results/result_line.h"
+#include "results/results_desk.h"
 #include "results/results_place.h"
 #include "results/system_wall_clock.h"
 #include "terminal/io_failure.h"
@@ -39,6 +39,10 @@ int answer(const std::string& text) {
     return failed(io_failure{"write", errno});
   }
   return EXIT_SUCCESS;
+}
+
+void tellOnStandardError(const std::string& lines) {
+  std::fwrite(lines.data(), 1, lines.size(), stderr);
 }
 
 int outOfMemory() {
@@ -73,25 +77,7 @@ int playOn(stream_console& con, console& shown, random_source& chance,
   return failure ? failed(*failure) : EXIT_SUCCESS;
 }
 
-// Keeps a finished game: a player's, or any game when a results file is
-// named. Once the terminal is given back, says why when it cannot.
-void keep(const command_line& line, const game_record& record, bool byPlayer) {
-  if (line.noResults || !record.heroCreated || !(byPlayer || line.resultsFile)) {
-    return;
-  }
-  std::string why;
-  const std::unique_ptr<results_file> file = openResultsFile(line.resultsFile, why);
-  const system_wall_clock clock;
-  if (file) {
-    hall_of_fame hall(*file, clock, versionNumber());
-    why = hall.keep(record, line.seed).value_or("");
-  }
-  if (!why.empty()) {
-    std::fprintf(stderr, "arena: the result was not kept: %s\n", why.c_str());
-  }
-}
-
-int play(const command_line& line) {
+int play(const command_line& line, const results_desk& desk) {
   const std::unique_ptr<stream_console> con = openPlatformConsole();
   // One chance or the other; both live until the game ends.
   c_random clockChance;
@@ -103,65 +89,40 @@ int play(const command_line& line) {
   std::optional<game_record> record;
   const int status = playOn(*con, *con, *chance, record);
   if (record) {
-    keep(line, *record, con->playedByPlayer());
+    desk.keep(*record, line.seed, con->playedByPlayer());
   }
   return status;
 }
 
-// The results file that the command line names, or the player's own.
-std::unique_ptr<results_file> resultsFileOf(const command_line& line) {
-  std::string why;
-  std::unique_ptr<results_file> file = openResultsFile(line.resultsFile, why);
-  if (!file) {
-    std::fprintf(stderr, "arena: no results file: %s\n", why.c_str());
-  }
-  return file;
-}
-
-int showResults(const command_line& line) {
-  const std::unique_ptr<results_file> file = resultsFileOf(line);
-  if (!file) {
-    return EXIT_FAILURE;
-  }
-  const system_wall_clock clock;
-  hall_of_fame hall(*file, clock, versionNumber());
+int showResults(const command_line& line, const results_desk& desk) {
   std::ostringstream table;
-  std::ostringstream errors;
-  const int status = hall.show(line.all, table, errors, textColumns);
-  std::fputs(errors.str().c_str(), stderr);
+  const int status = desk.show(line.all, table, textColumns);
   const int written = answer(table.str());
   return status != EXIT_SUCCESS ? status : written;
 }
 
-// Plays a game again from its seed and answers; a replay is not kept.
+int replay(const command_line& line, const results_desk& desk) {
+  return desk.replay(line.replay, [](std::uint32_t seed, std::string_view answers) {
+    std::optional<game_record> record;
+    return replayAnswers(seed, answers, record);
+  });
+}
+
+}  // namespace
+
 int replayAnswers(std::uint32_t seed, std::string_view answers,
                   std::optional<game_record>& record) {
-  const std::unique_ptr<stream_console> con = openPlatformConsole();
-  seeded_random chance(seed);
-  replay_console shown(*con, answers);
-  return playOn(*con, shown, chance, record);
+  try {
+    const std::unique_ptr<stream_console> con = openPlatformConsole();
+    seeded_random chance(seed);
+    replay_console shown(*con, answers);
+    return playOn(*con, shown, chance, record);
+  } catch (const std::bad_alloc&) {
+    return outOfMemory();
+  }
 }
 
-// Plays a kept game again.
-int replay(const command_line& line) {
-  const std::unique_ptr<results_file> file = resultsFileOf(line);
-  if (!file) {
-    return EXIT_FAILURE;
-  }
-  const system_wall_clock clock;
-  hall_of_fame hall(*file, clock, versionNumber());
-  std::ostringstream errors;
-  const std::optional<kept_game> kept = hall.replayOf(line.replay, errors);
-  std::fputs(errors.str().c_str(), stderr);
-  if (!kept) {
-    return EXIT_FAILURE;
-  }
-  std::optional<game_record> record;
-  return replayAnswers(*kept->seed, *kept->answers, record);
-}
-
-// The whole program for one command line; its exit status.
-int run(int argc, const char* const* argv) {
+int runArena(int argc, const char* const* argv) {
   const command_line line = readCommandLine(argc, argv);
   switch (line.request) {
     case command_request::help: return answer(usageText());
@@ -177,48 +138,17 @@ int run(int argc, const char* const* argv) {
     std::fprintf(stderr, "%s\n", warning.c_str());
   }
   try {
+    const system_wall_clock clock;
+    const results_desk desk(openResultsFile, {line.resultsFile, line.noResults}, clock,
+                            versionNumber(), tellOnStandardError);
     switch (line.request) {
-      case command_request::results: return showResults(line);
-      case command_request::replay: return replay(line);
-      default: return play(line);
+      case command_request::results: return showResults(line, desk);
+      case command_request::replay: return replay(line, desk);
+      default: return play(line, desk);
     }
   } catch (const std::bad_alloc&) {
     return outOfMemory();
   }
 }
 
-}  // namespace
-
-int main(int argc, char* argv[]) { return run(argc, argv); }
-
-#if defined(__EMSCRIPTEN__)
-#include <emscripten.h>
-
-// The browser page's entry: one seeded game, as "arena --seed N" plays it.
-// The page calls it again for every new game, with the runtime kept alive.
-extern "C" EMSCRIPTEN_KEEPALIVE int arenaPlaySeeded(const char* seed) {
-  const char* const argv[] = {"arena", "--seed", seed};
-  return run(3, argv);
-}
-
-// The page's replay of a shared game: seed N and its answers as a results
-// line writes them (escaped). Returns 0 when the game ended within its
-// answers, 1 when they ran out first or were cut at an escape that is none
-// (the replay went as far as they go), 2 when seed is no seed.
-extern "C" EMSCRIPTEN_KEEPALIVE int arenaReplaySeeded(const char* seed, const char* answers) {
-  const char* const argv[] = {"arena", "--seed", seed};
-  const command_line line = readCommandLine(3, argv);
-  if (!line.seed) {
-    return 2;
-  }
-  bool whole = true;
-  const std::string words = unescapedPrefix(answers, whole);
-  std::optional<game_record> record;
-  try {
-    replayAnswers(*line.seed, words, record);
-  } catch (const std::bad_alloc&) {
-    outOfMemory();
-  }
-  return whole && record && record->result != game_result::eof ? 0 : 1;
-}
-#endif
+int main(int argc, char* argv[]) { return runArena(argc, argv); }

@@ -5,48 +5,15 @@
 #include <sstream>
 #include <string>
 
+#include "fixed_clock.h"
 #include "game/seeded_random.h"
 #include "game/stages.h"
+#include "memory_file.h"
 #include "recording_console.h"
 #include "results/replay_console.h"
 #include "text/utf8.h"
 
 namespace {
-
-// A results file in memory, read back in pieces of 7 bytes.
-class memory_file : public results_file {
- public:
-  const std::string& where() const override { return name_; }
-  std::optional<std::string> append(std::string_view line) override {
-    if (full) {
-      return "no room";
-    }
-    bytes += line;
-    return std::nullopt;
-  }
-  read_status read(const std::function<void(std::string_view)>& take, std::string& why) override {
-    if (broken) {
-      why = "broken";
-      return read_status::failed;
-    }
-    for (std::size_t at = 0; at < bytes.size(); at += 7) {
-      take(std::string_view(bytes).substr(at, 7));
-    }
-    return bytes.empty() ? read_status::missing : read_status::read;
-  }
-
-  std::string bytes;
-  bool full = false;
-  bool broken = false;
-
- private:
-  std::string name_ = "memory";
-};
-
-class fixed_clock : public wall_clock {
- public:
-  std::int64_t now() const override { return 1797634085; }  // 2026-12-18T22:48:05Z.
-};
 
 int plainColumns(std::string_view text) {
   return columnsOf(text, [](char32_t) { return 1; });

@@ -137,6 +137,12 @@ TEST(result_line_test, ALineThatCannotBeReadIsRefusedWhole) {
       {"a stage past 5",
        "version=1\tend=2026-12-18T22:48:05Z\tname=H\tresult=quit\tstage=6\t"
        "level=1\tturns=0\thp=150\tmp=75"},
+      {"turns past the most",
+       "version=1\tend=2026-12-18T22:48:05Z\tname=H\tresult=quit\t"
+       "stage=1\tlevel=1\tturns=1000000\thp=150\tmp=75"},
+      {"a level past the most",
+       "version=1\tend=2026-12-18T22:48:05Z\tname=H\tresult=quit\t"
+       "stage=1\tlevel=100000\tturns=0\thp=150\tmp=75"},
       {"a negative turn count",
        "version=1\tend=2026-12-18T22:48:05Z\tname=H\tresult=quit\t"
        "stage=1\tlevel=1\tturns=-1\thp=150\tmp=75"},
@@ -157,6 +163,45 @@ TEST(result_line_test, ALineThatCannotBeReadIsRefusedWhole) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.why);
     EXPECT_FALSE(readResultLine(c.line).has_value());
+  }
+}
+
+// Every line that a game leaves can be read: the turns and the level are
+// kept up to the most that a line holds and the table shows, and a game
+// past them (no game goes so far) at those most.
+TEST(result_line_test, AnyGamesLineReadsBack) {
+  constexpr int kMost = 2147483647;
+  const struct {
+    const char* game;
+    int stage;
+    int level;
+    int turns;
+    int hp;
+    int keptStage;
+    int keptLevel;
+    int keptTurns;
+  } kCases[] = {
+      {"at the most", 5, 99999, 999999, kMost, 5, 99999, 999999},
+      {"one past", 6, 100000, 1000000, -kMost - 1, 5, 99999, 999999},
+      {"far past", kMost, kMost, kMost, 0, 5, 99999, 999999},
+      {"below none", -1, -1, -1, -1, 0, 0, 0},
+      {"none", 0, 0, 0, 0, 0, 0, 0},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.game);
+    game_record game = aGame();
+    game.stage = c.stage;
+    game.level = c.level;
+    game.turns = c.turns;
+    game.hp = c.hp;
+    std::string line = resultLine(game, 5, "1.0.0", kEnd);
+    line.pop_back();
+    const std::optional<kept_game> kept = readResultLine(line);
+    ASSERT_TRUE(kept.has_value()) << line;
+    EXPECT_EQ(kept->stage, c.keptStage);
+    EXPECT_EQ(kept->level, c.keptLevel);
+    EXPECT_EQ(kept->turns, c.keptTurns);
+    EXPECT_EQ(kept->hp, c.hp);
   }
 }
 

@@ -3,10 +3,15 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "noisy_allocations.h"
 
@@ -93,4 +98,44 @@ TEST_F(windows_results_file_test, EachReasonIsThatOfTheCallThatFailed) {
   EXPECT_EQ(notMade,
             "cannot make the folder " + folder.string() + ": " + wordsOf(ERROR_PATH_NOT_FOUND));
   EXPECT_EQ(notOpened, "cannot open " + missing.string() + ": " + wordsOf(ERROR_PATH_NOT_FOUND));
+}
+
+// Games that end at once after a line cut short: one puts a line end before
+// its line, and every other finds the file ending in one, since each looks
+// at the last byte only while it holds the file. No line is lost, and no
+// empty line comes between two.
+TEST_F(windows_results_file_test, GamesEndingAtOnceAfterACutLinePutNoEmptyLine) {
+  const fs::path path = folder_ / "results";
+  std::ofstream(path, std::ios::binary) << "cut sho";
+  constexpr std::size_t kGames = 50;
+  std::vector<std::optional<std::string>> refusals(kGames);
+  std::atomic<std::size_t> ready{0};
+  std::atomic<bool> go{false};
+  std::vector<std::thread> games;
+  for (std::size_t i = 0; i < kGames; ++i) {
+    games.emplace_back([&, i] {
+      windows_results_file file(path.wstring(), L"");
+      ++ready;
+      while (!go) {
+        std::this_thread::yield();
+      }
+      refusals[i] = file.append("game " + std::to_string(i) + "\n");
+    });
+  }
+  while (ready < kGames) {
+    std::this_thread::yield();
+  }
+  go = true;
+  for (std::thread& game : games) {
+    game.join();
+  }
+  EXPECT_EQ(refusals, std::vector<std::optional<std::string>>(kGames));
+  std::ifstream in(path, std::ios::binary);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) {
+    lines.push_back(line);
+  }
+  ASSERT_EQ(lines.size(), kGames + 1);
+  EXPECT_EQ(lines.front(), "cut sho");
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), ""), 0) << "an empty line";
 }

@@ -15,7 +15,8 @@ std::optional<std::string> hall_of_fame::keep(const game_record& game,
   return file_.append(resultLine(game, seed, version_, utcText(clock_.now())));
 }
 
-hall_of_fame::reading hall_of_fame::read(std::optional<std::size_t> only, std::ostream& errors) {
+hall_of_fame::reading hall_of_fame::read(std::optional<std::size_t> only,
+                                         std::ostream& errors) const {
   reading found;
   std::size_t unreadable = 0;
   line_splitter lines([&](std::size_t number, std::string_view line) {
@@ -52,8 +53,8 @@ hall_of_fame::reading hall_of_fame::read(std::optional<std::size_t> only, std::o
 }
 
 int hall_of_fame::show(bool all, std::ostream& out, std::ostream& errors,
-                       const text_columns& columns) {
-  reading found = read(std::nullopt, errors);
+                       const text_columns& columns) const {
+  const reading found = read(std::nullopt, errors);
   if (!found.readable) {
     return 1;
   }
@@ -66,7 +67,7 @@ int hall_of_fame::show(bool all, std::ostream& out, std::ostream& errors,
   return 0;
 }
 
-std::optional<kept_game> hall_of_fame::replayOf(std::size_t number, std::ostream& errors) {
+std::optional<kept_game> hall_of_fame::replayOf(std::size_t number, std::ostream& errors) const {
   reading found = read(number, errors);
   if (!found.readable) {
     return std::nullopt;

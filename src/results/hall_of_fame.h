@@ -28,12 +28,12 @@ class hall_of_fame {
 
   // Writes the table of the ten best games, or of all, newest first, to
   // out; the exit status: 0, or 1 when the file cannot be read.
-  int show(bool all, std::ostream& out, std::ostream& errors, const text_columns& columns);
+  int show(bool all, std::ostream& out, std::ostream& errors, const text_columns& columns) const;
 
   // Kept game number (its line in the file, from 1) with its seed and
   // answers; empty, with the reason on errors, when there is no such game
   // or it has no replay. A game kept by another version comes with a notice.
-  std::optional<kept_game> replayOf(std::size_t number, std::ostream& errors);
+  std::optional<kept_game> replayOf(std::size_t number, std::ostream& errors) const;
 
   static constexpr std::size_t kTopGames = 10;
 
@@ -43,7 +43,7 @@ class hall_of_fame {
     std::vector<numbered_game> games;
   };
   // Every game readable, or only game number only, with its replay.
-  reading read(std::optional<std::size_t> only, std::ostream& errors);
+  reading read(std::optional<std::size_t> only, std::ostream& errors) const;
 
   results_file& file_;
   const wall_clock& clock_;

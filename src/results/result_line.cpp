@@ -1,5 +1,6 @@
 #include "results/result_line.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <string>
@@ -92,15 +93,15 @@ bool take(kept_game& game, std::size_t field, const std::string& value) {
       return result.has_value();
     }
     case 4:
-      number = readNumberIn(value, 0, 5);
+      number = readNumberIn(value, 0, kLastStage);
       game.stage = number.value_or(0);
       break;
     case 5:
-      number = readNumberIn(value, 0, 99999);
+      number = readNumberIn(value, 0, kHighestLevel);
       game.level = number.value_or(0);
       break;
     case 6:
-      number = readNumberIn(value, 0, 999999);
+      number = readNumberIn(value, 0, kMostTurns);
       game.turns = number.value_or(0);
       break;
     case 7:
@@ -201,9 +202,9 @@ std::string resultLine(const game_record& game, std::optional<std::uint32_t> see
   addField(line, "end", end);
   addField(line, "name", escapeValue(game.name));
   addField(line, "result", resultName(game.result));
-  addField(line, "stage", std::to_string(game.stage));
-  addField(line, "level", std::to_string(game.level));
-  addField(line, "turns", std::to_string(game.turns));
+  addField(line, "stage", std::to_string(std::clamp(game.stage, 0, kLastStage)));
+  addField(line, "level", std::to_string(std::clamp(game.level, 0, kHighestLevel)));
+  addField(line, "turns", std::to_string(std::clamp(game.turns, 0, kMostTurns)));
   addField(line, "hp", std::to_string(game.hp));
   addField(line, "mp", std::to_string(game.mp));
   if (seed && game.answersComplete) {

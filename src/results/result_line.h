@@ -21,6 +21,13 @@
 // a reader skips any longer line.
 inline constexpr std::size_t kLineLimit = std::size_t{8} * 1024;
 
+// The most that a line keeps of a game's stage, level and turns: what the
+// table's columns show. A reader refuses a line past them, and a game past
+// them (none goes so far) is kept at them, so that its line can be read.
+inline constexpr int kLastStage = 5;
+inline constexpr int kHighestLevel = 99999;
+inline constexpr int kMostTurns = 999999;
+
 std::string escapeValue(std::string_view value);
 // Empty when the value holds an escape that is none of the above.
 std::optional<std::string> unescapeValue(std::string_view value);

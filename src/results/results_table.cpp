@@ -11,11 +11,9 @@
 namespace {
 
 constexpr int kNameColumns = 10;
-constexpr std::size_t kStages = 5;
 
 int stagesCleared(const kept_game& game) {
-  return game.result == game_result::victory ? static_cast<int>(kStages)
-                                             : std::max(game.stage - 1, 0);
+  return game.result == game_result::victory ? kLastStage : std::max(game.stage - 1, 0);
 }
 
 // 2026-12-18T22:48:05Z as 2026-12-18 22:48.

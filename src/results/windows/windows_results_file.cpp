@@ -54,6 +54,40 @@ class open_handle {
   HANDLE handle_;
 };
 
+// Holds the results file for one writer while it lives: games that end at
+// once take turns, so that the last byte looked at is never that of a line
+// another game is writing, and no write lands where another's did. Windows
+// locks keep out every other handle's reads and writes, so the lock is on
+// one byte far past any end of the file: writers take turns, and readers of
+// the file pass. Where the file system has no locks, nothing is held, and a
+// line is still written whole.
+class writer_turn {
+ public:
+  explicit writer_turn(HANDLE file) : file_(file) {
+    OVERLAPPED at = place();
+    held_ = LockFileEx(file_, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &at) != 0;
+  }
+  ~writer_turn() {
+    if (held_) {
+      OVERLAPPED at = place();
+      UnlockFileEx(file_, 0, 1, 0, &at);
+    }
+  }
+  writer_turn(const writer_turn&) = delete;
+  writer_turn& operator=(const writer_turn&) = delete;
+
+ private:
+  // The byte at 2^62: no results file is ever that long.
+  static OVERLAPPED place() {
+    OVERLAPPED at{};
+    at.OffsetHigh = 0x40000000;
+    return at;
+  }
+
+  HANDLE file_;
+  bool held_ = false;
+};
+
 // A file on disk, and no link, folder or device.
 bool isPlainFile(HANDLE file) {
   BY_HANDLE_FILE_INFORMATION info;
@@ -99,6 +133,7 @@ std::optional<std::string> windows_results_file::append(std::string_view line) {
   if (!isPlainFile(file.get())) {
     return shown_ + " is not a regular file";
   }
+  const writer_turn turn(file.get());
   std::string whole;
   if (!endsInLineEnd(file.get())) {
     whole += '\n';

@@ -11,8 +11,10 @@
 // The results file on Windows. Only a file on disk is read or written, never
 // through a symbolic link or junction (the file is opened as the link
 // itself, and a link is refused). A line is one write to the file opened
-// for FILE_APPEND_DATA alone, then FlushFileBuffers, so that games ending at
-// the same moment never mix their lines. folder, when given, is made first.
+// for FILE_APPEND_DATA alone, then FlushFileBuffers; games ending at the same
+// moment take turns under a lock, so that they never mix or lose their lines
+// (Wine's appends are no single step) nor put an empty line between them.
+// folder, when given, is made first.
 class windows_results_file : public results_file {
  public:
   windows_results_file(std::wstring path, std::wstring folder);

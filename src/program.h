@@ -1,0 +1,22 @@
+#ifndef ARENA_PROGRAM_H_
+#define ARENA_PROGRAM_H_
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "game/game_record.h"
+
+// The program's ways in, which main.cpp wires to the platform's console,
+// chance, clock and results file. main() takes the first; in the browser,
+// the page's entries (results/web/page_entries.cpp) take both.
+
+// The whole program for one command line; its exit status.
+int runArena(int argc, const char* const* argv);
+
+// Plays seeded game seed again from its answers (one blank between two) on
+// the platform's console, and keeps nothing; the exit status, and in record
+// the game as it ended when it ended by itself.
+int replayAnswers(std::uint32_t seed, std::string_view answers, std::optional<game_record>& record);
+
+#endif  // ARENA_PROGRAM_H_

@@ -1,0 +1,69 @@
+#ifndef ARENA_RESULTS_RESULTS_DESK_H_
+#define ARENA_RESULTS_RESULTS_DESK_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "game/game_record.h"
+#include "results/results_file.h"
+#include "results/results_table.h"
+#include "results/wall_clock.h"
+
+// The hall of fame for one run of the program: whether a finished game is
+// kept, the table of the best games, and a kept game played again. The
+// results file is opened only when one of them needs it. What cannot be
+// done, or may surprise, is told in whole lines that start with "arena: ".
+class results_desk {
+ public:
+  // The results file named, or else the player's own (openResultsFile);
+  // nullptr, with why, when there is none.
+  using file_opener =
+      std::function<std::unique_ptr<results_file>(const std::optional<std::string>&, std::string&)>;
+  // Plays a seeded game again from its answers; the exit status.
+  using game_replay = std::function<int(std::uint32_t seed, std::string_view answers)>;
+  // Tells the player what went wrong, in one piece: standard error in the
+  // program. Each line ends in a line end.
+  using teller = std::function<void(const std::string& lines)>;
+
+  // What the command line asks of the hall of fame.
+  struct choices {
+    std::optional<std::string> file;  // --results-file
+    bool keepNothing = false;         // --no-results
+  };
+
+  // version: this arena's, written into every game kept.
+  results_desk(file_opener open, choices chosen, const wall_clock& clock, std::string version,
+               teller tell);
+
+  // Keeps a game that ended by itself (one that a signal or an error ended
+  // never comes here): a player's, or any game when a file is named, but
+  // none with --no-results, nor one that ended before its hero was made.
+  void keep(const game_record& game, std::optional<std::uint32_t> seed, bool byPlayer) const;
+
+  // Writes the table of the ten best games, or of all, newest first, to
+  // out; the exit status: 0, or 1 when there is no file or it cannot be read.
+  int show(bool all, std::ostream& out, const text_columns& columns) const;
+
+  // Plays kept game number again with play, and keeps nothing; play's exit
+  // status, or 1 when there is no such game to play.
+  int replay(std::size_t number, const game_replay& play) const;
+
+ private:
+  // The file for showing and replaying; nullptr, once told why, when none.
+  std::unique_ptr<results_file> openToRead() const;
+  void tellAny(const std::string& lines) const;
+
+  const file_opener open_;
+  const choices chosen_;
+  const wall_clock& clock_;
+  const std::string version_;
+  const teller tell_;
+};
+
+#endif  // ARENA_RESULTS_RESULTS_DESK_H_

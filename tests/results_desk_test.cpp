@@ -1,0 +1,186 @@
+#include "results/results_desk.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "fixed_clock.h"
+#include "memory_file.h"
+#include "text/utf8.h"
+
+namespace {
+
+// The fixture's file, lent to the desk for as long as it holds it.
+class lent_file : public results_file {
+ public:
+  explicit lent_file(results_file& file) : file_(file) {}
+  const std::string& where() const override { return file_.where(); }
+  std::optional<std::string> append(std::string_view line) override { return file_.append(line); }
+  read_status read(const std::function<void(std::string_view)>& take, std::string& why) override {
+    return file_.read(take, why);
+  }
+
+ private:
+  results_file& file_;
+};
+
+game_record aQuit(bool heroCreated = true) {
+  game_record game;
+  game.heroCreated = heroCreated;
+  game.name = "Hero";
+  game.result = game_result::quit;
+  game.stage = 1;
+  game.level = 1;
+  game.hp = 150;
+  game.mp = 75;
+  game.answers = "Hero 1 0 y";
+  return game;
+}
+
+int plainColumns(std::string_view text) {
+  return columnsOf(text, [](char32_t) { return 1; });
+}
+
+constexpr const char* kQuitLine =
+    "version=1.0.0\tend=2026-12-18T22:48:05Z\tname=Hero\tresult=quit\tstage=1\tlevel=1\t"
+    "turns=0\thp=150\tmp=75";
+
+}  // namespace
+
+// A desk over the fixture's file, which counts how often it is opened and
+// under which name, and the lines it tells, each as told.
+class results_desk_test : public testing::Test {
+ protected:
+  results_desk deskFor(results_desk::choices chosen) {
+    return results_desk(
+        [this](const std::optional<std::string>& named,
+               std::string& why) -> std::unique_ptr<results_file> {
+          opened.push_back(named.value_or("the player's own"));
+          if (noPlace) {
+            why = "HOME is not set";
+            return nullptr;
+          }
+          return std::make_unique<lent_file>(file);
+        },
+        std::move(chosen), clock, "1.0.0",
+        [this](const std::string& lines) { told.push_back(lines); });
+  }
+
+  memory_file file;
+  fixed_clock clock;
+  bool noPlace = false;
+  std::vector<std::string> opened;
+  std::vector<std::string> told;
+};
+
+// A player's game is kept, a piped one only when a results file is named,
+// none with --no-results, and none that ended before its hero was made. A
+// game that is not kept never opens the file, so no folder is made for it.
+TEST_F(results_desk_test, AGameIsKeptByTheRule) {
+  const struct {
+    const char* game;
+    bool byPlayer;
+    std::optional<std::string> named;
+    bool keepNothing;
+    bool heroCreated;
+    bool kept;
+  } kCases[] = {
+      {"a player's", true, std::nullopt, false, true, true},
+      {"a piped one", false, std::nullopt, false, true, false},
+      {"a piped one, a file named", false, "sent", false, true, true},
+      {"a player's, a file named", true, "sent", false, true, true},
+      {"a player's, no results", true, std::nullopt, true, true, false},
+      {"a piped one, a file named, no results", false, "sent", true, true, false},
+      {"a player's with no hero", true, std::nullopt, false, false, false},
+      {"a piped one, a file named, no hero", false, "sent", false, false, false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.game);
+    file.bytes.clear();
+    opened.clear();
+    deskFor({c.named, c.keepNothing}).keep(aQuit(c.heroCreated), std::nullopt, c.byPlayer);
+    EXPECT_EQ(file.bytes, c.kept ? std::string(kQuitLine) + "\n" : "");
+    EXPECT_EQ(opened, c.kept ? std::vector<std::string>{c.named.value_or("the player's own")}
+                             : std::vector<std::string>{});
+    EXPECT_EQ(told, std::vector<std::string>{});
+  }
+}
+
+TEST_F(results_desk_test, ASeededGameIsKeptWithItsReplay) {
+  deskFor({}).keep(aQuit(), 42, true);
+  EXPECT_EQ(file.bytes, std::string(kQuitLine) + "\tseed=42\tanswers=Hero 1 0 y\n");
+}
+
+// Once the game is over, one line says why its result was not kept.
+TEST_F(results_desk_test, AResultThatCannotBeKeptIsToldInOneLine) {
+  noPlace = true;
+  deskFor({}).keep(aQuit(), std::nullopt, true);
+  noPlace = false;
+  file.full = true;
+  deskFor({}).keep(aQuit(), std::nullopt, true);
+  EXPECT_EQ(told, (std::vector<std::string>{"arena: the result was not kept: HOME is not set\n",
+                                            "arena: the result was not kept: no room\n"}));
+  EXPECT_EQ(file.bytes, "");
+}
+
+TEST_F(results_desk_test, TheTableNeedsAFileThatCanBeRead) {
+  std::ostringstream out;
+  noPlace = true;
+  EXPECT_EQ(deskFor({}).show(false, out, plainColumns), 1);
+  EXPECT_EQ(told, std::vector<std::string>{"arena: no results file: HOME is not set\n"});
+  noPlace = false;
+  told.clear();
+  file.broken = true;
+  EXPECT_EQ(deskFor({}).show(false, out, plainColumns), 1);
+  EXPECT_EQ(told, std::vector<std::string>{"arena: cannot read memory: broken\n"});
+  EXPECT_EQ(out.str(), "");
+  file.broken = false;
+  told.clear();
+  file.bytes = std::string(kQuitLine) + "\njunk\n";
+  EXPECT_EQ(deskFor({"sent", false}).show(true, out, plainColumns), 0);
+  EXPECT_EQ(out.str(),
+            "Rank  Name        Result   Stage  Level   Turns  Ended (UTC)       Game\n"
+            "   1  Hero        quit         1      1       0  2026-12-18 22:48     1\n");
+  EXPECT_EQ(told,
+            std::vector<std::string>{"arena: skipped 1 line that cannot be read in memory\n"});
+  EXPECT_EQ(opened.back(), "sent");
+}
+
+// A replay plays the kept game's seed and answers, after any notice, and
+// keeps nothing; a game that cannot be played again is said and not played.
+TEST_F(results_desk_test, AReplayPlaysTheKeptGamesAnswers) {
+  file.bytes = std::string(kQuitLine) + "\n" + kQuitLine + "\tseed=9\tanswers=Hero 1 0 y\n" +
+               "version=0.9\\x1b" + std::string(kQuitLine).substr(13) +
+               "\tseed=3\tanswers=Hero 2 0 y\n";
+  const std::string kept = file.bytes;
+  std::vector<std::string> played;
+  const auto play = [&](std::uint32_t seed, std::string_view answers) {
+    played.push_back(std::to_string(seed) + ": " + std::string(answers) + " after " +
+                     std::to_string(told.size()) + " told");
+    return 7;
+  };
+  const results_desk desk = deskFor({});
+  EXPECT_EQ(desk.replay(2, play), 7);
+  EXPECT_EQ(desk.replay(3, play), 7);
+  EXPECT_EQ(played,
+            (std::vector<std::string>{"9: Hero 1 0 y after 0 told", "3: Hero 2 0 y after 1 told"}));
+  EXPECT_EQ(told, std::vector<std::string>{"arena: game 3 was kept by arena 0.9?, and this is "
+                                           "arena 1.0.0: its replay may differ\n"});
+  told.clear();
+  played.clear();
+  EXPECT_EQ(desk.replay(1, play), 1);
+  EXPECT_EQ(desk.replay(4, play), 1);
+  noPlace = true;
+  EXPECT_EQ(desk.replay(2, play), 1);
+  EXPECT_EQ(played, std::vector<std::string>{});
+  EXPECT_EQ(told,
+            (std::vector<std::string>{
+                "arena: game 1 has no replay: it was not seeded, or its answers were too "
+                "long to keep\n",
+                "arena: memory has no game 4\n", "arena: no results file: HOME is not set\n"}));
+  EXPECT_EQ(file.bytes, kept);
+}
