@@ -1,5 +1,6 @@
 #include "noisy_allocations.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <new>
@@ -10,20 +11,11 @@
 
 namespace {
 
-bool noisy = false;  // The tests run on one thread.
+// Set while a test looks, and read by every allocation on any thread.
+std::atomic<bool> noisy{false};
 
-}  // namespace
-
-noisy_allocations::noisy_allocations() { noisy = true; }
-noisy_allocations::~noisy_allocations() { noisy = false; }
-
-// The program's own allocation and release, as replaceable ones may be: the
-// forms with no size or alignment of their own come to these two.
-void* operator new(std::size_t size) {
+void* allocate(std::size_t size) noexcept {
   void* const memory = std::malloc(size == 0 ? 1 : size);
-  if (memory == nullptr) {
-    throw std::bad_alloc();
-  }
   if (noisy) {
     errno = EDOM;
 #if defined(_WIN32)
@@ -33,12 +25,35 @@ void* operator new(std::size_t size) {
   return memory;
 }
 
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t /*size*/) noexcept { std::free(memory); }
-// The sorts' temporary buffers take memory without throwing: that form comes
-// to the same malloc, so that each release matches its allocation (the
-// address sanitizer would have it for one of its own otherwise).
-void* operator new(std::size_t size, const std::nothrow_t& /*tag*/) noexcept {
-  return std::malloc(size == 0 ? 1 : size);
+void* allocateOrThrow(std::size_t size) {
+  void* const memory = allocate(size);
+  if (memory == nullptr) {
+    throw std::bad_alloc();
+  }
+  return memory;
 }
-void operator delete(void* memory, const std::nothrow_t& /*tag*/) noexcept { std::free(memory); }
+
+}  // namespace
+
+noisy_allocations::noisy_allocations() { noisy = true; }
+noisy_allocations::~noisy_allocations() { noisy = false; }
+
+// The program's own allocation and release, in every form without an
+// alignment of its own, so that each pair matches whatever else is linked
+// in (the address sanitizer's, say).
+void* operator new(std::size_t size) { return allocateOrThrow(size); }
+void* operator new[](std::size_t size) { return allocateOrThrow(size); }
+void* operator new(std::size_t size, const std::nothrow_t& /*unused*/) noexcept {
+  return allocate(size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t& /*unused*/) noexcept {
+  return allocate(size);
+}
+void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete[](void* memory) noexcept { std::free(memory); }
+void operator delete(void* memory, std::size_t /*size*/) noexcept { std::free(memory); }
+void operator delete[](void* memory, std::size_t /*size*/) noexcept { std::free(memory); }
+void operator delete(void* memory, const std::nothrow_t& /*unused*/) noexcept { std::free(memory); }
+void operator delete[](void* memory, const std::nothrow_t& /*unused*/) noexcept {
+  std::free(memory);
+}

@@ -56,18 +56,17 @@ constexpr const char* kQuitLine =
 class results_desk_test : public testing::Test {
  protected:
   results_desk deskFor(results_desk::choices chosen) {
-    return results_desk(
-        [this](const std::optional<std::string>& named,
-               std::string& why) -> std::unique_ptr<results_file> {
-          opened.push_back(named.value_or("the player's own"));
-          if (noPlace) {
-            why = "HOME is not set";
-            return nullptr;
-          }
-          return std::make_unique<lent_file>(file);
-        },
-        std::move(chosen), clock, "1.0.0",
-        [this](const std::string& lines) { told.push_back(lines); });
+    return {[this](const std::optional<std::string>& named,
+                   std::string& why) -> std::unique_ptr<results_file> {
+              opened.push_back(named.value_or("the player's own"));
+              if (noPlace) {
+                why = "HOME is not set";
+                return nullptr;
+              }
+              return std::make_unique<lent_file>(file);
+            },
+            std::move(chosen), clock, "1.0.0",
+            [this](const std::string& lines) { told.push_back(lines); }};
   }
 
   memory_file file;
