@@ -215,13 +215,18 @@ const std::string kPausedAndLeft =
 }  // namespace
 
 // A player's pause: the alternate screen from the first write, key mode (with
-// NOFLSH, as all along the screen) only while the pause waits, the
+// NOFLSH, as all along the screen) taken before the prompt goes out, so that
+// a key pressed as it appears is not echoed, and only while the pause waits; the
 // descriptor blocking while the game waits; at the close the player's screen
 // comes back with the last screen on it, and the terminal is as it was.
 TEST_F(terminal_console_test, APlayersPauseTakesKeyModeAndGivesEverythingBack) {
   termios atTheWait{};
+  termios atThePrompt{};
   int flagsAtTheWait = 0;
   calls_.before = [&](call what, int nth) {
+    if (what == call::write && nth == 1) {
+      atThePrompt = mode();
+    }
     if (what == call::ppoll && nth == 1) {
       atTheWait = mode();
       flagsAtTheWait = fcntl(terminal_, F_GETFL);
@@ -237,6 +242,7 @@ TEST_F(terminal_console_test, APlayersPauseTakesKeyModeAndGivesEverythingBack) {
   }
   ASSERT_EQ(calls_.count(call::ppoll), 1) << "the pause did not wait, or waited twice";
   EXPECT_EQ(atTheWait.c_lflag & (ICANON | ECHO), 0U) << "no key mode at the pause";
+  EXPECT_EQ(atThePrompt.c_lflag & (ICANON | ECHO), 0U) << "the prompt went out before key mode";
   EXPECT_NE(atTheWait.c_lflag & NOFLSH, 0U);
   EXPECT_EQ(atTheWait.c_cc[VMIN], 0);
   EXPECT_EQ(flagsAtTheWait, flags_) << "the shell's description was left non-blocking";

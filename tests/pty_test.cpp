@@ -65,6 +65,9 @@ struct game_start {
   // stop can reach. The test, as the subreaper, takes its exit status.
   bool orphaned = false;
   uid_t user = 0;  // Another user to play as (root's tests only), or the test's own.
+  // SIGTTIN and SIGTTOU ignored, as some terminal multiplexers start their
+  // panes' programs.
+  bool terminalStopsIgnored = false;
 };
 
 void defaultSignals() {
@@ -107,6 +110,10 @@ void redirect(const std::string& path, int fd, int flags) {
     setrlimit(RLIMIT_NOFILE, &files);
   }
   defaultSignals();
+  if (start.terminalStopsIgnored) {
+    signal(SIGTTIN, SIG_IGN);
+    signal(SIGTTOU, SIG_IGN);
+  }
   setenv("HOME", start.home.c_str(), 1);
   setenv("XDG_STATE_HOME", (start.home + "/state").c_str(), 1);
   if (start.term != nullptr) {
@@ -868,6 +875,39 @@ TEST_P(background_start_test, StopsAsABackgroundJobAndPlaysAfterFg) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Tostop, background_start_test, testing::Bool());
+
+// Started with SIGTTIN and SIGTTOU ignored, the game can never be stopped
+// from the background. In the foreground (a new tmux window) it is a player
+// all the same; in the background it writes its question plainly, and the
+// read that the kernel refuses ends it with the read error.
+class terminal_stops_ignored_test : public pty_test, public testing::WithParamInterface<bool> {
+ protected:
+  terminal_stops_ignored_test() {
+    start_.terminalStopsIgnored = true;
+    start_.background = GetParam();
+  }
+};
+
+TEST_P(terminal_stops_ignored_test, PlaysInTheForegroundOnly) {
+  if (GetParam()) {
+    EXPECT_EQ(gameState(), "exit 1");
+    EXPECT_EQ(outputWithin(milliseconds(50)),
+              "Please input player's name: \r\narena: read error: Input/output error\r\n");
+    EXPECT_TRUE(sameMode(mode(), initial_));
+    return;
+  }
+  ASSERT_TRUE(waitFor(kEnterScreen + "Please input player's name: "));
+  type("Hero\r");
+  ASSERT_TRUE(waitFor("3 Mage"));
+  type("1\r");
+  ASSERT_TRUE(waitFor(kPausePrompt));
+  ASSERT_TRUE(pauseHoldsTerminal());
+  type("x");
+  ASSERT_TRUE(waitFor("0 Exit Game\r\n"));
+  quitAtThePrompt();
+}
+
+INSTANTIATE_TEST_SUITE_P(Background, terminal_stops_ignored_test, testing::Bool());
 
 TEST_F(pty_test, BgAfterCtrlZDrawsNothingUntilFg) {
   startToFirstPause();

@@ -170,39 +170,59 @@ TEST(signal_watch_test, ASignalIsTakenInTheWaitAlone) {
 }
 
 // With SIGTTIN or SIGTTOU ignored or blocked when the game starts, no stop
-// can come from the kernel: the game is never a player, and its pause
-// waits for nothing.
-TEST(signal_watch_test, NoPlayerWhereTheKernelCannotStopTheGame) {
+// can come from the kernel: in the background the game is no player, and
+// its pause waits for nothing. In the foreground (as a terminal multiplexer
+// starts its panes' programs) it is a player all the same.
+TEST(signal_watch_test, NoPlayerInTheBackgroundWhereTheKernelCannotStopTheGame) {
   int master = -1;
   int terminal = -1;
   ASSERT_EQ(openpty(&master, &terminal, nullptr, nullptr, nullptr), 0);
   EXPECT_TRUE(signal_watch::backgroundStopsCome());
   for (const int sig : {SIGTTIN, SIGTTOU}) {
-    SCOPED_TRACE(strsignal(sig));
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    struct sigaction saved {};
-    sigaction(sig, &ignore, &saved);
-    EXPECT_FALSE(signal_watch::backgroundStopsCome()) << "ignored";
-    sigaction(sig, &saved, nullptr);
-    sigset_t only;
-    sigemptyset(&only);
-    sigaddset(&only, sig);
-    sigprocmask(SIG_BLOCK, &only, nullptr);
-    EXPECT_FALSE(signal_watch::backgroundStopsCome()) << "blocked";
-    scripted_system_calls calls;
-    {
-      posix_console con(terminal, terminal, "xterm", calls);
-      con.pause();
-      EXPECT_EQ(con.close(), std::nullopt);
-      EXPECT_FALSE(con.playedByPlayer());
+    for (const bool ignored : {true, false}) {
+      for (const bool foreground : {true, false}) {
+        SCOPED_TRACE(std::string(strsignal(sig)) + (ignored ? " ignored" : " blocked") +
+                     (foreground ? ", in the foreground" : ", in the background"));
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        struct sigaction saved {};
+        sigset_t only;
+        sigemptyset(&only);
+        sigaddset(&only, sig);
+        if (ignored) {
+          sigaction(sig, &ignore, &saved);
+        } else {
+          sigprocmask(SIG_BLOCK, &only, nullptr);
+        }
+        EXPECT_FALSE(signal_watch::backgroundStopsCome());
+        scripted_system_calls calls;
+        calls.foreground = foreground ? scripted_system_calls::owner::game
+                                      : scripted_system_calls::owner::other;
+        calls.before = [&](scripted_system_calls::call what, int nth) {
+          if (what == scripted_system_calls::call::ppoll && nth == 1) {
+            EXPECT_EQ(write(master, "x", 1), 1);  // The key for the pause, once it waits.
+          }
+        };
+        {
+          posix_console con(terminal, terminal, "xterm", calls);
+          con.pause();
+          EXPECT_EQ(con.close(), std::nullopt);
+          EXPECT_EQ(con.playedByPlayer(), foreground);
+        }
+        if (ignored) {
+          sigaction(sig, &saved, nullptr);
+        } else {
+          sigprocmask(SIG_UNBLOCK, &only, nullptr);
+        }
+        EXPECT_EQ(calls.count(scripted_system_calls::call::tcsetattr) > 0, foreground)
+            << "the mode was taken, or not";
+        char shown[256];
+        const ssize_t got = read(master, shown, sizeof shown);
+        const std::string plain = "Press any key to continue . . . \r\n";
+        EXPECT_EQ(std::string(shown, got > 0 ? static_cast<std::size_t>(got) : 0),
+                  foreground ? "\x1b[?1049h\x1b[H" + plain + "\x1b[?1049l" + plain : plain);
+      }
     }
-    sigprocmask(SIG_UNBLOCK, &only, nullptr);
-    EXPECT_EQ(calls.count(scripted_system_calls::call::tcsetattr), 0) << "the mode was taken";
-    char shown[256];
-    const ssize_t got = read(master, shown, sizeof shown);
-    EXPECT_EQ(std::string(shown, got > 0 ? static_cast<std::size_t>(got) : 0),
-              "Press any key to continue . . . \r\n");
   }
   close(master);
   close(terminal);

@@ -23,7 +23,7 @@ void stream_console::fail(const io_failure& failure) {
 
 void stream_console::pause() {
   out() << kPausePrompt;
-  if (waitsForKeys() && readyToWait()) {
+  if (waitsForKeys() && !failure()) {
     waitForKey();
   }
   out() << '\n';

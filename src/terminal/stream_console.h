@@ -62,7 +62,9 @@ class stream_console : public console {
   virtual std::size_t read(char* into, std::size_t size) = 0;
   // Whether a pause waits for a key: only for a player at the keyboard.
   virtual bool waitsForKeys() const = 0;
-  // Waits for one key press; called once the prompt is delivered.
+  // Waits for one key press. Called with the prompt still held: the console
+  // delivers it (readyToWait) once it is ready for the key, so that a key
+  // pressed as the prompt appears is never echoed.
   virtual void waitForKey() = 0;
   // Gives back what the console holds; delivered tells whether all of the
   // game's output went out.

@@ -44,11 +44,9 @@ bool oneTerminal(system_calls& calls, int inFd, int outFd) {
          in.st_rdev == out.st_rdev;
 }
 
-// A watch while a player may come: at one terminal whose kernel would stop
-// the game in the background. With SIGTTIN or SIGTTOU ignored or blocked
-// from the start, no stop can come, and the game is never a player.
+// A watch while a player may come: at one terminal.
 std::unique_ptr<signal_watch> watchFor(system_calls& calls, int inFd, int outFd) {
-  if (!oneTerminal(calls, inFd, outFd) || !signal_watch::backgroundStopsCome()) {
+  if (!oneTerminal(calls, inFd, outFd)) {
     return nullptr;
   }
   return signal_watch::start(calls);
@@ -79,6 +77,7 @@ posix_console::posix_console(int inFd, int outFd, const char* term, system_calls
       outFd_(outFd),
       terminal_(isTerminal(calls, outFd)),
       watch_(watchFor(calls, inFd, outFd)),
+      stopsCome_(signal_watch::backgroundStopsCome()),
       fullScreen_(watch_ != nullptr && namesATerminal(term)),
       who_(ask()) {}
 
@@ -110,7 +109,14 @@ posix_console::presence posix_console::ask() {
   if (owner < 0) {
     return presence::none;  // Not the game's controlling terminal, or no more a terminal.
   }
-  return owner == getpgrp() ? presence::player : presence::background;
+  if (owner == getpgrp()) {
+    return presence::player;
+  }
+  // In the background with SIGTTIN or SIGTTOU ignored or blocked from the
+  // start (as some terminal multiplexers start their panes' programs), the
+  // kernel would let the game change the mode under the foreground's feet
+  // instead of stopping it: no player can come there.
+  return stopsCome_ ? presence::background : presence::none;
 }
 
 // Asks who is at the terminal, takes for a player what the game wants of the

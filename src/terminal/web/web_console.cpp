@@ -73,7 +73,9 @@ bool web_console::waitsForKeys() const { return true; }
 
 void web_console::waitForKey() {
   foundPlayer();
-  pageReadKey();
+  if (readyToWait()) {
+    pageReadKey();
+  }
 }
 
 void web_console::release(bool /*delivered*/) { pageGameEnded(); }

@@ -194,7 +194,7 @@ void windows_console::waitForKey() {
   if (SetConsoleMode(input_, ENABLE_PROCESSED_INPUT | ENABLE_WINDOW_INPUT) == 0) {
     return;
   }
-  for (;;) {
+  while (readyToWait()) {
     INPUT_RECORD record;
     DWORD got = 0;
     if (ReadConsoleInputW(input_, &record, 1, &got) == 0 || got == 0) {
