@@ -116,28 +116,41 @@ TEST_F(undo_stack_test, AFullStackRefusesAChange) {
 }
 
 // A terminal that takes nothing more (its reader slow, or its output
-// suspended by Ctrl-S): the game's drawing that it still holds is dropped
-// so that the leave sequence fits, the output flows again, and CAN first
-// ends any sequence cut short. The terminal's mode is the player's after.
+// suspended by Ctrl-S), or only part of the leave sequence: the game's
+// drawing that it still holds is dropped so that the sequence fits, the
+// output flows again (IXON off, which resumes suspended output), and CAN
+// first ends any sequence cut short. The terminal's mode and the
+// descriptor's flags are the player's after.
 TEST_F(undo_stack_test, ALeaveThatFindsNoRoomDropsTheDrawingAndGoesOut) {
-  for (const bool suspended : {false, true}) {
-    SCOPED_TRACE(suspended ? "output suspended by Ctrl-S" : "a full terminal");
-    undo_stack undo(calls_);
+  termios flowControlled = player_;
+  flowControlled.c_iflag |= IXON;
+  ASSERT_EQ(tcsetattr(terminal_, TCSANOW, &flowControlled), 0);
+  player_ = flowControlled;
+  const int flags = fcntl(terminal_, F_GETFL);
+  for (const ssize_t taken : {ssize_t{-1}, ssize_t{0}, ssize_t{3}}) {
+    SCOPED_TRACE("the terminal takes " + std::to_string(taken) + " of the leave");
+    scripted_system_calls calls;
+    undo_stack undo(calls);
     enterScreen(undo);
-    const int flags = fcntl(terminal_, F_GETFL);
-    fcntl(terminal_, F_SETFL, flags | O_NONBLOCK);
-    if (suspended) {
-      ASSERT_EQ(write(master_, "\x13", 1), 1);
-      usleep(20000);  // The line discipline takes Ctrl-S from its own queue.
-    }
-    const std::string drawing(4096, 'x');
-    while (write(terminal_, drawing.data(), drawing.size()) > 0) {
-    }
-    fcntl(terminal_, F_SETFL, flags);
+    // More than the reading side holds (4096 bytes): the rest waits in the
+    // terminal's own buffer, which a flush drops.
+    const std::string drawing(8192, 'x');
+    ASSERT_EQ(write(terminal_, drawing.data(), drawing.size()), 8192);
+    calls.scriptAt(call::write, 1, taken, EAGAIN);
+    termios atTheCancel{};
+    int flagsAtTheCancel = 0;
+    calls.before = [&](call what, int nth) {
+      if (what == call::write && nth == 2) {
+        atTheCancel = mode();
+        flagsAtTheCancel = fcntl(terminal_, F_GETFL);
+      }
+    };
     undo.rollBack();
     const std::string after = shown();
     EXPECT_TRUE(after.ends_with(kCancelAndLeave)) << after.substr(after.size() - 20);
-    EXPECT_LT(after.size(), std::size_t{8192}) << "the drawing was not dropped";
+    EXPECT_LT(after.size(), drawing.size()) << "the drawing was not dropped";
+    EXPECT_EQ(atTheCancel.c_iflag & IXON, 0U) << "suspended output was not resumed";
+    EXPECT_NE(flagsAtTheCancel & O_NONBLOCK, 0) << "the leave could wait for room";
     EXPECT_TRUE(playersMode());
     EXPECT_EQ(fcntl(terminal_, F_GETFL), flags);
   }
