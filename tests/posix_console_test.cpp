@@ -240,7 +240,9 @@ TEST_F(terminal_console_test, APlayersPauseTakesKeyModeAndGivesEverythingBack) {
     EXPECT_TRUE(con.playedByPlayer());
     EXPECT_EQ(con.close(), std::nullopt);
   }
-  ASSERT_EQ(calls_.count(call::ppoll), 1) << "the pause did not wait, or waited twice";
+  // The pause's one wait, and the moment that the terminal is given to pass
+  // the leave sequence on.
+  ASSERT_EQ(calls_.count(call::ppoll), 2) << "the pause did not wait, or waited twice";
   EXPECT_EQ(atTheWait.c_lflag & (ICANON | ECHO), 0U) << "no key mode at the pause";
   EXPECT_EQ(atThePrompt.c_lflag & (ICANON | ECHO), 0U) << "the prompt went out before key mode";
   EXPECT_NE(atTheWait.c_lflag & NOFLSH, 0U);

@@ -1182,12 +1182,15 @@ TEST_F(two_terminals_test, GetAPlainTranscriptAndAreLeftAsTheyWere) {
 // "(sh -c 'arena </dev/tty' &)": the game in the background of its terminal,
 // in an orphaned group, which no stop can reach. It is no player: it writes
 // its question once, plainly, and its first read fails at once, ending the
-// game with the read error and status 1, with no time spent waiting.
-class orphaned_game_test : public pty_test {
+// game with the read error and status 1, with no time spent waiting. With
+// tostop its first write is refused instead: nothing reaches the terminal,
+// not even the error, and the status is 1.
+class orphaned_game_test : public pty_test, public testing::WithParamInterface<bool> {
  protected:
   orphaned_game_test() {
     start_.orphaned = true;
     start_.background = true;
+    start_.tostop = GetParam();
   }
 
   // The game's pid, from the shell's part.
@@ -1202,10 +1205,13 @@ class orphaned_game_test : public pty_test {
   }
 };
 
-TEST_F(orphaned_game_test, EndsAtItsFirstReadWithAReadError) {
+TEST_P(orphaned_game_test, EndsAtOnceWhenTheTerminalRefusesIt) {
+  const bool tostop = GetParam();
   const pid_t game = orphan();
   ASSERT_GT(game, 0);
-  ASSERT_TRUE(waitFor("Please input player's name: "));
+  if (!tostop) {
+    ASSERT_TRUE(waitFor("Please input player's name: "));
+  }
   const auto asked = steady_clock::now();  // The game reads right after its question.
   int status = 0;
   rusage used{};
@@ -1215,7 +1221,9 @@ TEST_F(orphaned_game_test, EndsAtItsFirstReadWithAReadError) {
   ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
   EXPECT_EQ(WEXITSTATUS(status), 1);
   outputWithin(milliseconds(50));
-  EXPECT_EQ(screen_, "Please input player's name: \r\narena: read error: Input/output error\r\n");
+  EXPECT_EQ(screen_, tostop ? ""
+                            : "Please input player's name: \r\n"
+                              "arena: read error: Input/output error\r\n");
   const long cpuMicroseconds = (used.ru_utime.tv_sec + used.ru_stime.tv_sec) * 1000000L +
                                used.ru_utime.tv_usec + used.ru_stime.tv_usec;
   EXPECT_LT(cpuMicroseconds, 50000) << "the game spent processor time waiting";
@@ -1223,6 +1231,8 @@ TEST_F(orphaned_game_test, EndsAtItsFirstReadWithAReadError) {
   RecordProperty("cpu_us", std::to_string(cpuMicroseconds));
   EXPECT_TRUE(sameMode(mode(), initial_));
 }
+
+INSTANTIATE_TEST_SUITE_P(Tostop, orphaned_game_test, testing::Bool());
 
 namespace {
 

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <pty.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -216,11 +217,18 @@ TEST(signal_watch_test, NoPlayerInTheBackgroundWhereTheKernelCannotStopTheGame) 
         }
         EXPECT_EQ(calls.count(scripted_system_calls::call::tcsetattr) > 0, foreground)
             << "the mode was taken, or not";
-        char shown[256];
-        const ssize_t got = read(master, shown, sizeof shown);
         const std::string plain = "Press any key to continue . . . \r\n";
-        EXPECT_EQ(std::string(shown, got > 0 ? static_cast<std::size_t>(got) : 0),
-                  foreground ? "\x1b[?1049h\x1b[H" + plain + "\x1b[?1049l" + plain : plain);
+        const std::string expected =
+            foreground ? "\x1b[?1049h\x1b[H" + plain + "\x1b[?1049l" + plain : plain;
+        // The terminal passes the output on in its own time.
+        std::string shown;
+        char buffer[256];
+        pollfd ready{master, POLLIN, 0};
+        while (shown.size() < expected.size() && poll(&ready, 1, 5000) == 1) {
+          const ssize_t got = read(master, buffer, sizeof buffer);
+          shown.append(buffer, got > 0 ? static_cast<std::size_t>(got) : 0);
+        }
+        EXPECT_EQ(shown, expected);
       }
     }
   }
@@ -242,8 +250,8 @@ int deeper(int depth) {
 // A pause whose wait spends the stack, with the terminal in key mode.
 [[noreturn]] void pauseThatSpendsItsStack(int terminal) {
   scripted_system_calls calls;
-  calls.before = [](scripted_system_calls::call what, int /*nth*/) {
-    if (what == scripted_system_calls::call::ppoll) {
+  calls.before = [](scripted_system_calls::call what, int nth) {
+    if (what == scripted_system_calls::call::ppoll && nth == 1) {
       const rlimit small{std::size_t{64} * 1024, std::size_t{64} * 1024};
       setrlimit(RLIMIT_STACK, &small);
       deeper(0);

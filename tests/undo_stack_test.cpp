@@ -2,12 +2,15 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <pty.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "scripted_system_calls.h"
 #include "terminal/screen_controls.h"
@@ -32,12 +35,18 @@ class undo_stack_test : public testing::Test {
     close(terminal_);
   }
 
-  std::string shown() const {
+  // What the terminal has passed on to its reader, once it ends with last:
+  // the terminal passes output on in its own time. At once when last is
+  // empty.
+  std::string shown(std::string_view last = {}) const {
     std::string all;
     char buffer[4096];
-    for (ssize_t got = 0; (got = read(master_, buffer, sizeof buffer)) > 0;) {
-      all.append(buffer, static_cast<std::size_t>(got));
-    }
+    pollfd ready{master_, POLLIN, 0};
+    do {
+      for (ssize_t got = 0; (got = read(master_, buffer, sizeof buffer)) > 0;) {
+        all.append(buffer, static_cast<std::size_t>(got));
+      }
+    } while (!all.ends_with(last) && poll(&ready, 1, 5000) == 1);
     return all;
   }
   // Whether the terminal's mode is the player's, byte for byte.
@@ -96,7 +105,7 @@ TEST_F(undo_stack_test, RollsBackEveryChangeTheLatestFirst) {
   EXPECT_NE(whenLeft.c_lflag & NOFLSH, 0U) << "the screen was left without NOFLSH";
   EXPECT_TRUE(playersMode());
   EXPECT_EQ(fcntl(terminal_, F_GETFL), flags);
-  EXPECT_EQ(shown(), std::string(kEnterScreen) + std::string(kLeaveScreen));
+  EXPECT_EQ(shown(kLeaveScreen), std::string(kEnterScreen) + std::string(kLeaveScreen));
   undo.rollBack();
   EXPECT_EQ(shown(), "") << "a change was undone twice";
 }
@@ -146,7 +155,7 @@ TEST_F(undo_stack_test, ALeaveThatFindsNoRoomDropsTheDrawingAndGoesOut) {
       }
     };
     undo.rollBack();
-    const std::string after = shown();
+    const std::string after = shown(kCancelAndLeave);
     EXPECT_TRUE(after.ends_with(kCancelAndLeave)) << after.substr(after.size() - 20);
     EXPECT_LT(after.size(), drawing.size()) << "the drawing was not dropped";
     EXPECT_EQ(atTheCancel.c_iflag & IXON, 0U) << "suspended output was not resumed";
@@ -154,6 +163,56 @@ TEST_F(undo_stack_test, ALeaveThatFindsNoRoomDropsTheDrawingAndGoesOut) {
     EXPECT_TRUE(playersMode());
     EXPECT_EQ(fcntl(terminal_, F_GETFL), flags);
   }
+}
+
+// Once the screen is left, the game's mode (and its NOFLSH) holds a moment
+// more, so that a Ctrl-C cannot drop the leave sequence before the terminal
+// has passed it on. A Ctrl-C in that moment drops nothing: the leave goes
+// out once.
+TEST_F(undo_stack_test, TheGamesModeOutlastsItsScreenForAMoment) {
+  sigset_t interrupt;
+  sigemptyset(&interrupt);
+  sigaddset(&interrupt, SIGINT);
+  sigset_t before;
+  sigprocmask(SIG_BLOCK, &interrupt, &before);
+  for (const bool ctrlC : {false, true}) {
+    SCOPED_TRACE(ctrlC ? "a Ctrl-C meanwhile" : "no Ctrl-C");
+    scripted_system_calls calls;
+    undo_stack undo(calls);
+    takeMode(undo);
+    enterScreen(undo);
+    using clock = std::chrono::steady_clock;
+    clock::time_point left{};
+    clock::time_point modeBack{};
+    bool noflshAtTheWait = false;
+    calls.after = [&](call what, int /*nth*/) {
+      if (what == call::write) {
+        left = clock::now();
+      }
+    };
+    calls.before = [&](call what, int /*nth*/) {
+      if (what == call::ppoll) {
+        noflshAtTheWait = (mode().c_lflag & NOFLSH) != 0;
+        if (ctrlC) {
+          raise(SIGINT);
+        }
+      }
+      if (what == call::tcsetattr) {
+        modeBack = clock::now();
+      }
+    };
+    undo.rollBack();
+    EXPECT_TRUE(noflshAtTheWait) << "the player's mode came back first";
+    const auto grace = std::chrono::seconds(undo_stack::kLeaveGrace.tv_sec) +
+                       std::chrono::nanoseconds(undo_stack::kLeaveGrace.tv_nsec);
+    EXPECT_GE(modeBack - left, grace) << "the mode came back with the leave";
+    EXPECT_EQ(calls.count(call::write), 1) << "the leave went out again";
+    EXPECT_EQ(shown(kLeaveScreen), std::string(kEnterScreen) + std::string(kLeaveScreen));
+    EXPECT_TRUE(playersMode());
+    const timespec now{0, 0};
+    EXPECT_EQ(sigtimedwait(&interrupt, nullptr, &now), ctrlC ? SIGINT : -1);
+  }
+  sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
 // A Ctrl-C at any step of the rollback, before or after any call: the key
@@ -189,7 +248,7 @@ TEST_F(undo_stack_test, ACtrlCAtEachStepOfTheRollBackStillLeavesTheScreen) {
     calls.before = atStep;
     calls.after = atStep;
     undo.rollBack();
-    const std::string after = shown();
+    const std::string after = shown(kLeaveScreen);
     EXPECT_TRUE(after.ends_with(kLeaveScreen)) << after;
     EXPECT_TRUE(playersMode());
     if (step == 0) {

@@ -44,19 +44,27 @@ void undo_stack::undoLatest() {
   depth_ = depth_ - 1;
 }
 
-// After the last step, a Ctrl-C (or Ctrl-\, Ctrl-Z) that came while the
-// player's mode was back, without the NOFLSH of the game's own, has made the
-// terminal drop what it had not shown yet, the sequence that leaves the
-// game's screen with it: it goes out once more.
+// A Ctrl-C (or Ctrl-\, Ctrl-Z) without NOFLSH makes the terminal drop what
+// it has written but not yet passed on to its reader. So, once the game's
+// screen is left, the game's own mode (with its NOFLSH) is kept a moment
+// more, while the terminal passes the leave sequence on; and a keyboard
+// signal that comes only once the player's mode is back may still have
+// dropped it: then it goes out once more.
 void undo_stack::rollBack() {
   int screenFd = -1;
+  bool signalBefore = false;
   while (const step* done = latest()) {
+    if (done->what == change::mode && screenFd >= 0) {
+      const timespec grace = kLeaveGrace;
+      calls_.ppoll(nullptr, 0, &grace, nullptr);  // The signals stay as they are: blocked.
+      signalBefore = keyboardSignalCame();
+    }
     if (done->what == change::screen) {
       screenFd = done->fd;
     }
     undoLatest();
   }
-  if (screenFd >= 0 && keyboardSignalCame()) {
+  if (screenFd >= 0 && !signalBefore && keyboardSignalCame()) {
     leaveScreen(screenFd);
   }
 }

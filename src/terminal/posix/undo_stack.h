@@ -6,6 +6,7 @@
 #include <array>
 #include <csignal>
 #include <cstddef>
+#include <ctime>
 
 #include "terminal/posix/system_calls.h"
 
@@ -30,6 +31,9 @@ class undo_stack {
   };
   // The most changes held at once: the mode, the screen and the flags.
   static constexpr std::size_t kDepth = 4;
+  // How long the game's mode outlasts its screen, so that the terminal can
+  // pass the leave sequence on before a Ctrl-C could drop it.
+  static constexpr timespec kLeaveGrace{0, 20'000'000};
 
   explicit undo_stack(system_calls& calls) : calls_(calls) {}
   undo_stack(const undo_stack&) = delete;
