@@ -19,6 +19,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -216,26 +217,28 @@ void redirect(const std::string& path, int fd, int flags) {
   }
 }
 
-// Counts the processes whose session is led by leader, from /proc.
-int processesInSession(pid_t leader) {
-  int count = 0;
+// The processes whose session is led by leader, from /proc.
+std::vector<pid_t> processesInSession(pid_t leader) {
+  std::vector<pid_t> found;
   for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
     std::ifstream stat(entry.path() / "stat");
     std::string line;
     if (!std::getline(stat, line) || line.rfind(')') == std::string::npos) {
       continue;
     }
-    // After the command name in brackets: state, parent, group, session.
+    // The process's own number; after the command name in brackets: state,
+    // parent, group, session.
     std::istringstream fields(line.substr(line.rfind(')') + 2));
+    const long pid = std::atol(line.c_str());
     std::string state;
     long parent = 0;
     long group = 0;
     long session = 0;
-    if (fields >> state >> parent >> group >> session && session == leader) {
-      ++count;
+    if (fields >> state >> parent >> group >> session && session == leader && state != "Z") {
+      found.push_back(static_cast<pid_t>(pid));
     }
   }
-  return count;
+  return found;
 }
 
 class pty_test : public testing::Test {
@@ -284,7 +287,11 @@ class pty_test : public testing::Test {
 
   void TearDown() override {
     if (shell_ > 0) {
-      kill(shell_, SIGKILL);
+      // The game too, wherever a failed test left it: stopped, in the
+      // background, or orphaned.
+      for (const pid_t left : processesInSession(shell_)) {
+        kill(left, SIGKILL);
+      }
       waitpid(shell_, nullptr, 0);
     }
     if (start_.orphaned) {
@@ -680,10 +687,10 @@ TEST_F(pty_test, CtrlDAtTheCommandPromptEndsTheGame) {
 TEST_F(pty_test, TheGameStartsNoOtherProcessWhileItWaits) {
   startToFirstPause();
   // The session holds the job-control parent and the game, nothing else.
-  EXPECT_EQ(processesInSession(shell_), 2);
+  EXPECT_EQ(processesInSession(shell_).size(), 2U);
   type("x");
   ASSERT_TRUE(waitFor("0 Exit Game\r\n"));
-  EXPECT_EQ(processesInSession(shell_), 2);
+  EXPECT_EQ(processesInSession(shell_).size(), 2U);
   quitAtThePrompt();
 }
 
