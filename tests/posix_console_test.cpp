@@ -348,6 +348,38 @@ TEST_F(terminal_console_test, AReadOfNothingIsNoKeyAtAPauseAndTheEndOfALine) {
   EXPECT_EQ(shown(), kPrompt + "\r\n");
 }
 
+// A player whose own mode reads without lines, where a read of nothing is
+// no end of input: the question waits for the answer, and a hang-up still
+// ends the game. Elsewhere (a line mode) a read of nothing ends it at once.
+TEST_F(terminal_console_test, APlayersModeWithoutLinesWaitsForTheAnswer) {
+  termios raw = initial_;
+  raw.c_lflag &= ~static_cast<tcflag_t>(ICANON);
+  raw.c_cc[VMIN] = 0;
+  raw.c_cc[VTIME] = 0;
+  ASSERT_EQ(tcsetattr(terminal_, TCSANOW, &raw), 0);
+  initial_ = raw;
+  calls_.before = [&](call what, int nth) {
+    if (what == call::ppoll && nth == 1) {
+      type("Hero\n");
+    }
+  };
+  posix_console con(terminal_, terminal_, "xterm", calls_);
+  con.out() << "Please input player's name: ";
+  std::string name;
+  EXPECT_TRUE(con.in() >> name);
+  EXPECT_EQ(name, "Hero");
+  calls_.before = [&](call what, int /*nth*/) {
+    if (what == call::ppoll) {
+      close(master_);  // The terminal hangs up.
+      master_ = -1;
+    }
+  };
+  int job = 0;
+  EXPECT_FALSE(con.in() >> job);
+  EXPECT_EQ(calls_.count(call::ppoll), 2);
+  con.close();
+}
+
 // A write that finds no room waits for it in the one wait, every time, and
 // a write that takes a few bytes at a time still delivers all of them.
 TEST_F(terminal_console_test, EveryWriteThatFindsNoRoomWaitsForIt) {

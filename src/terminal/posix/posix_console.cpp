@@ -360,9 +360,18 @@ std::size_t posix_console::read(char* into, std::size_t size) {
       continue;
     }
     const io_result got = readNow(into, size);
-    if (got.done >= 0) {
-      return static_cast<std::size_t>(
-          got.done);  // A read of nothing, in line mode: the end of input.
+    if (got.done > 0) {
+      return static_cast<std::size_t>(got.done);
+    }
+    if (got.done == 0) {
+      // In line mode, a read of nothing is the end of input. A player whose
+      // own mode reads without lines (stty -icanon min 0) finds nothing this
+      // time instead, and waits on, until the terminal hangs up.
+      if (who != presence::player || hungUp_ || readsLines()) {
+        return 0;
+      }
+      waitFor(inFd_, POLLIN, nullptr);
+      continue;
     }
     if (got.error != EINTR && got.error != EAGAIN && got.error != EWOULDBLOCK) {
       fail(io_failure{"read", got.error});
@@ -372,6 +381,11 @@ std::size_t posix_console::read(char* into, std::size_t size) {
       waitFor(inFd_, POLLIN, nullptr);
     }
   }
+}
+
+bool posix_console::readsLines() {
+  termios now{};
+  return again([&] { return calls_.tcgetattr(inFd_, &now); }) != 0 || (now.c_lflag & ICANON) != 0;
 }
 
 bool posix_console::waitsForKeys() const { return watch_ != nullptr; }

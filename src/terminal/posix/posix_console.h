@@ -88,6 +88,7 @@ class posix_console : public stream_console {
   io_result readNow(void* into, std::size_t size);
   io_result writeNow(std::string_view bytes);
   bool startNonBlocking(int fd);
+  bool readsLines();
   bool awaitKey(unsigned char& byte);
   bool readFollowing(unsigned char& byte);
   key_read nextKeyByte(unsigned char& byte);
