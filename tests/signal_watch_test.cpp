@@ -197,8 +197,8 @@ TEST(signal_watch_test, NoPlayerInTheBackgroundWhereTheKernelCannotStopTheGame) 
         }
         EXPECT_FALSE(signal_watch::backgroundStopsCome());
         scripted_system_calls calls;
-        calls.foreground = foreground ? scripted_system_calls::owner::game
-                                      : scripted_system_calls::owner::other;
+        calls.foreground =
+            foreground ? scripted_system_calls::owner::game : scripted_system_calls::owner::other;
         calls.before = [&](scripted_system_calls::call what, int nth) {
           if (what == scripted_system_calls::call::ppoll && nth == 1) {
             EXPECT_EQ(write(master, "x", 1), 1);  // The key for the pause, once it waits.
