@@ -363,21 +363,24 @@ TEST_F(terminal_console_test, APlayersModeWithoutLinesWaitsForTheAnswer) {
       type("Hero\n");
     }
   };
-  posix_console con(terminal_, terminal_, "xterm", calls_);
-  con.out() << "Please input player's name: ";
+  // Nothing is left to write at the close, which the hung-up terminal
+  // would refuse.
+  posix_console con(terminal_, terminal_, "dumb", calls_);
+  con.out() << "Please input player's name:\n";
   std::string name;
   EXPECT_TRUE(con.in() >> name);
   EXPECT_EQ(name, "Hero");
-  calls_.before = [&](call what, int /*nth*/) {
-    if (what == call::ppoll) {
-      close(master_);  // The terminal hangs up.
+  calls_.hungUp = true;
+  calls_.before = [&](call what, int nth) {
+    if (what == call::ppoll && nth > 5 && master_ >= 0) {
+      close(master_);  // A game that waits on ends, once its terminal is gone for good.
       master_ = -1;
     }
   };
   int job = 0;
   EXPECT_FALSE(con.in() >> job);
   EXPECT_EQ(calls_.count(call::ppoll), 2);
-  con.close();
+  EXPECT_EQ(con.close(), std::nullopt) << "the hang-up was taken for a failure";
 }
 
 // A write that finds no room waits for it in the one wait, every time, and

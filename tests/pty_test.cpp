@@ -66,9 +66,9 @@ struct game_start {
   // stop can reach. The test, as the subreaper, takes its exit status.
   bool orphaned = false;
   uid_t user = 0;  // Another user to play as (root's tests only), or the test's own.
-  // SIGTTIN and SIGTTOU ignored, as some terminal multiplexers start their
-  // panes' programs.
-  bool terminalStopsIgnored = false;
+  // SIGTTIN or SIGTTOU ignored (tmux starts its panes' programs with both).
+  bool ttinIgnored = false;
+  bool ttouIgnored = false;
 };
 
 void defaultSignals() {
@@ -111,8 +111,10 @@ void redirect(const std::string& path, int fd, int flags) {
     setrlimit(RLIMIT_NOFILE, &files);
   }
   defaultSignals();
-  if (start.terminalStopsIgnored) {
+  if (start.ttinIgnored) {
     signal(SIGTTIN, SIG_IGN);
+  }
+  if (start.ttouIgnored) {
     signal(SIGTTOU, SIG_IGN);
   }
   setenv("HOME", start.home.c_str(), 1);
@@ -883,27 +885,74 @@ TEST_P(background_start_test, StopsAsABackgroundJobAndPlaysAfterFg) {
 
 INSTANTIATE_TEST_SUITE_P(Tostop, background_start_test, testing::Bool());
 
-// Started with SIGTTIN and SIGTTOU ignored, the game can never be stopped
-// from the background. In the foreground (a new tmux window) it is a player
-// all the same; in the background it writes its question plainly, and the
-// read that the kernel refuses ends it with the read error.
-class terminal_stops_ignored_test : public pty_test, public testing::WithParamInterface<bool> {
+// Started with SIGTTIN or SIGTTOU ignored, the game is stopped from the
+// background only where the other one can still stop it. With both ignored,
+// in the foreground (a new tmux window) it is a player all the same; in the
+// background it writes its question plainly, and the read that the kernel
+// refuses ends it with the read error, tostop or not. With one ignored, the
+// other stops it as a background job, with the shell's description of the
+// terminal left as it was, and fg makes a player.
+struct stops_ignored_case {
+  const char* name;
+  bool ttin;  // SIGTTIN ignored.
+  bool ttou;  // SIGTTOU ignored.
+  bool background;
+  bool tostop;
+  int stoppedBy;  // The signal that stops the game in the background, or 0.
+};
+
+std::ostream& operator<<(std::ostream& out, const stops_ignored_case& c) { return out << c.name; }
+
+class terminal_stops_ignored_test : public pty_test,
+                                    public testing::WithParamInterface<stops_ignored_case> {
  protected:
   terminal_stops_ignored_test() {
-    start_.terminalStopsIgnored = true;
-    start_.background = GetParam();
+    start_.ttinIgnored = GetParam().ttin;
+    start_.ttouIgnored = GetParam().ttou;
+    start_.background = GetParam().background;
+    start_.tostop = GetParam().tostop;
+  }
+
+  // Whether the game's standard input, the description that it shares with
+  // the shell, is non-blocking, from /proc.
+  bool gameInputNonBlocking() const {
+    for (const pid_t pid : processesInSession(shell_)) {
+      if (pid == shell_) {
+        continue;
+      }
+      std::ifstream info("/proc/" + std::to_string(pid) + "/fdinfo/0");
+      std::string field;
+      while (info >> field) {
+        if (field == "flags:") {
+          std::string flags;
+          info >> flags;
+          return (std::stol(flags, nullptr, 8) & O_NONBLOCK) != 0;
+        }
+      }
+    }
+    ADD_FAILURE() << "the game's input is not to be seen";
+    return true;
   }
 };
 
-TEST_P(terminal_stops_ignored_test, PlaysInTheForegroundOnly) {
-  if (GetParam()) {
+TEST_P(terminal_stops_ignored_test, StopOnlyWhereTheKernelCanStopThem) {
+  const stops_ignored_case& c = GetParam();
+  if (c.background && c.stoppedBy == 0) {
     EXPECT_EQ(gameState(), "exit 1");
     EXPECT_EQ(outputWithin(milliseconds(50)),
               "Please input player's name: \r\narena: read error: Input/output error\r\n");
     EXPECT_TRUE(sameMode(mode(), initial_));
     return;
   }
-  ASSERT_TRUE(waitFor(kEnterScreen + "Please input player's name: "));
+  if (c.background) {
+    EXPECT_EQ(gameState(), std::string("stopped by ") + strsignal(c.stoppedBy));
+    EXPECT_FALSE(gameInputNonBlocking()) << "the shell's terminal was left non-blocking";
+    EXPECT_EQ(outputWithin(milliseconds(50)), c.tostop ? "" : "Please input player's name: ");
+    EXPECT_TRUE(sameMode(mode(), initial_)) << "the game took the mode from the background";
+    continueGame();
+  }
+  ASSERT_TRUE(waitFor(kEnterScreen + (c.background && !c.tostop ? kClear : "") +
+                      "Please input player's name: "));
   type("Hero\r");
   ASSERT_TRUE(waitFor("3 Mage"));
   type("1\r");
@@ -914,7 +963,15 @@ TEST_P(terminal_stops_ignored_test, PlaysInTheForegroundOnly) {
   quitAtThePrompt();
 }
 
-INSTANTIATE_TEST_SUITE_P(Background, terminal_stops_ignored_test, testing::Bool());
+INSTANTIATE_TEST_SUITE_P(
+    Starts, terminal_stops_ignored_test,
+    testing::Values(stops_ignored_case{"BothInTheForeground", true, true, false, false, 0},
+                    stops_ignored_case{"BothInTheBackground", true, true, true, false, 0},
+                    stops_ignored_case{"BothInTheBackgroundWithTostop", true, true, true, true, 0},
+                    stops_ignored_case{"TtouInTheBackground", false, true, true, false, SIGTTIN},
+                    stops_ignored_case{"TtinInTheBackgroundWithTostop", true, false, true, true,
+                                       SIGTTOU}),
+    [](const testing::TestParamInfo<stops_ignored_case>& row) { return row.param.name; });
 
 TEST_F(pty_test, BgAfterCtrlZDrawsNothingUntilFg) {
   startToFirstPause();

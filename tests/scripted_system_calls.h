@@ -54,18 +54,29 @@ class scripted_system_calls : public system_calls {
   }
 
   owner foreground = owner::game;
+  // The terminal has hung up: every wait finds it so at once, and every
+  // read finds nothing, as a hung-up terminal's do.
+  bool hungUp = false;
   std::size_t writeLimit = static_cast<std::size_t>(-1);  // The most bytes that one write takes.
   std::function<void(call, int nth)> before;              // Runs before every call,
   std::function<void(call, int nth)> after;               // and after it.
 
   ssize_t read(int fd, void* into, std::size_t size) override {
-    return made(call::read, [&] { return ::read(fd, into, size); });
+    return made(call::read, [&] { return hungUp ? 0 : ::read(fd, into, size); });
   }
   ssize_t write(int fd, const void* bytes, std::size_t size) override {
     return made(call::write, [&] { return ::write(fd, bytes, std::min(size, writeLimit)); });
   }
   int ppoll(pollfd* fds, nfds_t count, const timespec* timeout, const sigset_t* mask) override {
-    return made(call::ppoll, [&] { return ::ppoll(fds, count, timeout, mask); });
+    return made(call::ppoll, [&] {
+      if (!hungUp) {
+        return ::ppoll(fds, count, timeout, mask);
+      }
+      for (nfds_t i = 0; i < count; ++i) {
+        fds[i].revents = POLLHUP;
+      }
+      return static_cast<int>(count);
+    });
   }
   int tcgetattr(int fd, termios* mode) override {
     return made(call::tcgetattr, [&] { return ::tcgetattr(fd, mode); });

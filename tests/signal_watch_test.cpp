@@ -170,70 +170,97 @@ TEST(signal_watch_test, ASignalIsTakenInTheWaitAlone) {
   EXPECT_TRUE(waitNotAtAll(*watch).continued);
 }
 
-// With SIGTTIN or SIGTTOU ignored or blocked when the game starts, no stop
-// can come from the kernel: in the background the game is no player, and
-// its pause waits for nothing. In the foreground (as a terminal multiplexer
-// starts its panes' programs) it is a player all the same.
-TEST(signal_watch_test, NoPlayerInTheBackgroundWhereTheKernelCannotStopTheGame) {
+namespace {
+
+// How the game starts: one of the kernel's background stops ignored or
+// blocked, the game in the foreground of its terminal or not.
+struct stops_start {
+  int sig;
+  bool ignored;  // Ignored, or else blocked.
+  bool foreground;
+};
+
+// What a game that starts so shows at a pause on a terminal of its own,
+// given a key once it waits for one; whether it found a player, and whether
+// it set the terminal's mode.
+struct paused {
+  std::string shown;
+  bool player;
+  bool modeSet;
+};
+
+paused pauseStartedWith(const stops_start& start) {
   int master = -1;
   int terminal = -1;
-  ASSERT_EQ(openpty(&master, &terminal, nullptr, nullptr, nullptr), 0);
-  EXPECT_TRUE(signal_watch::backgroundStopsCome());
+  if (openpty(&master, &terminal, nullptr, nullptr, nullptr) != 0) {
+    return {"no terminal", false, false};
+  }
+  fcntl(master, F_SETFL, O_NONBLOCK);
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  struct sigaction saved {};
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, start.sig);
+  if (start.ignored) {
+    sigaction(start.sig, &ignore, &saved);
+  } else {
+    sigprocmask(SIG_BLOCK, &only, nullptr);
+  }
+  scripted_system_calls calls;
+  calls.foreground =
+      start.foreground ? scripted_system_calls::owner::game : scripted_system_calls::owner::other;
+  calls.before = [&](scripted_system_calls::call what, int /*nth*/) {
+    if (what == scripted_system_calls::call::ppoll && calls.count(what) == 1 && start.foreground) {
+      EXPECT_EQ(write(master, "x", 1), 1);  // The key for the pause, once it waits.
+    }
+  };
+  paused result{"", false, false};
+  {
+    posix_console con(terminal, terminal, "xterm", calls);
+    con.pause();
+    EXPECT_EQ(con.close(), std::nullopt);
+    result.player = con.playedByPlayer();
+  }
+  if (start.ignored) {
+    sigaction(start.sig, &saved, nullptr);
+  } else {
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  }
+  result.modeSet = calls.count(scripted_system_calls::call::tcsetattr) > 0;
+  char buffer[256];
+  for (ssize_t got = 0; (got = read(master, buffer, sizeof buffer)) > 0;) {
+    result.shown.append(buffer, static_cast<std::size_t>(got));
+  }
+  close(master);
+  close(terminal);
+  return result;
+}
+
+}  // namespace
+
+// With SIGTTIN or SIGTTOU ignored or blocked when the game starts (as a
+// terminal multiplexer starts its panes' programs), the game in the
+// foreground is a player all the same: its screen, and a pause that waits
+// for a key in key mode. In the background it is no player.
+TEST(signal_watch_test, TheKernelsStopsIgnoredMakeNoPlayerInTheBackgroundOnly) {
+  const std::string plain = "Press any key to continue . . . \r\n";
+  std::string onItsScreen = "\x1b[?1049h\x1b[H";
+  onItsScreen += plain;
+  onItsScreen += "\x1b[?1049l";
+  onItsScreen += plain;
   for (const int sig : {SIGTTIN, SIGTTOU}) {
     for (const bool ignored : {true, false}) {
       for (const bool foreground : {true, false}) {
         SCOPED_TRACE(std::string(strsignal(sig)) + (ignored ? " ignored" : " blocked") +
                      (foreground ? ", in the foreground" : ", in the background"));
-        struct sigaction ignore {};
-        ignore.sa_handler = SIG_IGN;
-        struct sigaction saved {};
-        sigset_t only;
-        sigemptyset(&only);
-        sigaddset(&only, sig);
-        if (ignored) {
-          sigaction(sig, &ignore, &saved);
-        } else {
-          sigprocmask(SIG_BLOCK, &only, nullptr);
-        }
-        EXPECT_FALSE(signal_watch::backgroundStopsCome());
-        scripted_system_calls calls;
-        calls.foreground =
-            foreground ? scripted_system_calls::owner::game : scripted_system_calls::owner::other;
-        calls.before = [&](scripted_system_calls::call what, int nth) {
-          if (what == scripted_system_calls::call::ppoll && nth == 1) {
-            EXPECT_EQ(write(master, "x", 1), 1);  // The key for the pause, once it waits.
-          }
-        };
-        {
-          posix_console con(terminal, terminal, "xterm", calls);
-          con.pause();
-          EXPECT_EQ(con.close(), std::nullopt);
-          EXPECT_EQ(con.playedByPlayer(), foreground);
-        }
-        if (ignored) {
-          sigaction(sig, &saved, nullptr);
-        } else {
-          sigprocmask(SIG_UNBLOCK, &only, nullptr);
-        }
-        EXPECT_EQ(calls.count(scripted_system_calls::call::tcsetattr) > 0, foreground)
-            << "the mode was taken, or not";
-        const std::string plain = "Press any key to continue . . . \r\n";
-        const std::string expected =
-            foreground ? "\x1b[?1049h\x1b[H" + plain + "\x1b[?1049l" + plain : plain;
-        // The terminal passes the output on in its own time.
-        std::string shown;
-        char buffer[256];
-        pollfd ready{master, POLLIN, 0};
-        while (shown.size() < expected.size() && poll(&ready, 1, 5000) == 1) {
-          const ssize_t got = read(master, buffer, sizeof buffer);
-          shown.append(buffer, got > 0 ? static_cast<std::size_t>(got) : 0);
-        }
-        EXPECT_EQ(shown, expected);
+        const paused seen = pauseStartedWith({sig, ignored, foreground});
+        EXPECT_EQ(seen.player, foreground);
+        EXPECT_EQ(seen.modeSet, foreground) << "the mode was taken, or not";
+        EXPECT_EQ(seen.shown, foreground ? onItsScreen : plain);
       }
     }
   }
-  close(master);
-  close(terminal);
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include <pty.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstring>
@@ -141,10 +142,17 @@ TEST_F(undo_stack_test, ALeaveThatFindsNoRoomDropsTheDrawingAndGoesOut) {
     scripted_system_calls calls;
     undo_stack undo(calls);
     enterScreen(undo);
-    // More than the reading side holds (4096 bytes): the rest waits in the
-    // terminal's own buffer, which a flush drops.
-    const std::string drawing(8192, 'x');
-    ASSERT_EQ(write(terminal_, drawing.data(), drawing.size()), 8192);
+    // As much as the terminal takes, more than its reading side holds (4096
+    // bytes): the rest waits in the terminal's own buffer, which a flush
+    // drops.
+    const std::string drawing(4096, 'x');
+    std::size_t written = 0;
+    fcntl(terminal_, F_SETFL, flags | O_NONBLOCK);
+    for (ssize_t put = 0; (put = write(terminal_, drawing.data(), drawing.size())) > 0;) {
+      written += static_cast<std::size_t>(put);
+    }
+    fcntl(terminal_, F_SETFL, flags);
+    ASSERT_GT(written, drawing.size());
     calls.scriptAt(call::write, 1, taken, EAGAIN);
     termios atTheCancel{};
     int flagsAtTheCancel = 0;
@@ -157,7 +165,7 @@ TEST_F(undo_stack_test, ALeaveThatFindsNoRoomDropsTheDrawingAndGoesOut) {
     undo.rollBack();
     const std::string after = shown(kCancelAndLeave);
     EXPECT_TRUE(after.ends_with(kCancelAndLeave)) << after.substr(after.size() - 20);
-    EXPECT_LT(after.size(), drawing.size()) << "the drawing was not dropped";
+    EXPECT_LT(after.size(), written) << "the drawing was not dropped";
     EXPECT_EQ(atTheCancel.c_iflag & IXON, 0U) << "suspended output was not resumed";
     EXPECT_NE(flagsAtTheCancel & O_NONBLOCK, 0) << "the leave could wait for room";
     EXPECT_TRUE(playersMode());
@@ -167,22 +175,40 @@ TEST_F(undo_stack_test, ALeaveThatFindsNoRoomDropsTheDrawingAndGoesOut) {
 
 // Once the screen is left, the game's mode (and its NOFLSH) holds a moment
 // more, so that a Ctrl-C cannot drop the leave sequence before the terminal
-// has passed it on. A Ctrl-C in that moment drops nothing: the leave goes
-// out once.
+// has passed it on; a signal that someone else handles does not cut that
+// moment short. A Ctrl-C in that moment drops nothing: the leave goes out
+// once. Without a screen to leave there is nothing to wait for.
 TEST_F(undo_stack_test, TheGamesModeOutlastsItsScreenForAMoment) {
   sigset_t interrupt;
   sigemptyset(&interrupt);
   sigaddset(&interrupt, SIGINT);
   sigset_t before;
   sigprocmask(SIG_BLOCK, &interrupt, &before);
-  for (const bool ctrlC : {false, true}) {
-    SCOPED_TRACE(ctrlC ? "a Ctrl-C meanwhile" : "no Ctrl-C");
+  struct moment_case {
+    const char* name;
+    bool screen;
+    bool ctrlC;        // A Ctrl-C comes in that moment.
+    bool interrupted;  // Another's signal interrupts the wait.
+  };
+  const moment_case cases[] = {
+      {"the screen left", true, false, false},
+      {"a Ctrl-C meanwhile", true, true, false},
+      {"another's signal meanwhile", true, false, true},
+      {"no screen", false, false, false},
+  };
+  for (const moment_case& c : cases) {
+    SCOPED_TRACE(c.name);
     scripted_system_calls calls;
     undo_stack undo(calls);
     takeMode(undo);
-    enterScreen(undo);
+    if (c.screen) {
+      enterScreen(undo);
+    }
+    if (c.interrupted) {
+      calls.failAt(call::ppoll, 1, EINTR);
+    }
     using clock = std::chrono::steady_clock;
-    clock::time_point left{};
+    clock::time_point left = clock::now();
     clock::time_point modeBack{};
     bool noflshAtTheWait = false;
     calls.after = [&](call what, int /*nth*/) {
@@ -193,7 +219,7 @@ TEST_F(undo_stack_test, TheGamesModeOutlastsItsScreenForAMoment) {
     calls.before = [&](call what, int /*nth*/) {
       if (what == call::ppoll) {
         noflshAtTheWait = (mode().c_lflag & NOFLSH) != 0;
-        if (ctrlC) {
+        if (c.ctrlC) {
           raise(SIGINT);
         }
       }
@@ -202,15 +228,20 @@ TEST_F(undo_stack_test, TheGamesModeOutlastsItsScreenForAMoment) {
       }
     };
     undo.rollBack();
+    EXPECT_TRUE(playersMode());
+    if (!c.screen) {
+      EXPECT_EQ(calls.count(call::ppoll), 0) << "the game waited with no screen to leave";
+      EXPECT_EQ(shown(), "");
+      continue;
+    }
     EXPECT_TRUE(noflshAtTheWait) << "the player's mode came back first";
     const auto grace = std::chrono::seconds(undo_stack::kLeaveGrace.tv_sec) +
                        std::chrono::nanoseconds(undo_stack::kLeaveGrace.tv_nsec);
     EXPECT_GE(modeBack - left, grace) << "the mode came back with the leave";
     EXPECT_EQ(calls.count(call::write), 1) << "the leave went out again";
     EXPECT_EQ(shown(kLeaveScreen), std::string(kEnterScreen) + std::string(kLeaveScreen));
-    EXPECT_TRUE(playersMode());
     const timespec now{0, 0};
-    EXPECT_EQ(sigtimedwait(&interrupt, nullptr, &now), ctrlC ? SIGINT : -1);
+    EXPECT_EQ(sigtimedwait(&interrupt, nullptr, &now), c.ctrlC ? SIGINT : -1);
   }
   sigprocmask(SIG_SETMASK, &before, nullptr);
 }

@@ -77,7 +77,6 @@ posix_console::posix_console(int inFd, int outFd, const char* term, system_calls
       outFd_(outFd),
       terminal_(isTerminal(calls, outFd)),
       watch_(watchFor(calls, inFd, outFd)),
-      stopsCome_(signal_watch::backgroundStopsCome()),
       fullScreen_(watch_ != nullptr && namesATerminal(term)),
       who_(ask()) {}
 
@@ -109,14 +108,7 @@ posix_console::presence posix_console::ask() {
   if (owner < 0) {
     return presence::none;  // Not the game's controlling terminal, or no more a terminal.
   }
-  if (owner == getpgrp()) {
-    return presence::player;
-  }
-  // In the background with SIGTTIN or SIGTTOU ignored or blocked from the
-  // start (as some terminal multiplexers start their panes' programs), the
-  // kernel would let the game change the mode under the foreground's feet
-  // instead of stopping it: no player can come there.
-  return stopsCome_ ? presence::background : presence::none;
+  return owner == getpgrp() ? presence::player : presence::background;
 }
 
 // Asks who is at the terminal, takes for a player what the game wants of the

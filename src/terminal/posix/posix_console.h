@@ -31,10 +31,11 @@
 // form feed. A game in the background of its terminal writes as a
 // background cat does, and before each read or write an empty one lets the
 // kernel stop it as it stops any job, until fg. Where no stop can come (an
-// orphaned process group, or SIGTTIN or SIGTTOU ignored or blocked from the
-// start), the game in the background is no player; the kernel refuses its
-// read, and the game ends at once with that read error. Started so in the
-// foreground, it is a player while it stays there.
+// orphaned process group, or SIGTTIN ignored or blocked), the kernel
+// refuses the read, and the game ends at once with that read error. A game
+// started with SIGTTIN and SIGTTOU ignored (as some terminal multiplexers
+// start their panes' programs) is a player all the same while it is in the
+// foreground.
 //
 // Output is held and written when the game is about to wait or to end, one
 // write per screen. Every wait, for a line, a key or room to write, is the
@@ -98,7 +99,6 @@ class posix_console : public stream_console {
   const int outFd_;
   const bool terminal_;                  // Output is a terminal.
   std::unique_ptr<signal_watch> watch_;  // While a player may come.
-  const bool stopsCome_;                 // The kernel stops the game in the background.
   const bool fullScreen_;                // A player's game draws in the alternate screen.
   presence who_;                         // Who was at the terminal at the last wait.
   bool keysWanted_ = false;              // A pause waits for a key.

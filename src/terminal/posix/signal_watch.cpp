@@ -142,20 +142,6 @@ signal_watch::~signal_watch() {
   sigprocmask(SIG_SETMASK, &before_, nullptr);  // What came meanwhile now takes its own action.
 }
 
-bool signal_watch::backgroundStopsCome() {
-  sigset_t mask;
-  sigemptyset(&mask);
-  sigprocmask(SIG_BLOCK, nullptr, &mask);
-  for (const int sig : {SIGTTIN, SIGTTOU}) {
-    struct sigaction now {};
-    sigaction(sig, nullptr, &now);
-    if (sigismember(&mask, sig) == 1 || !atDefaultAction(now)) {
-      return false;
-    }
-  }
-  return true;
-}
-
 int signal_watch::wait(pollfd& ready, const timespec* timeout) {
   return calls_.ppoll(&ready, 1, timeout, &before_);
 }

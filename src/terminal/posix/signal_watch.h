@@ -49,11 +49,6 @@ class signal_watch {
   signal_watch(const signal_watch&) = delete;
   signal_watch& operator=(const signal_watch&) = delete;
 
-  // Whether the kernel can stop the game when it touches the terminal from
-  // the background: SIGTTIN and SIGTTOU were neither ignored nor blocked
-  // when the game started.
-  static bool backgroundStopsCome();
-
   undo_stack& undo() { return undo_; }
 
   // The one wait, where the watched signals are let in: ppoll on ready,

@@ -19,6 +19,12 @@ bool keyboardSignalCame() {
           sigismember(&pending, SIGTSTP) == 1);
 }
 
+constexpr long long kPerSecond = 1'000'000'000;
+
+long long nanoseconds(const timespec& time) {
+  return static_cast<long long>(time.tv_sec) * kPerSecond + time.tv_nsec;
+}
+
 }  // namespace
 
 bool undo_stack::push(const step& next) {
@@ -55,8 +61,7 @@ void undo_stack::rollBack() {
   bool signalBefore = false;
   while (const step* done = latest()) {
     if (done->what == change::mode && screenFd >= 0) {
-      const timespec grace = kLeaveGrace;
-      calls_.ppoll(nullptr, 0, &grace, nullptr);  // The signals stay as they are: blocked.
+      letTheLeavePass();
       signalBefore = keyboardSignalCame();
     }
     if (done->what == change::screen) {
@@ -66,6 +71,23 @@ void undo_stack::rollBack() {
   }
   if (screenFd >= 0 && !signalBefore && keyboardSignalCame()) {
     leaveScreen(screenFd);
+  }
+}
+
+// The grace, whole: the signals stay as they are (blocked), and one that
+// someone else handles (a profiler's) cuts it short only to wait again for
+// what is left.
+void undo_stack::letTheLeavePass() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  const long long end = nanoseconds(now) + nanoseconds(kLeaveGrace);
+  for (long long left = end - nanoseconds(now); left > 0; left = end - nanoseconds(now)) {
+    const timespec wait{static_cast<time_t>(left / kPerSecond),
+                        static_cast<long>(left % kPerSecond)};
+    if (calls_.ppoll(nullptr, 0, &wait, nullptr) >= 0 || errno != EINTR) {
+      return;
+    }
+    clock_gettime(CLOCK_MONOTONIC, &now);
   }
 }
 

@@ -54,6 +54,7 @@ class undo_stack {
 
  private:
   void undo(const step& done);
+  void letTheLeavePass();
   void leaveScreen(int fd);
   bool writeAtOnce(int fd, const char* bytes, std::size_t size);
 
