@@ -943,8 +943,10 @@ TEST(results_process_test, FiftyGamesEndingAtOnceKeepFiftyWholeLines) {
 
 // A game killed at any moment, 500 times over: the file always reads whole,
 // and no line kept before a kill is lost. The moments are spread over the
-// time that one whole game takes here, measured first, so that kills come
-// before, during and after the keeping on a fast build and a slow one.
+// time that one whole game takes here, measured first (the fastest of three,
+// so that one slow start on a busy machine does not stretch every moment),
+// so that kills come before, during and after the keeping on a fast build
+// and a slow one.
 TEST(results_process_test, AWriterKilledAtAnyMomentNeverBreaksTheFile) {
   const scratch_folder folder;
   const std::string file = folder / "r";
@@ -965,12 +967,15 @@ TEST(results_process_test, AWriterKilledAtAnyMomentNeverBreaksTheFile) {
     }
     return game;
   };
-  const auto began = std::chrono::steady_clock::now();
-  const pid_t whole = startGame();
-  ASSERT_GT(whole, 0);
-  waitpid(whole, nullptr, 0);
-  const auto gameTime = std::chrono::duration_cast<std::chrono::microseconds>(
-      std::chrono::steady_clock::now() - began);
+  auto gameTime = std::chrono::microseconds::max();
+  for (int whole = 0; whole < 3; ++whole) {
+    const auto began = std::chrono::steady_clock::now();
+    const pid_t game = startGame();
+    ASSERT_GT(game, 0);
+    waitpid(game, nullptr, 0);
+    gameTime = std::min(gameTime, std::chrono::duration_cast<std::chrono::microseconds>(
+                                      std::chrono::steady_clock::now() - began));
+  }
   std::mt19937 chance(2026);  // The same moments at every run.
   std::uniform_int_distribution<long> moment(0, gameTime.count() * 6 / 5);
   std::size_t killed = 0;
