@@ -1298,6 +1298,67 @@ TEST_P(orphaned_game_test, EndsAtOnceWhenTheTerminalRefusesIt) {
 
 INSTANTIATE_TEST_SUITE_P(Tostop, orphaned_game_test, testing::Bool());
 
+// Orphaned while its group is still the terminal's foreground, for as long
+// as the shell has not yet taken the terminal back: no stop can come, and
+// the shell may take the terminal without one, so the game is no player
+// even there. It plays a plain transcript, in the terminal's own mode.
+class orphaned_in_the_foreground_test : public pty_test {
+ protected:
+  orphaned_in_the_foreground_test() { start_.orphaned = true; }
+
+  pid_t orphan() {
+    pid_t game = -1;
+    pollfd ready{status_, POLLIN, 0};
+    if (poll(&ready, 1, static_cast<int>(kPatience.count())) != 1 ||
+        read(status_, &game, sizeof game) != sizeof game) {
+      return -1;
+    }
+    return game;
+  }
+};
+
+TEST_F(orphaned_in_the_foreground_test, PlaysAPlainTranscript) {
+  const pid_t game = orphan();
+  ASSERT_GT(game, 0);
+  ASSERT_TRUE(waitFor("Please input player's name: "));
+  type("Hero\r");
+  ASSERT_TRUE(waitFor("3 Mage"));
+  type("1\r");
+  ASSERT_TRUE(waitFor("0 Exit Game\r\n"));
+  type("0\r");
+  ASSERT_TRUE(waitFor("Are you sure to exit? Y/N"));
+  type("y\r");
+  int status = 0;
+  ASSERT_EQ(waitpid(game, &status, 0), game);
+  ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  outputWithin(milliseconds(50));
+  EXPECT_EQ(screen_.find('\x1b'), std::string::npos) << "the game drew as for a player";
+  EXPECT_TRUE(sameMode(mode(), initial_));
+}
+
+// The terminal opened anew as /dev/tty, for input or for output: still the
+// one terminal of a player, though /dev/tty is a device of its own.
+class controlling_terminal_by_name_test : public pty_test,
+                                          public testing::WithParamInterface<bool> {
+ protected:
+  controlling_terminal_by_name_test() { (GetParam() ? start_.input : start_.output) = "/dev/tty"; }
+};
+
+TEST_P(controlling_terminal_by_name_test, MakesAPlayer) {
+  ASSERT_TRUE(waitFor(kEnterScreen + "Please input player's name: "));
+  type("Hero\r");
+  ASSERT_TRUE(waitFor("3 Mage"));
+  type("1\r");
+  ASSERT_TRUE(waitFor(kPausePrompt));
+  ASSERT_TRUE(pauseHoldsTerminal());
+  type("x");
+  ASSERT_TRUE(waitFor("0 Exit Game\r\n"));
+  quitAtThePrompt();
+}
+
+INSTANTIATE_TEST_SUITE_P(Input, controlling_terminal_by_name_test, testing::Bool());
+
 namespace {
 
 // The game held under ptrace and let go one system call stop at a time, an

@@ -33,6 +33,7 @@ class scripted_system_calls : public system_calls {
     tcsetattr,
     tcflush,
     tcgetpgrp,
+    tcgetsid,
     getFlags,
     setFlags,
     fstat
@@ -97,6 +98,9 @@ class scripted_system_calls : public system_calls {
       return ::tcgetpgrp(fd);
     });
   }
+  pid_t tcgetsid(int fd) override {
+    return made(call::tcgetsid, [&] { return ::tcgetsid(fd); });
+  }
   int getFlags(int fd) override {
     return made(call::getFlags, [&] { return ::fcntl(fd, F_GETFL); });
   }
@@ -147,7 +151,7 @@ class scripted_system_calls : public system_calls {
   }
 
   std::vector<script> scripts_;
-  std::array<int, 10> counts_{};
+  std::array<int, 11> counts_{};
   std::array<call, 4096> log_{};
   std::size_t logged_ = 0;
 };

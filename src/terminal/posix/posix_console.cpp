@@ -34,14 +34,29 @@ bool isTerminal(system_calls& calls, int fd) {
 }
 
 // Input and output are one terminal: the same device, through whichever
-// descriptions (the shell's own, or /dev/tty opened anew).
+// descriptions (the shell's own, or one opened anew by its name); or both
+// the game's controlling terminal, one of them (or both) through /dev/tty,
+// whose own device is another.
 bool oneTerminal(system_calls& calls, int inFd, int outFd) {
+  if (!isTerminal(calls, inFd) || !isTerminal(calls, outFd)) {
+    return false;
+  }
   struct stat in {};
   struct stat out {};
-  return isTerminal(calls, inFd) && isTerminal(calls, outFd) &&
-         again([&] { return calls.fstat(inFd, &in); }) == 0 &&
-         again([&] { return calls.fstat(outFd, &out); }) == 0 && S_ISCHR(in.st_mode) &&
-         in.st_rdev == out.st_rdev;
+  const bool sameDevice = again([&] { return calls.fstat(inFd, &in); }) == 0 &&
+                          again([&] { return calls.fstat(outFd, &out); }) == 0 &&
+                          S_ISCHR(in.st_mode) && in.st_rdev == out.st_rdev;
+  return sameDevice || (calls.tcgetsid(inFd) >= 0 && calls.tcgetsid(outFd) >= 0);
+}
+
+// The game's process group was orphaned before it started: the shell that
+// started it in the background has left, and its parent is in another
+// session. No stop can come to it, and any other job may take the terminal
+// from it without one. (A session's leader, such as a game that a terminal
+// starts itself, has its parent elsewhere too, but keeps its terminal.)
+bool startedOrphaned() {
+  const pid_t session = getsid(0);
+  return session != getpid() && getsid(getppid()) != session;
 }
 
 // A watch while a player may come: at one terminal.
@@ -77,6 +92,7 @@ posix_console::posix_console(int inFd, int outFd, const char* term, system_calls
       outFd_(outFd),
       terminal_(isTerminal(calls, outFd)),
       watch_(watchFor(calls, inFd, outFd)),
+      orphaned_(startedOrphaned()),
       fullScreen_(watch_ != nullptr && namesATerminal(term)),
       who_(ask()) {}
 
@@ -108,7 +124,10 @@ posix_console::presence posix_console::ask() {
   if (owner < 0) {
     return presence::none;  // Not the game's controlling terminal, or no more a terminal.
   }
-  return owner == getpgrp() ? presence::player : presence::background;
+  if (owner != getpgrp()) {
+    return presence::background;
+  }
+  return orphaned_ ? presence::none : presence::player;
 }
 
 // Asks who is at the terminal, takes for a player what the game wants of the

@@ -14,7 +14,9 @@
 // The program's console on a POSIX system, over two descriptors.
 //
 // A player is at the terminal while input and output are one terminal (the
-// same device) and the game's process group is its foreground group. The
+// same device, or both the controlling terminal, as /dev/tty is) and the
+// game's process group is its foreground group, unless that group was
+// orphaned from the start (see below). The
 // game asks at every wait, so "arena &" and then fg make a player. For a
 // player, with a TERM other than "dumb", the game draws in the alternate
 // screen, which it enters with the cursor home; a clear there homes the
@@ -32,7 +34,11 @@
 // background cat does, and before each read or write an empty one lets the
 // kernel stop it as it stops any job, until fg. Where no stop can come (an
 // orphaned process group, or SIGTTIN ignored or blocked), the kernel
-// refuses the read, and the game ends at once with that read error. A game
+// refuses the read, and the game ends at once with that read error. Where
+// the group was orphaned from the start, the game is no player even while
+// it is still in the foreground, as the shell may take the terminal back
+// without a stop at any moment; its reads wait in the one wait all the same,
+// so that it reads nothing that is typed for the shell once it has. A game
 // started with SIGTTIN and SIGTTOU ignored (as some terminal multiplexers
 // start their panes' programs) is a player all the same while it is in the
 // foreground.
@@ -99,6 +105,7 @@ class posix_console : public stream_console {
   const int outFd_;
   const bool terminal_;                  // Output is a terminal.
   std::unique_ptr<signal_watch> watch_;  // While a player may come.
+  const bool orphaned_;                  // The group was orphaned from the start: no player.
   const bool fullScreen_;                // A player's game draws in the alternate screen.
   presence who_;                         // Who was at the terminal at the last wait.
   bool keysWanted_ = false;              // A pause waits for a key.

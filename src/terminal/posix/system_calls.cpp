@@ -63,6 +63,7 @@ class posix_system_calls final : public system_calls {
   int tcsetattr(int fd, const termios& mode) override { return ::tcsetattr(fd, TCSANOW, &mode); }
   int tcflush(int fd, int queue) override { return ::tcflush(fd, queue); }
   pid_t tcgetpgrp(int fd) override { return ::tcgetpgrp(fd); }
+  pid_t tcgetsid(int fd) override { return ::tcgetsid(fd); }
   int getFlags(int fd) override { return ::fcntl(fd, F_GETFL); }
   int setFlags(int fd, int flags) override { return ::fcntl(fd, F_SETFL, flags); }
   int fstat(int fd, struct stat* status) override { return ::fstat(fd, status); }

@@ -29,6 +29,8 @@ class system_calls {
   virtual int tcsetattr(int fd, const termios& mode) = 0;
   virtual int tcflush(int fd, int queue) = 0;
   virtual pid_t tcgetpgrp(int fd) = 0;
+  // Fails unless fd is the caller's controlling terminal.
+  virtual pid_t tcgetsid(int fd) = 0;
   // fcntl's F_GETFL and F_SETFL.
   virtual int getFlags(int fd) = 0;
   virtual int setFlags(int fd, int flags) = 0;
