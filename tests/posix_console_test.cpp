@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,6 +12,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -511,5 +513,149 @@ TEST_F(terminal_console_test, TheLineIsEndedOnlyAtTheEndOfInput) {
     }
     EXPECT_EQ(shown(),
               inputEnds ? "Please input player's name: \r\n" : "Please input player's name: ");
+  }
+}
+
+namespace {
+
+const std::string kEnterScreen = "\x1b[?1049h\x1b[H";
+const std::string kLeaveScreen = "\x1b[?1049l";
+
+// What a game played as a job of its own showed: at its stop, if one came,
+// and at its end.
+struct job_seen {
+  bool stopped = false;
+  std::string shownAtStop;
+  termios modeAtStop{};
+  int status = -1;  // As waitpid tells it.
+};
+
+// Plays game in a child in a process group of its own, a job that the
+// kernel stops as the shell's: the test looks at the terminal while the
+// game is stopped, then continues it, as fg does. game returns the child's
+// exit status.
+class job_console_test : public terminal_console_test {
+ protected:
+  job_seen playAsAJob(const std::function<int()>& game) {
+    job_seen seen;
+    const pid_t child = fork();
+    if (child < 0) {
+      ADD_FAILURE() << "no fork";
+      return seen;
+    }
+    if (child == 0) {
+      setpgid(0, 0);
+      _exit(game());
+    }
+    int status = 0;
+    while (waitpid(child, &status, WUNTRACED) == child && WIFSTOPPED(status)) {
+      seen.stopped = true;
+      seen.shownAtStop += shown();
+      seen.modeAtStop = mode();
+      kill(child, SIGCONT);
+    }
+    seen.status = status;
+    return seen;
+  }
+  // A pause whose drawing finds no room after the screen's entry, and sig
+  // in the wait for room; the key for the pause once it is drawn again.
+  int pauseWithASignalInTheWaitForRoom(int sig) const {
+    scripted_system_calls calls;
+    calls.writeLimit = kEnterScreen.size();  // The first write takes the screen's entry only,
+    calls.failAt(call::write, 2, EAGAIN);    // and the next finds no room.
+    calls.before = [&](call what, int nth) {
+      if (what == call::write && nth == 2) {
+        calls.writeLimit = static_cast<std::size_t>(-1);
+      }
+      if (what == call::ppoll && nth == 1) {
+        raise(sig);
+        // The terminal holds its output: ppoll takes a waiting signal only
+        // where it has to wait.
+        tcflow(terminal_, TCOOFF);
+      }
+    };
+    calls.after = [&](call what, int nth) {
+      if (what == call::ppoll && nth == 1) {
+        tcflow(terminal_, TCOON);
+      }
+      if (what == call::read && nth == 1) {
+        type("x");  // The key for the pause drawn again.
+      }
+    };
+    posix_console con(terminal_, terminal_, "xterm", calls);
+    con.out() << "STAGE1" << std::endl;
+    con.pause();
+    return con.close() == std::nullopt ? 0 : 1;
+  }
+};
+
+}  // namespace
+
+// A stop (or a continue sent from outside) while a write waits for room,
+// output held up by Ctrl-S or a slow terminal: the screen is left at once,
+// the rest of that drawing never lands on the player's screen, and once the
+// game is continued in the foreground its screen is drawn again whole.
+TEST_F(job_console_test, AStopWhileAWriteWaitsForRoomDrawsTheRestOnlyOnTheGamesScreen) {
+  // The entry, the leave at once, then the whole screen again in the game's
+  // screen, up to the close.
+  const std::string drawnAgain = kEnterScreen + kLeaveScreen + kEnterScreen +
+                                 "\x1b[H\x1b[2JSTAGE1\r\n" + kPrompt + "\r\n" + kLeaveScreen +
+                                 "STAGE1\r\n" + kPrompt + "\r\n";
+  for (const int sig : {SIGTSTP, SIGCONT}) {
+    SCOPED_TRACE(strsignal(sig));
+    const job_seen seen = playAsAJob([&] { return pauseWithASignalInTheWaitForRoom(sig); });
+    ASSERT_TRUE(WIFEXITED(seen.status) && WEXITSTATUS(seen.status) == 0) << seen.status;
+    EXPECT_EQ(seen.stopped, sig == SIGTSTP);
+    if (seen.stopped) {
+      EXPECT_EQ(seen.shownAtStop, kEnterScreen + kLeaveScreen);
+      EXPECT_TRUE(sameMode(seen.modeAtStop, initial_)) << "stopped in the game's mode";
+    }
+    EXPECT_EQ(seen.shownAtStop + shown(), drawnAgain);
+    expectGivenBack();
+  }
+}
+
+// A stop (or a continue) between the bytes of a key, and the rest of the
+// key right after the continue: the wait for the rest starts again in full,
+// however long the stop lasted, and the key counts once.
+TEST_F(job_console_test, TheWaitForTheRestOfAKeyStartsAgainAfterAStop) {
+  for (const int sig : {SIGTSTP, SIGCONT}) {
+    SCOPED_TRACE(strsignal(sig));
+    const job_seen seen = playAsAJob([&] {
+      scripted_system_calls calls;
+      bool continued = false;
+      calls.before = [&](call what, int nth) {
+        if (what == call::ppoll && nth == 1) {
+          type("\x1b");  // An arrow key's first byte, at the pause's wait.
+        }
+        if (what == call::ppoll && nth == 2) {  // The wait for the rest.
+          raise(sig);
+          // Longer than any key's bytes are apart: the stop lasts a while.
+          std::this_thread::sleep_for(std::chrono::milliseconds(60));
+          continued = true;
+        }
+      };
+      calls.after = [&](call what, int /*nth*/) {
+        if (continued && what == call::read) {
+          type("[A");  // Just after the game has looked again.
+          continued = false;
+        }
+      };
+      posix_console con(terminal_, terminal_, "dumb", calls);
+      con.pause();
+      type("0\r");
+      std::string command;
+      con.in() >> command;
+      if (command != "0") {
+        return 2;  // "[A0": the rest of the key was left for the next question.
+      }
+      return con.close() == std::nullopt ? 0 : 1;
+    });
+    EXPECT_EQ(seen.stopped, sig == SIGTSTP);
+    ASSERT_TRUE(WIFEXITED(seen.status)) << seen.status;
+    EXPECT_NE(WEXITSTATUS(seen.status), 2) << "the key ended at its first byte";
+    EXPECT_EQ(WEXITSTATUS(seen.status), 0);
+    shown();
+    expectGivenBack();
   }
 }
