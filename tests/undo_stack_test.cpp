@@ -67,6 +67,22 @@ class undo_stack_test : public testing::Test {
     game.c_lflag = (game.c_lflag & ~static_cast<tcflag_t>(ECHO)) | NOFLSH;
     ASSERT_EQ(tcsetattr(terminal_, TCSANOW, &game), 0);
   }
+  // Writes the game's drawing until the terminal takes no more for a
+  // moment; how much it took.
+  std::size_t fill() const {
+    const int flags = fcntl(terminal_, F_GETFL);
+    fcntl(terminal_, F_SETFL, flags | O_NONBLOCK);
+    const std::string drawing(1024, 'x');
+    std::size_t drawn = 0;
+    pollfd room{terminal_, POLLOUT, 0};
+    do {
+      for (ssize_t put = 0; (put = write(terminal_, drawing.data(), drawing.size())) > 0;) {
+        drawn += static_cast<std::size_t>(put);
+      }
+    } while (poll(&room, 1, 50) == 1);
+    fcntl(terminal_, F_SETFL, flags);
+    return drawn;
+  }
   void enterScreen(undo_stack& undo) const {
     ASSERT_TRUE(undo.push({change::screen, terminal_, {}, 0}));
     ASSERT_EQ(write(terminal_, kEnterScreen.data(), kEnterScreen.size()),
@@ -142,9 +158,11 @@ TEST_F(undo_stack_test, ALeaveThatFindsNoRoomDropsTheDrawingAndGoesOut) {
     undo_stack undo(calls);
     enterScreen(undo);
     // More than the reading side holds (4096 bytes): the rest waits in the
-    // terminal's own buffer, which a flush drops.
-    const std::string drawing(8192, 'x');
-    ASSERT_EQ(write(terminal_, drawing.data(), drawing.size()), 8192);
+    // terminal's own buffer, which a flush drops. Written until the
+    // terminal takes no more, without waiting: how much its buffer holds
+    // varies, and a blocking write of more would wait for good.
+    const std::size_t drawn = fill();
+    ASSERT_GT(drawn, std::size_t{4096});
     calls.scriptAt(call::write, 1, taken, EAGAIN);
     termios atTheCancel{};
     int flagsAtTheCancel = 0;
@@ -157,7 +175,7 @@ TEST_F(undo_stack_test, ALeaveThatFindsNoRoomDropsTheDrawingAndGoesOut) {
     undo.rollBack();
     const std::string after = shown(kCancelAndLeave);
     EXPECT_TRUE(after.ends_with(kCancelAndLeave)) << after.substr(after.size() - 20);
-    EXPECT_LT(after.size(), drawing.size()) << "the drawing was not dropped";
+    EXPECT_LT(after.size(), drawn) << "the drawing was not dropped";
     EXPECT_EQ(atTheCancel.c_iflag & IXON, 0U) << "suspended output was not resumed";
     EXPECT_NE(flagsAtTheCancel & O_NONBLOCK, 0) << "the leave could wait for room";
     EXPECT_TRUE(playersMode());
