@@ -249,6 +249,7 @@ TEST_F(terminal_console_test, APlayersPauseTakesKeyModeAndGivesEverythingBack) {
   EXPECT_EQ(atThePrompt.c_lflag & (ICANON | ECHO), 0U) << "the prompt went out before key mode";
   EXPECT_NE(atTheWait.c_lflag & NOFLSH, 0U);
   EXPECT_EQ(atTheWait.c_cc[VMIN], 0);
+  EXPECT_EQ(atTheWait.c_cc[VTIME], 0) << "a read at the pause would wait outside the one wait";
   EXPECT_EQ(flagsAtTheWait, flags_) << "the shell's description was left non-blocking";
   EXPECT_EQ(shown(), kPausedAndLeft);
   expectGivenBack();
@@ -350,12 +351,14 @@ TEST_F(terminal_console_test, AReadOfNothingIsNoKeyAtAPauseAndTheEndOfALine) {
   EXPECT_EQ(shown(), kPrompt + "\r\n");
 }
 
-// A write that finds no room waits for it in the one wait, every time, and
-// a write that takes a few bytes at a time still delivers all of them.
+// A write that finds no room waits for it in the one wait, every time (a
+// write that takes nothing is no failure either), and a write that takes a
+// few bytes at a time still delivers all of them.
 TEST_F(terminal_console_test, EveryWriteThatFindsNoRoomWaitsForIt) {
   calls_.failAt(call::write, 1, EAGAIN);
   calls_.failAt(call::write, 2, EWOULDBLOCK);
   calls_.failAt(call::write, 4, EAGAIN);
+  calls_.scriptAt(call::write, 6, 0);
   calls_.writeLimit = 5;
   int waitsForRoom = 0;
   calls_.before = [&](call what, int /*nth*/) { waitsForRoom += what == call::ppoll ? 1 : 0; };
@@ -364,7 +367,7 @@ TEST_F(terminal_console_test, EveryWriteThatFindsNoRoomWaitsForIt) {
     con.out() << "Please choose a job: 1 Swordsman, 2 Archer, 3 Mage" << std::endl;
     EXPECT_EQ(con.close(), std::nullopt);
   }
-  EXPECT_EQ(waitsForRoom, 3) << "a write without room spun instead of waiting";
+  EXPECT_EQ(waitsForRoom, 4) << "a write without room spun instead of waiting";
   EXPECT_EQ(shown(), "Please choose a job: 1 Swordsman, 2 Archer, 3 Mage\r\n");
   expectGivenBack();
 }
@@ -439,6 +442,31 @@ TEST_F(terminal_console_test, FailuresAreToldForWhatTheyAre) {
     shown();
   }
   expectGivenBack();
+}
+
+// A terminal that refuses key mode, its mode unread or unchanged: the pause
+// waits for nothing, as it does for anyone but a player, and never reads a
+// line (echoed) in its place; the terminal is left as it was.
+TEST_F(terminal_console_test, APauseWhoseTerminalRefusesKeyModeWaitsForNothing) {
+  for (const call refused : {call::tcgetattr, call::tcsetattr}) {
+    SCOPED_TRACE(refused == call::tcgetattr ? "the mode cannot be read" : "nor set");
+    scripted_system_calls calls;
+    // The first four reads of the mode ask whether input and output are a terminal.
+    calls.failAt(refused, refused == call::tcgetattr ? 5 : 1, EIO);
+    calls.before = [&](call what, int nth) {
+      if (what == call::ppoll && nth == 1) {
+        type("x\r");
+      }
+    };
+    {
+      posix_console con(terminal_, terminal_, "dumb", calls);
+      con.pause();
+      EXPECT_EQ(con.close(), std::nullopt);
+    }
+    EXPECT_EQ(calls.count(call::ppoll), 0) << "the pause waited without key mode";
+    EXPECT_EQ(shown(), kPrompt + "\r\n");
+    expectGivenBack();
+  }
 }
 
 // Where tcgetpgrp fails (a terminal that is not the game's own), or input

@@ -6,6 +6,7 @@
 #include <pty.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstring>
@@ -152,8 +153,20 @@ TEST_F(undo_stack_test, ALeaveThatFindsNoRoomDropsTheDrawingAndGoesOut) {
   ASSERT_EQ(tcsetattr(terminal_, TCSANOW, &flowControlled), 0);
   player_ = flowControlled;
   const int flags = fcntl(terminal_, F_GETFL);
-  for (const ssize_t taken : {ssize_t{-1}, ssize_t{0}, ssize_t{3}}) {
-    SCOPED_TRACE("the terminal takes " + std::to_string(taken) + " of the leave");
+  const struct {
+    ssize_t taken;
+    int error;
+  } kCases[] = {
+      {-1, EAGAIN},
+      {0, EAGAIN},
+      // A write that takes nothing has not failed, whatever errno says from
+      // before (here, the interrupted wait): it is not made again.
+      {0, EINTR},
+      {3, EAGAIN},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE("the terminal takes " + std::to_string(c.taken) + " of the leave, errno " +
+                 std::to_string(c.error));
     scripted_system_calls calls;
     undo_stack undo(calls);
     enterScreen(undo);
@@ -163,7 +176,7 @@ TEST_F(undo_stack_test, ALeaveThatFindsNoRoomDropsTheDrawingAndGoesOut) {
     // varies, and a blocking write of more would wait for good.
     const std::size_t drawn = fill();
     ASSERT_GT(drawn, std::size_t{4096});
-    calls.scriptAt(call::write, 1, taken, EAGAIN);
+    calls.scriptAt(call::write, 1, c.taken, c.error);
     termios atTheCancel{};
     int flagsAtTheCancel = 0;
     calls.before = [&](call what, int nth) {
