@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,6 +12,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -247,6 +249,7 @@ TEST_F(terminal_console_test, APlayersPauseTakesKeyModeAndGivesEverythingBack) {
   EXPECT_EQ(atThePrompt.c_lflag & (ICANON | ECHO), 0U) << "the prompt went out before key mode";
   EXPECT_NE(atTheWait.c_lflag & NOFLSH, 0U);
   EXPECT_EQ(atTheWait.c_cc[VMIN], 0);
+  EXPECT_EQ(atTheWait.c_cc[VTIME], 0) << "a read at the pause would wait outside the one wait";
   EXPECT_EQ(flagsAtTheWait, flags_) << "the shell's description was left non-blocking";
   EXPECT_EQ(shown(), kPausedAndLeft);
   expectGivenBack();
@@ -383,12 +386,14 @@ TEST_F(terminal_console_test, APlayersModeWithoutLinesWaitsForTheAnswer) {
   EXPECT_EQ(con.close(), std::nullopt) << "the hang-up was taken for a failure";
 }
 
-// A write that finds no room waits for it in the one wait, every time, and
-// a write that takes a few bytes at a time still delivers all of them.
+// A write that finds no room waits for it in the one wait, every time (a
+// write that takes nothing is no failure either), and a write that takes a
+// few bytes at a time still delivers all of them.
 TEST_F(terminal_console_test, EveryWriteThatFindsNoRoomWaitsForIt) {
   calls_.failAt(call::write, 1, EAGAIN);
   calls_.failAt(call::write, 2, EWOULDBLOCK);
   calls_.failAt(call::write, 4, EAGAIN);
+  calls_.scriptAt(call::write, 6, 0);
   calls_.writeLimit = 5;
   int waitsForRoom = 0;
   calls_.before = [&](call what, int /*nth*/) { waitsForRoom += what == call::ppoll ? 1 : 0; };
@@ -397,7 +402,7 @@ TEST_F(terminal_console_test, EveryWriteThatFindsNoRoomWaitsForIt) {
     con.out() << "Please choose a job: 1 Swordsman, 2 Archer, 3 Mage" << std::endl;
     EXPECT_EQ(con.close(), std::nullopt);
   }
-  EXPECT_EQ(waitsForRoom, 3) << "a write without room spun instead of waiting";
+  EXPECT_EQ(waitsForRoom, 4) << "a write without room spun instead of waiting";
   EXPECT_EQ(shown(), "Please choose a job: 1 Swordsman, 2 Archer, 3 Mage\r\n");
   expectGivenBack();
 }
@@ -474,6 +479,31 @@ TEST_F(terminal_console_test, FailuresAreToldForWhatTheyAre) {
   expectGivenBack();
 }
 
+// A terminal that refuses key mode, its mode unread or unchanged: the pause
+// waits for nothing, as it does for anyone but a player, and never reads a
+// line (echoed) in its place; the terminal is left as it was.
+TEST_F(terminal_console_test, APauseWhoseTerminalRefusesKeyModeWaitsForNothing) {
+  for (const call refused : {call::tcgetattr, call::tcsetattr}) {
+    SCOPED_TRACE(refused == call::tcgetattr ? "the mode cannot be read" : "nor set");
+    scripted_system_calls calls;
+    // The first four reads of the mode ask whether input and output are a terminal.
+    calls.failAt(refused, refused == call::tcgetattr ? 5 : 1, EIO);
+    calls.before = [&](call what, int nth) {
+      if (what == call::ppoll && nth == 1) {
+        type("x\r");
+      }
+    };
+    {
+      posix_console con(terminal_, terminal_, "dumb", calls);
+      con.pause();
+      EXPECT_EQ(con.close(), std::nullopt);
+    }
+    EXPECT_EQ(calls.count(call::ppoll), 0) << "the pause waited without key mode";
+    EXPECT_EQ(shown(), kPrompt + "\r\n");
+    expectGivenBack();
+  }
+}
+
 // Where tcgetpgrp fails (a terminal that is not the game's own), or input
 // and output are two terminals, nobody is a player: a plain transcript, no
 // mode taken, and a pause that waits for nothing.
@@ -546,5 +576,149 @@ TEST_F(terminal_console_test, TheLineIsEndedOnlyAtTheEndOfInput) {
     }
     EXPECT_EQ(shown(),
               inputEnds ? "Please input player's name: \r\n" : "Please input player's name: ");
+  }
+}
+
+namespace {
+
+const std::string kEnterScreen = "\x1b[?1049h\x1b[H";
+const std::string kLeaveScreen = "\x1b[?1049l";
+
+// What a game played as a job of its own showed: at its stop, if one came,
+// and at its end.
+struct job_seen {
+  bool stopped = false;
+  std::string shownAtStop;
+  termios modeAtStop{};
+  int status = -1;  // As waitpid tells it.
+};
+
+// Plays game in a child in a process group of its own, a job that the
+// kernel stops as the shell's: the test looks at the terminal while the
+// game is stopped, then continues it, as fg does. game returns the child's
+// exit status.
+class job_console_test : public terminal_console_test {
+ protected:
+  job_seen playAsAJob(const std::function<int()>& game) {
+    job_seen seen;
+    const pid_t child = fork();
+    if (child < 0) {
+      ADD_FAILURE() << "no fork";
+      return seen;
+    }
+    if (child == 0) {
+      setpgid(0, 0);
+      _exit(game());
+    }
+    int status = 0;
+    while (waitpid(child, &status, WUNTRACED) == child && WIFSTOPPED(status)) {
+      seen.stopped = true;
+      seen.shownAtStop += shown();
+      seen.modeAtStop = mode();
+      kill(child, SIGCONT);
+    }
+    seen.status = status;
+    return seen;
+  }
+  // A pause whose drawing finds no room after the screen's entry, and sig
+  // in the wait for room; the key for the pause once it is drawn again.
+  int pauseWithASignalInTheWaitForRoom(int sig) const {
+    scripted_system_calls calls;
+    calls.writeLimit = kEnterScreen.size();  // The first write takes the screen's entry only,
+    calls.failAt(call::write, 2, EAGAIN);    // and the next finds no room.
+    calls.before = [&](call what, int nth) {
+      if (what == call::write && nth == 2) {
+        calls.writeLimit = static_cast<std::size_t>(-1);
+      }
+      if (what == call::ppoll && nth == 1) {
+        raise(sig);
+        // The terminal holds its output: ppoll takes a waiting signal only
+        // where it has to wait.
+        tcflow(terminal_, TCOOFF);
+      }
+    };
+    calls.after = [&](call what, int nth) {
+      if (what == call::ppoll && nth == 1) {
+        tcflow(terminal_, TCOON);
+      }
+      if (what == call::read && nth == 1) {
+        type("x");  // The key for the pause drawn again.
+      }
+    };
+    posix_console con(terminal_, terminal_, "xterm", calls);
+    con.out() << "STAGE1" << std::endl;
+    con.pause();
+    return con.close() == std::nullopt ? 0 : 1;
+  }
+};
+
+}  // namespace
+
+// A stop (or a continue sent from outside) while a write waits for room,
+// output held up by Ctrl-S or a slow terminal: the screen is left at once,
+// the rest of that drawing never lands on the player's screen, and once the
+// game is continued in the foreground its screen is drawn again whole.
+TEST_F(job_console_test, AStopWhileAWriteWaitsForRoomDrawsTheRestOnlyOnTheGamesScreen) {
+  // The entry, the leave at once, then the whole screen again in the game's
+  // screen, up to the close.
+  const std::string drawnAgain = kEnterScreen + kLeaveScreen + kEnterScreen +
+                                 "\x1b[H\x1b[2JSTAGE1\r\n" + kPrompt + "\r\n" + kLeaveScreen +
+                                 "STAGE1\r\n" + kPrompt + "\r\n";
+  for (const int sig : {SIGTSTP, SIGCONT}) {
+    SCOPED_TRACE(strsignal(sig));
+    const job_seen seen = playAsAJob([&] { return pauseWithASignalInTheWaitForRoom(sig); });
+    ASSERT_TRUE(WIFEXITED(seen.status) && WEXITSTATUS(seen.status) == 0) << seen.status;
+    EXPECT_EQ(seen.stopped, sig == SIGTSTP);
+    if (seen.stopped) {
+      EXPECT_EQ(seen.shownAtStop, kEnterScreen + kLeaveScreen);
+      EXPECT_TRUE(sameMode(seen.modeAtStop, initial_)) << "stopped in the game's mode";
+    }
+    EXPECT_EQ(seen.shownAtStop + shown(), drawnAgain);
+    expectGivenBack();
+  }
+}
+
+// A stop (or a continue) between the bytes of a key, and the rest of the
+// key right after the continue: the wait for the rest starts again in full,
+// however long the stop lasted, and the key counts once.
+TEST_F(job_console_test, TheWaitForTheRestOfAKeyStartsAgainAfterAStop) {
+  for (const int sig : {SIGTSTP, SIGCONT}) {
+    SCOPED_TRACE(strsignal(sig));
+    const job_seen seen = playAsAJob([&] {
+      scripted_system_calls calls;
+      bool continued = false;
+      calls.before = [&](call what, int nth) {
+        if (what == call::ppoll && nth == 1) {
+          type("\x1b");  // An arrow key's first byte, at the pause's wait.
+        }
+        if (what == call::ppoll && nth == 2) {  // The wait for the rest.
+          raise(sig);
+          // Longer than any key's bytes are apart: the stop lasts a while.
+          std::this_thread::sleep_for(std::chrono::milliseconds(60));
+          continued = true;
+        }
+      };
+      calls.after = [&](call what, int /*nth*/) {
+        if (continued && what == call::read) {
+          type("[A");  // Just after the game has looked again.
+          continued = false;
+        }
+      };
+      posix_console con(terminal_, terminal_, "dumb", calls);
+      con.pause();
+      type("0\r");
+      std::string command;
+      con.in() >> command;
+      if (command != "0") {
+        return 2;  // "[A0": the rest of the key was left for the next question.
+      }
+      return con.close() == std::nullopt ? 0 : 1;
+    });
+    EXPECT_EQ(seen.stopped, sig == SIGTSTP);
+    ASSERT_TRUE(WIFEXITED(seen.status)) << seen.status;
+    EXPECT_NE(WEXITSTATUS(seen.status), 2) << "the key ended at its first byte";
+    EXPECT_EQ(WEXITSTATUS(seen.status), 0);
+    shown();
+    expectGivenBack();
   }
 }

@@ -68,6 +68,22 @@ class undo_stack_test : public testing::Test {
     game.c_lflag = (game.c_lflag & ~static_cast<tcflag_t>(ECHO)) | NOFLSH;
     ASSERT_EQ(tcsetattr(terminal_, TCSANOW, &game), 0);
   }
+  // Writes the game's drawing until the terminal takes no more for a
+  // moment; how much it took.
+  std::size_t fill() const {
+    const int flags = fcntl(terminal_, F_GETFL);
+    fcntl(terminal_, F_SETFL, flags | O_NONBLOCK);
+    const std::string drawing(1024, 'x');
+    std::size_t drawn = 0;
+    pollfd room{terminal_, POLLOUT, 0};
+    do {
+      for (ssize_t put = 0; (put = write(terminal_, drawing.data(), drawing.size())) > 0;) {
+        drawn += static_cast<std::size_t>(put);
+      }
+    } while (poll(&room, 1, 50) == 1);
+    fcntl(terminal_, F_SETFL, flags);
+    return drawn;
+  }
   void enterScreen(undo_stack& undo) const {
     ASSERT_TRUE(undo.push({change::screen, terminal_, {}, 0}));
     ASSERT_EQ(write(terminal_, kEnterScreen.data(), kEnterScreen.size()),
@@ -137,23 +153,30 @@ TEST_F(undo_stack_test, ALeaveThatFindsNoRoomDropsTheDrawingAndGoesOut) {
   ASSERT_EQ(tcsetattr(terminal_, TCSANOW, &flowControlled), 0);
   player_ = flowControlled;
   const int flags = fcntl(terminal_, F_GETFL);
-  for (const ssize_t taken : {ssize_t{-1}, ssize_t{0}, ssize_t{3}}) {
-    SCOPED_TRACE("the terminal takes " + std::to_string(taken) + " of the leave");
+  const struct {
+    ssize_t taken;
+    int error;
+  } kCases[] = {
+      {-1, EAGAIN},
+      {0, EAGAIN},
+      // A write that takes nothing has not failed, whatever errno says from
+      // before (here, the interrupted wait): it is not made again.
+      {0, EINTR},
+      {3, EAGAIN},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE("the terminal takes " + std::to_string(c.taken) + " of the leave, errno " +
+                 std::to_string(c.error));
     scripted_system_calls calls;
     undo_stack undo(calls);
     enterScreen(undo);
-    // As much as the terminal takes, more than its reading side holds (4096
-    // bytes): the rest waits in the terminal's own buffer, which a flush
-    // drops.
-    const std::string drawing(4096, 'x');
-    std::size_t written = 0;
-    fcntl(terminal_, F_SETFL, flags | O_NONBLOCK);
-    for (ssize_t put = 0; (put = write(terminal_, drawing.data(), drawing.size())) > 0;) {
-      written += static_cast<std::size_t>(put);
-    }
-    fcntl(terminal_, F_SETFL, flags);
-    ASSERT_GT(written, drawing.size());
-    calls.scriptAt(call::write, 1, taken, EAGAIN);
+    // More than the reading side holds (4096 bytes): the rest waits in the
+    // terminal's own buffer, which a flush drops. Written until the
+    // terminal takes no more, without waiting: how much its buffer holds
+    // varies, and a blocking write of more would wait for good.
+    const std::size_t drawn = fill();
+    ASSERT_GT(drawn, std::size_t{4096});
+    calls.scriptAt(call::write, 1, c.taken, c.error);
     termios atTheCancel{};
     int flagsAtTheCancel = 0;
     calls.before = [&](call what, int nth) {
@@ -165,7 +188,7 @@ TEST_F(undo_stack_test, ALeaveThatFindsNoRoomDropsTheDrawingAndGoesOut) {
     undo.rollBack();
     const std::string after = shown(kCancelAndLeave);
     EXPECT_TRUE(after.ends_with(kCancelAndLeave)) << after.substr(after.size() - 20);
-    EXPECT_LT(after.size(), written) << "the drawing was not dropped";
+    EXPECT_LT(after.size(), drawn) << "the drawing was not dropped";
     EXPECT_EQ(atTheCancel.c_iflag & IXON, 0U) << "suspended output was not resumed";
     EXPECT_NE(flagsAtTheCancel & O_NONBLOCK, 0) << "the leave could wait for room";
     EXPECT_TRUE(playersMode());
