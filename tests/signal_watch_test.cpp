@@ -170,6 +170,27 @@ TEST(signal_watch_test, ASignalIsTakenInTheWaitAlone) {
   EXPECT_TRUE(waitNotAtAll(*watch).continued);
 }
 
+// A wait that finds its descriptor ready at once takes what came all the
+// same: a stream of input (a paste) that is always there never keeps a
+// signal waiting.
+TEST(signal_watch_test, AWaitThatIsReadyAtOnceStillTakesTheSignals) {
+  int typed[2];
+  ASSERT_EQ(pipe(typed), 0);
+  ASSERT_EQ(write(typed[1], "x", 1), 1);
+  {
+    const std::unique_ptr<signal_watch> watch = signal_watch::start(posixSystemCalls());
+    ASSERT_TRUE(watch);
+    raise(SIGWINCH);
+    // cppcheck-suppress unreachableCode ; raise returns: the signal waits, blocked.
+    pollfd ready{typed[0], POLLIN, 0};
+    EXPECT_EQ(watch->wait(ready, nullptr), 1);
+    EXPECT_NE(ready.revents & POLLIN, 0);
+    EXPECT_TRUE(signal_watch::take().resized) << "the resize waited for a wait that blocks";
+  }
+  close(typed[0]);
+  close(typed[1]);
+}
+
 namespace {
 
 // How the game starts: one of the kernel's background stops ignored or

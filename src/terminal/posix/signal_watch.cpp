@@ -142,8 +142,30 @@ signal_watch::~signal_watch() {
   sigprocmask(SIG_SETMASK, &before_, nullptr);  // What came meanwhile now takes its own action.
 }
 
+// The kernel lets a signal in only where ppoll would block; one that finds
+// the descriptor ready at once masks them again first. So a wait that
+// returns ready lets in what came meanwhile, with a look that does not wait.
 int signal_watch::wait(pollfd& ready, const timespec* timeout) {
-  return calls_.ppoll(&ready, 1, timeout, &before_);
+  const int found = calls_.ppoll(&ready, 1, timeout, &before_);
+  if (found > 0 && watchedSignalWaits()) {
+    const timespec now{0, 0};
+    calls_.ppoll(nullptr, 0, &now, &before_);
+  }
+  return found;
+}
+
+bool signal_watch::watchedSignalWaits() const {
+  sigset_t pending;
+  sigemptyset(&pending);
+  if (sigpending(&pending) != 0) {
+    return false;
+  }
+  for (int sig = 1; sig < NSIG; ++sig) {
+    if (sigismember(&pending, sig) == 1 && sigismember(&blocked_, sig) == 1) {
+      return true;
+    }
+  }
+  return false;
 }
 
 signal_watch::asked signal_watch::take() {

@@ -65,6 +65,7 @@ class signal_watch {
  private:
   explicit signal_watch(system_calls& calls);
   void catchSignals();
+  bool watchedSignalWaits() const;
 
   system_calls& calls_;
   undo_stack undo_;
