@@ -894,7 +894,9 @@ INSTANTIATE_TEST_SUITE_P(Tostop, background_start_test, testing::Bool());
 // terminal left as it was, and fg makes a player.
 struct stops_ignored_case {
   const char* name;
+  // cppcheck-suppress unusedStructMember ; read through GetParam().
   bool ttin;  // SIGTTIN ignored.
+  // cppcheck-suppress unusedStructMember ; read through GetParam().
   bool ttou;  // SIGTTOU ignored.
   bool background;
   bool tostop;
