@@ -147,11 +147,15 @@ void redirect(const std::string& path, int fd, int flags) {
   }
   const pid_t middle = fork();
   if (middle == 0) {
+    const pid_t middleOne = getpid();
     const pid_t game = fork();
     if (game == 0) {
       close(gone[1]);
       char none = 0;
-      while (read(gone[0], &none, 1) > 0) {  // Until the middle one has left.
+      while (read(gone[0], &none, 1) > 0) {  // Until the middle one has left,
+      }
+      while (getppid() == middleOne) {  // and the game is the test's.
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
       }
       startGame(start);
     }

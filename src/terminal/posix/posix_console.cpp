@@ -49,12 +49,12 @@ bool oneTerminal(system_calls& calls, int inFd, int outFd) {
   return sameDevice || (calls.tcgetsid(inFd) >= 0 && calls.tcgetsid(outFd) >= 0);
 }
 
-// The game's process group was orphaned before it started: the shell that
-// started it in the background has left, and its parent is in another
-// session. No stop can come to it, and any other job may take the terminal
-// from it without one. (A session's leader, such as a game that a terminal
-// starts itself, has its parent elsewhere too, but keeps its terminal.)
-bool startedOrphaned() {
+// The game's process group is orphaned: the shell that started it has left,
+// and its parent is in another session. No stop can come to it, and any
+// other job may take the terminal from it without one. (A session's leader,
+// such as a game that a terminal starts itself, has its parent elsewhere
+// too, but keeps its terminal.)
+bool orphaned() {
   const pid_t session = getsid(0);
   return session != getpid() && getsid(getppid()) != session;
 }
@@ -92,7 +92,6 @@ posix_console::posix_console(int inFd, int outFd, const char* term, system_calls
       outFd_(outFd),
       terminal_(isTerminal(calls, outFd)),
       watch_(watchFor(calls, inFd, outFd)),
-      orphaned_(startedOrphaned()),
       fullScreen_(watch_ != nullptr && namesATerminal(term)),
       who_(ask()) {}
 
@@ -127,7 +126,7 @@ posix_console::presence posix_console::ask() {
   if (owner != getpgrp()) {
     return presence::background;
   }
-  return orphaned_ ? presence::none : presence::player;
+  return orphaned() ? presence::none : presence::player;
 }
 
 // Asks who is at the terminal, takes for a player what the game wants of the

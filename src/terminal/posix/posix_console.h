@@ -34,11 +34,11 @@
 // background cat does, and before each read or write an empty one lets the
 // kernel stop it as it stops any job, until fg. Where no stop can come (an
 // orphaned process group, or SIGTTIN ignored or blocked), the kernel
-// refuses the read, and the game ends at once with that read error. Where
-// the group was orphaned from the start, the game is no player even while
-// it is still in the foreground, as the shell may take the terminal back
-// without a stop at any moment; its reads wait in the one wait all the same,
-// so that it reads nothing that is typed for the shell once it has. A game
+// refuses the read, and the game ends at once with that read error. Once
+// its group is orphaned, the game is no player even while it is still in
+// the foreground, as the shell may take the terminal back without a stop at
+// any moment; its reads wait in the one wait all the same, so that it reads
+// nothing that is typed for the shell once it has. A game
 // started with SIGTTIN and SIGTTOU ignored (as some terminal multiplexers
 // start their panes' programs) is a player all the same while it is in the
 // foreground.
@@ -105,7 +105,6 @@ class posix_console : public stream_console {
   const int outFd_;
   const bool terminal_;                  // Output is a terminal.
   std::unique_ptr<signal_watch> watch_;  // While a player may come.
-  const bool orphaned_;                  // The group was orphaned from the start: no player.
   const bool fullScreen_;                // A player's game draws in the alternate screen.
   presence who_;                         // Who was at the terminal at the last wait.
   bool keysWanted_ = false;              // A pause waits for a key.
