@@ -351,6 +351,30 @@ TEST_F(terminal_console_test, AReadOfNothingIsNoKeyAtAPauseAndTheEndOfALine) {
   EXPECT_EQ(shown(), kPrompt + "\r\n");
 }
 
+// Input that is always there (a long paste) never makes the game wait, yet
+// a signal that came meanwhile is taken at once: here a resize, which has
+// the screen drawn again before the next question.
+TEST_F(terminal_console_test, ASignalIsTakenWhenInputIsAlwaysThere) {
+  type("Hero\r1\r");
+  calls_.before = [&](call what, int nth) {
+    if (what == call::read && nth == 1) {
+      raise(SIGWINCH);  // Blocked, as the watch keeps it: it waits.
+    }
+  };
+  posix_console con(terminal_, terminal_, "xterm", calls_);
+  con.out() << "Please input player's name: ";
+  std::string name;
+  EXPECT_TRUE(con.in() >> name);
+  EXPECT_EQ(calls_.count(call::ppoll), 1) << "the resize was not let in";
+  con.out() << "Please choose a job";
+  int job = 0;
+  EXPECT_TRUE(con.in() >> job);
+  EXPECT_EQ(con.close(), std::nullopt);
+  const std::string all = shown();
+  EXPECT_NE(all.find("\x1b[H\x1b[2JPlease input player's name: "), std::string::npos)
+      << "the screen was not drawn again: " << all;
+}
+
 // A player whose own mode reads without lines, where a read of nothing is
 // no end of input: the question waits for the answer, and a hang-up still
 // ends the game. Elsewhere (a line mode) a read of nothing ends it at once.

@@ -1249,6 +1249,27 @@ TEST_F(two_terminals_test, GetAPlainTranscriptAndAreLeftAsTheyWere) {
   EXPECT_TRUE(sameMode(now, other));
 }
 
+// Input from another terminal, output to the controlling one by its name:
+// no player either, though the output is the controlling terminal.
+class input_from_another_terminal_test : public two_terminals_test {
+ protected:
+  input_from_another_terminal_test() {
+    start_.input = start_.output;
+    start_.output = "/dev/tty";
+  }
+};
+
+TEST_F(input_from_another_terminal_test, GetsAPlainTranscript) {
+  ASSERT_TRUE(waitFor("Please input player's name: "));
+  ASSERT_EQ(write(otherMaster_, "Hero\r1\r", 8), 8);
+  ASSERT_TRUE(waitFor("0 Exit Game\r\n"));
+  ASSERT_TRUE(signalGame(SIGTERM));
+  EXPECT_EQ(gameState(), std::string("killed by ") + strsignal(SIGTERM));
+  outputWithin(milliseconds(50));
+  EXPECT_EQ(screen_.find('\x1b'), std::string::npos) << "the game drew as for a player";
+  EXPECT_TRUE(sameMode(mode(), initial_));
+}
+
 // "(sh -c 'arena </dev/tty' &)": the game in the background of its terminal,
 // in an orphaned group, which no stop can reach. It is no player: it writes
 // its question once, plainly, and its first read fails at once, ending the

@@ -46,7 +46,8 @@ bool oneTerminal(system_calls& calls, int inFd, int outFd) {
   const bool sameDevice = again([&] { return calls.fstat(inFd, &in); }) == 0 &&
                           again([&] { return calls.fstat(outFd, &out); }) == 0 &&
                           S_ISCHR(in.st_mode) && in.st_rdev == out.st_rdev;
-  return sameDevice || (calls.tcgetsid(inFd) >= 0 && calls.tcgetsid(outFd) >= 0);
+  const pid_t session = getsid(0);
+  return sameDevice || (calls.tcgetsid(inFd) == session && calls.tcgetsid(outFd) == session);
 }
 
 // The game's process group is orphaned: the shell that started it has left,
@@ -371,6 +372,12 @@ std::size_t posix_console::read(char* into, std::size_t size) {
     }
     const io_result got = readNow(into, size);
     if (got.done > 0) {
+      // Input that is always there (a long paste) never reaches a wait:
+      // what came meanwhile is let in here, with a wait that does not wait.
+      if (watch_ && watch_->signalWaits()) {
+        const timespec now{0, 0};
+        waitFor(-1, 0, &now);
+      }
       return static_cast<std::size_t>(got.done);
     }
     if (got.done == 0) {

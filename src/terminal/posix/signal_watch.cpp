@@ -147,14 +147,14 @@ signal_watch::~signal_watch() {
 // returns ready lets in what came meanwhile, with a look that does not wait.
 int signal_watch::wait(pollfd& ready, const timespec* timeout) {
   const int found = calls_.ppoll(&ready, 1, timeout, &before_);
-  if (found > 0 && watchedSignalWaits()) {
+  if (found > 0 && signalWaits()) {
     const timespec now{0, 0};
     calls_.ppoll(nullptr, 0, &now, &before_);
   }
   return found;
 }
 
-bool signal_watch::watchedSignalWaits() const {
+bool signal_watch::signalWaits() const {
   sigset_t pending;
   sigemptyset(&pending);
   if (sigpending(&pending) != 0) {

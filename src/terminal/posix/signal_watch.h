@@ -54,6 +54,8 @@ class signal_watch {
   // The one wait, where the watched signals are let in: ppoll on ready,
   // until timeout (nullptr: none). Its result and errno are ppoll's.
   int wait(pollfd& ready, const timespec* timeout);
+  // Whether a watched signal has come and waits to be let in.
+  bool signalWaits() const;
   // What the signals taken since the last call ask for.
   static asked take();
   // Stops the game by SIGTSTP, as the shell's job that it is, inside the
@@ -65,7 +67,6 @@ class signal_watch {
  private:
   explicit signal_watch(system_calls& calls);
   void catchSignals();
-  bool watchedSignalWaits() const;
 
   system_calls& calls_;
   undo_stack undo_;
