@@ -407,6 +407,12 @@ class pty_test : public testing::Test {
 
   void startToFirstPause() {
     ASSERT_TRUE(waitFor("Please input player's name: "));
+    answerToFirstPause();
+  }
+
+  // From the name question on, once it is shown, to the first pause, which
+  // holds the terminal.
+  void answerToFirstPause() {
     type("Hero\r");
     ASSERT_TRUE(waitFor("3 Mage"));
     type("1\r");
@@ -872,11 +878,7 @@ TEST_P(background_start_test, StopsAsABackgroundJobAndPlaysAfterFg) {
   EXPECT_TRUE(sameMode(mode(), initial_)) << "the game took the mode from the background";
   continueGame();
   ASSERT_TRUE(waitFor(kEnterScreen + (tostop ? "" : kClear) + "Please input player's name: "));
-  type("Hero\r");
-  ASSERT_TRUE(waitFor("3 Mage"));
-  type("1\r");
-  ASSERT_TRUE(waitFor(kPausePrompt));
-  ASSERT_TRUE(pauseHoldsTerminal());
+  answerToFirstPause();
   type("x");
   ASSERT_TRUE(waitFor("0 Exit Game\r\n"));
   type("0\r");
@@ -959,11 +961,7 @@ TEST_P(terminal_stops_ignored_test, StopOnlyWhereTheKernelCanStopThem) {
   }
   ASSERT_TRUE(waitFor(kEnterScreen + (c.background && !c.tostop ? kClear : "") +
                       "Please input player's name: "));
-  type("Hero\r");
-  ASSERT_TRUE(waitFor("3 Mage"));
-  type("1\r");
-  ASSERT_TRUE(waitFor(kPausePrompt));
-  ASSERT_TRUE(pauseHoldsTerminal());
+  answerToFirstPause();
   type("x");
   ASSERT_TRUE(waitFor("0 Exit Game\r\n"));
   quitAtThePrompt();
@@ -1276,13 +1274,10 @@ TEST_F(input_from_another_terminal_test, GetsAPlainTranscript) {
 // game with the read error and status 1, with no time spent waiting. With
 // tostop its first write is refused instead: nothing reaches the terminal,
 // not even the error, and the status is 1.
-class orphaned_game_test : public pty_test, public testing::WithParamInterface<bool> {
+// A game started in an orphaned group; its pid comes from the shell's part.
+class orphan_fixture : public pty_test {
  protected:
-  orphaned_game_test() {
-    start_.orphaned = true;
-    start_.background = true;
-    start_.tostop = GetParam();
-  }
+  orphan_fixture() { start_.orphaned = true; }
 
   // The game's pid, from the shell's part.
   pid_t orphan() {
@@ -1293,6 +1288,14 @@ class orphaned_game_test : public pty_test, public testing::WithParamInterface<b
       return -1;
     }
     return game;
+  }
+};
+
+class orphaned_game_test : public orphan_fixture, public testing::WithParamInterface<bool> {
+ protected:
+  orphaned_game_test() {
+    start_.background = true;
+    start_.tostop = GetParam();
   }
 };
 
@@ -1329,20 +1332,7 @@ INSTANTIATE_TEST_SUITE_P(Tostop, orphaned_game_test, testing::Bool());
 // as the shell has not yet taken the terminal back: no stop can come, and
 // the shell may take the terminal without one, so the game is no player
 // even there. It plays a plain transcript, in the terminal's own mode.
-class orphaned_in_the_foreground_test : public pty_test {
- protected:
-  orphaned_in_the_foreground_test() { start_.orphaned = true; }
-
-  pid_t orphan() {
-    pid_t game = -1;
-    pollfd ready{status_, POLLIN, 0};
-    if (poll(&ready, 1, static_cast<int>(kPatience.count())) != 1 ||
-        read(status_, &game, sizeof game) != sizeof game) {
-      return -1;
-    }
-    return game;
-  }
-};
+class orphaned_in_the_foreground_test : public orphan_fixture {};
 
 TEST_F(orphaned_in_the_foreground_test, PlaysAPlainTranscript) {
   const pid_t game = orphan();
@@ -1374,11 +1364,7 @@ class controlling_terminal_by_name_test : public pty_test,
 
 TEST_P(controlling_terminal_by_name_test, MakesAPlayer) {
   ASSERT_TRUE(waitFor(kEnterScreen + "Please input player's name: "));
-  type("Hero\r");
-  ASSERT_TRUE(waitFor("3 Mage"));
-  type("1\r");
-  ASSERT_TRUE(waitFor(kPausePrompt));
-  ASSERT_TRUE(pauseHoldsTerminal());
+  answerToFirstPause();
   type("x");
   ASSERT_TRUE(waitFor("0 Exit Game\r\n"));
   quitAtThePrompt();
