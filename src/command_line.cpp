@@ -339,12 +339,13 @@ std::string usageText() {
          "A game played at the terminal that ends by itself is kept, one line a game,\n"
          "in $XDG_STATE_HOME/arena/results (~/.local/state/arena/results; on Windows\n"
          "%LOCALAPPDATA%\\arena\\results); a piped game only with --results-file.\n"
-         "Any other option or argument is ignored, with a warning on standard error,\n"
-         "and the game plays.\n"
+         "An unknown option is an error, with the option meant when one is close; any\n"
+         "other argument is ignored with a warning on standard error, and the game plays.\n"
          "\n"
          "Exit status: 0 for every ending of the game, end of input included;\n"
          "1 when a read or a write fails or memory runs out, or kept games cannot be\n"
-         "read or replayed; 2 for a bad command line, with no game" +
+         "read or replayed; 2 for a bad command line or an unknown option, with no\n"
+         "game" +
          std::string(kPlatformNotes);
 }
 
