@@ -6,6 +6,7 @@
 #include <limits>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -154,19 +155,22 @@ bool takesAValue(std::string_view argument) {
 constexpr std::array<std::string_view, 8> kOptionNames = {
     "help", "version", "seed", "results", "all", "replay", "results-file", "no-results"};
 
+constexpr std::size_t kLongestName =
+    std::ranges::max(kOptionNames, {}, &std::string_view::size).size();
+
 char folded(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // The fewest letters to add, drop, change, or swap with their neighbour, to
 // make typed into name, letters compared without case; or more than limit,
-// where it stops counting.
+// where it stops counting. The name is one of kOptionNames.
 std::size_t distance(std::string_view typed, std::string_view name, std::size_t limit) {
   if (typed.size() > name.size() + limit || name.size() > typed.size() + limit) {
     return limit + 1;
   }
   // Three rows of the table: the one before last, the last, and this one.
-  std::vector<std::size_t> twoBack(name.size() + 1);
-  std::vector<std::size_t> back(name.size() + 1);
-  std::vector<std::size_t> row(name.size() + 1);
+  std::array<std::size_t, kLongestName + 1> twoBack{};
+  std::array<std::size_t, kLongestName + 1> back{};
+  std::array<std::size_t, kLongestName + 1> row{};
   for (std::size_t j = 0; j <= name.size(); ++j) {
     back[j] = j;
   }

@@ -46,6 +46,8 @@ TEST(command_line_test, AnUnknownOptionIsAnErrorThatNamesTheOptionMeantWhenOneIs
       {{"--resultsfile", "f"},
        "arena: unknown option '--resultsfile'; did you mean '--results-file'?"},
       {{"--noresults"}, "arena: unknown option '--noresults'; did you mean '--no-results'?"},
+      // One letter from one name and two from another: the nearer.
+      {{"--oresults"}, "arena: unknown option '--oresults'; did you mean '--results'?"},
       // The beginning of one option's name, and no other's:
       {{"--ver"}, "arena: unknown option '--ver'; did you mean '--version'?"},
       {{"-V"}, "arena: unknown option '-V'; did you mean '--version'?"},
