@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,9 +14,8 @@ namespace {
 // The command line that "arena" followed by these arguments gives.
 command_line readArguments(const std::vector<std::string>& arguments) {
   std::vector<const char*> argv = {"arena"};
-  for (const std::string& argument : arguments) {
-    argv.push_back(argument.c_str());
-  }
+  std::transform(arguments.begin(), arguments.end(), std::back_inserter(argv),
+                 [](const std::string& argument) { return argument.c_str(); });
   return readCommandLine(static_cast<int>(argv.size()), argv.data());
 }
 
