@@ -155,8 +155,14 @@ bool takesAValue(std::string_view argument) {
 constexpr std::array<std::string_view, 8> kOptionNames = {
     "help", "version", "seed", "results", "all", "replay", "results-file", "no-results"};
 
-constexpr std::size_t kLongestName =
-    std::ranges::max(kOptionNames, {}, &std::string_view::size).size();
+constexpr std::size_t longestName() {
+  std::size_t longest = 0;
+  for (const std::string_view name : kOptionNames) {
+    longest = std::max(longest, name.size());
+  }
+  return longest;
+}
+constexpr std::size_t kLongestName = longestName();
 
 char folded(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
