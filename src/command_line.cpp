@@ -1,8 +1,12 @@
 #include "command_line.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
+#include <limits>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -34,9 +38,8 @@ std::string badSeed(std::string_view why) {
   return "arena: " + std::string(why) + " from 0 to 4294967295" + std::string(kTryHelp);
 }
 
-std::string ignoring(std::string_view what, std::string_view argument) {
-  return "arena: ignoring " + std::string(what) + " '" + std::string(argument) + "'" +
-         std::string(kTryHelp);
+std::string ignoring(std::string_view argument) {
+  return "arena: ignoring argument '" + std::string(argument) + "'" + std::string(kTryHelp);
 }
 
 std::string refusal(std::string_view why) {
@@ -148,6 +151,108 @@ bool takesAValue(std::string_view argument) {
          isOption(argument, "--results-file");
 }
 
+// Every option's name, without its dashes: what a mistyped one is compared with.
+constexpr std::array<std::string_view, 8> kOptionNames = {
+    "help", "version", "seed", "results", "all", "replay", "results-file", "no-results"};
+
+constexpr std::size_t longestName() {
+  std::size_t longest = 0;
+  for (const std::string_view name : kOptionNames) {
+    longest = std::max(longest, name.size());
+  }
+  return longest;
+}
+constexpr std::size_t kLongestName = longestName();
+
+char folded(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// The fewest letters to add, drop, change, or swap with their neighbour, to
+// make typed into name, letters compared without case; or more than limit,
+// where it stops counting. The name is one of kOptionNames.
+std::size_t distance(std::string_view typed, std::string_view name, std::size_t limit) {
+  if (typed.size() > name.size() + limit || name.size() > typed.size() + limit) {
+    return limit + 1;
+  }
+  // Three rows of the table: the one before last, the last, and this one.
+  std::array<std::size_t, kLongestName + 1> twoBack{};
+  std::array<std::size_t, kLongestName + 1> back{};
+  std::array<std::size_t, kLongestName + 1> row{};
+  for (std::size_t j = 0; j <= name.size(); ++j) {
+    back[j] = j;
+  }
+  for (std::size_t i = 1; i <= typed.size(); ++i) {
+    row[0] = i;
+    for (std::size_t j = 1; j <= name.size(); ++j) {
+      const bool same = folded(typed[i - 1]) == folded(name[j - 1]);
+      row[j] = std::min({back[j] + 1, row[j - 1] + 1, back[j - 1] + (same ? 0 : 1)});
+      if (i > 1 && j > 1 && folded(typed[i - 1]) == folded(name[j - 2]) &&
+          folded(typed[i - 2]) == folded(name[j - 1])) {
+        row[j] = std::min(row[j], twoBack[j - 2] + 1);
+      }
+    }
+    std::swap(twoBack, back);
+    std::swap(back, row);
+  }
+  return back[name.size()];
+}
+
+bool startsWithFolded(std::string_view name, std::string_view typed) {
+  return typed.size() <= name.size() &&
+         std::equal(typed.begin(), typed.end(), name.begin(),
+                    [](char a, char b) { return folded(a) == folded(b); });
+}
+
+// The option that a mistyped one most likely meant: the one option whose
+// name begins with what was typed, or else the one nearest to it, at most
+// two letters away and at most a third of the name's letters (so that a
+// short name is not guessed from one letter in two). None when two are
+// equally likely. The dashes and any "=value" are left out of the comparison.
+std::optional<std::string_view> closestOption(std::string_view argument) {
+  const std::size_t dashes = std::min(argument.find_first_not_of('-'), argument.size());
+  const std::string_view typed = argument.substr(dashes, argument.find('=', dashes) - dashes);
+  std::optional<std::string_view> begun;
+  std::size_t begunCount = 0;
+  for (const std::string_view name : kOptionNames) {
+    if (startsWithFolded(name, typed)) {
+      begun = name;
+      ++begunCount;
+    }
+  }
+  if (begunCount == 1) {
+    return begun;
+  }
+  std::string_view nearest;
+  std::size_t best = std::numeric_limits<std::size_t>::max();
+  std::size_t bestCount = 0;
+  for (const std::string_view name : kOptionNames) {
+    const std::size_t limit = std::min<std::size_t>(2, name.size() / 3);
+    const std::size_t d = distance(typed, name, limit);
+    if (d > limit || d > best) {
+      continue;
+    }
+    bestCount = d == best ? bestCount + 1 : 1;
+    best = d;
+    nearest = name;
+  }
+  return bestCount == 1 ? std::optional<std::string_view>(nearest) : std::nullopt;
+}
+
+// The error for an argument that looks like an option and is none: it names
+// the option meant when one is close, and otherwise points to the help.
+std::string unknownOption(std::string_view argument) {
+  const std::string quoted = "arena: unknown option '" + std::string(argument) + "'";
+  const std::optional<std::string_view> meant = closestOption(argument);
+  if (!meant) {
+    return quoted + std::string(kTryHelp);
+  }
+  return quoted + "; did you mean '--" + std::string(*meant) + "'?";
+}
+
+bool isFlagName(std::string_view name) {
+  return name == "--help" || name == "--version" || name == "--results" || name == "--all" ||
+         name == "--no-results";
+}
+
 }  // namespace
 
 command_line readCommandLine(int argc, const char* const* argv) {
@@ -157,7 +262,7 @@ command_line readCommandLine(int argc, const char* const* argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
     if (optionsEnded || argument == "-" || !argument.starts_with('-')) {
-      line.warnings.push_back(ignoring("argument", argument));
+      line.warnings.push_back(ignoring(argument));
     } else if (argument == "--") {
       optionsEnded = true;
     } else if (argument == "--help" || argument == "-h" || argument == "--version") {
@@ -168,7 +273,13 @@ command_line readCommandLine(int argc, const char* const* argv) {
         return line;
       }
     } else if (!takeFlag(line, argument, resultsAsked)) {
-      line.warnings.push_back(ignoring("unknown option", argument));
+      // A mistyped option would otherwise play a game that the player did
+      // not ask for (an unseeded one for "--sed 5"): it ends here instead.
+      const std::string_view name = argument.substr(0, argument.find('='));
+      return refused(std::move(line),
+                     isFlagName(name) && name != argument
+                         ? refusal("option '" + std::string(name) + "' takes no value")
+                         : unknownOption(argument));
     }
   }
   if (resultsAsked) {
@@ -238,12 +349,13 @@ std::string usageText() {
          "A game played at the terminal that ends by itself is kept, one line a game,\n"
          "in $XDG_STATE_HOME/arena/results (~/.local/state/arena/results; on Windows\n"
          "%LOCALAPPDATA%\\arena\\results); a piped game only with --results-file.\n"
-         "Any other option or argument is ignored, with a warning on standard error,\n"
-         "and the game plays.\n"
+         "An unknown option is an error, with the option meant when one is close; any\n"
+         "other argument is ignored with a warning on standard error, and the game plays.\n"
          "\n"
          "Exit status: 0 for every ending of the game, end of input included;\n"
          "1 when a read or a write fails or memory runs out, or kept games cannot be\n"
-         "read or replayed; 2 for a bad command line, with no game" +
+         "read or replayed; 2 for a bad command line or an unknown option, with no\n"
+         "game" +
          std::string(kPlatformNotes);
 }
 

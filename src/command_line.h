@@ -12,8 +12,10 @@
 // seeded game N, --results (with --all) for the table of kept games,
 // --replay N for kept game N again; --results-file FILE names the results
 // file and --no-results keeps nothing. A value that is missing or no number
-// in its range, and options that cannot go together, are an error. Any
-// other argument is ignored, so that any other command line plays; each
+// in its range, options that cannot go together, and an unknown option (any
+// other argument that begins with "-", but "-" alone and all after "--"),
+// are an error; the error names the option meant when one is close. Any
+// other argument is ignored, so that scripts that pass one still play; each
 // ignored one is named in a warning.
 enum class command_request { play, results, replay, help, version, error };
 

@@ -456,16 +456,14 @@ TEST(process_test, HelpAndVersionAnswerAndAnyOtherArgumentPlaysWithAWarning) {
       {{"-h"}, kHelp, ""},
       {{"anything", "--help"}, kHelp, ""},
       {{"--version"}, kVersion, ""},
-      {{"--foo"}, transcript, "arena: ignoring unknown option '--foo' (try 'arena --help')\n"},
-      {{"--verison"},
-       transcript,
-       "arena: ignoring unknown option '--verison' (try 'arena --help')\n"},
-      {{"--help=x", "-V"},
-       transcript,
-       "arena: ignoring unknown option '--help=x' (try 'arena --help')\n"
-       "arena: ignoring unknown option '-V' (try 'arena --help')\n"},
+      {{"--help", "--sed"}, kHelp, ""},
       {{"anything"}, transcript, "arena: ignoring argument 'anything' (try 'arena --help')\n"},
+      {{"-"}, transcript, "arena: ignoring argument '-' (try 'arena --help')\n"},
       {{"--", "--help"}, transcript, "arena: ignoring argument '--help' (try 'arena --help')\n"},
+      {{"--", "--sed", "-"},
+       transcript,
+       "arena: ignoring argument '--sed' (try 'arena --help')\n"
+       "arena: ignoring argument '-' (try 'arena --help')\n"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.arguments.front());
@@ -506,6 +504,48 @@ std::string fileText(const std::string& path) {
 }
 
 }  // namespace
+
+// A mistyped option ends the program before any game, so that the player
+// does not play an unseeded game unawares; the option meant is named when
+// one is close. The same command line spelt right plays.
+TEST(process_test, AnUnknownOptionIsAnErrorAndNoGame) {
+  const std::string answers = "Hero\n1\n1\n1\n0\ny\n";
+  const run_result mistyped = runCommand({ARENA_PROGRAM, "--sed", "5"}, answers);
+  ASSERT_TRUE(mistyped.finished);
+  EXPECT_EQ(mistyped.status, 2);
+  EXPECT_EQ(mistyped.output, "");
+  EXPECT_EQ(mistyped.errors, "arena: unknown option '--sed'; did you mean '--seed'?\n");
+
+  const run_result seeded = runCommand({ARENA_PROGRAM, "--seed", "5"}, answers);
+  ASSERT_TRUE(seeded.finished);
+  EXPECT_EQ(seeded.status, 0);
+  EXPECT_NE(seeded.output.find("Hero"), std::string::npos) << seeded.output;
+  EXPECT_EQ(seeded.output, runCommand({ARENA_PROGRAM, "--seed=5"}, answers).output)
+      << "seed 5 is the same game every time";
+  EXPECT_EQ(seeded.errors, "");
+
+  const struct {
+    std::vector<std::string> arguments;
+    std::string error;  // All of standard error.
+  } kCases[] = {
+      {{"--frobnicate"}, "arena: unknown option '--frobnicate' (try 'arena --help')\n"},
+      {{"--verison"}, "arena: unknown option '--verison'; did you mean '--version'?\n"},
+      {{"-V"}, "arena: unknown option '-V'; did you mean '--version'?\n"},
+      {{"anything", "-x", "--seed", "1"}, "arena: unknown option '-x' (try 'arena --help')\n"},
+      {{"--sed", "--help"}, "arena: unknown option '--sed'; did you mean '--seed'?\n"},
+      {{"--help=x"}, "arena: option '--help' takes no value (try 'arena --help')\n"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.arguments.front());
+    std::vector<std::string> command = {ARENA_PROGRAM};
+    command.insert(command.end(), c.arguments.begin(), c.arguments.end());
+    const run_result run = runCommand(command, answers);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.output, "");
+    EXPECT_EQ(run.errors, c.error);
+  }
+}
 
 // Seeded games whose whole transcripts are kept in tests/seeded: N.in holds
 // the answers and N.out what --seed N must print for them, byte for byte;

@@ -1,0 +1,169 @@
+#include "command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The command line that "arena" followed by these arguments gives.
+command_line readArguments(const std::vector<std::string>& arguments) {
+  std::vector<const char*> argv = {"arena"};
+  std::transform(arguments.begin(), arguments.end(), std::back_inserter(argv),
+                 [](const std::string& argument) { return argument.c_str(); });
+  return readCommandLine(static_cast<int>(argv.size()), argv.data());
+}
+
+std::string named(const std::vector<std::string>& arguments) {
+  std::string all;
+  for (const std::string& argument : arguments) {
+    all += " [" + argument + "]";
+  }
+  return all;
+}
+
+}  // namespace
+
+TEST(command_line_test, AnUnknownOptionIsAnErrorThatNamesTheOptionMeantWhenOneIsClose) {
+  const std::string kTry = " (try 'arena --help')";
+  const struct {
+    std::vector<std::string> arguments;
+    std::string error;
+  } kCases[] = {
+      // A letter or two away, letters swapped, or another case:
+      {{"--sed", "5"}, "arena: unknown option '--sed'; did you mean '--seed'?"},
+      {{"--seeds", "5"}, "arena: unknown option '--seeds'; did you mean '--seed'?"},
+      {{"--SEED", "5"}, "arena: unknown option '--SEED'; did you mean '--seed'?"},
+      {{"--seed5"}, "arena: unknown option '--seed5'; did you mean '--seed'?"},
+      {{"--verison"}, "arena: unknown option '--verison'; did you mean '--version'?"},
+      {{"--hlep"}, "arena: unknown option '--hlep'; did you mean '--help'?"},
+      {{"--al"}, "arena: unknown option '--al'; did you mean '--all'?"},
+      {{"--resuls"}, "arena: unknown option '--resuls'; did you mean '--results'?"},
+      {{"--reaply", "1"}, "arena: unknown option '--reaply'; did you mean '--replay'?"},
+      {{"--resultsfile", "f"},
+       "arena: unknown option '--resultsfile'; did you mean '--results-file'?"},
+      {{"--noresults"}, "arena: unknown option '--noresults'; did you mean '--no-results'?"},
+      // One letter from one name and two from another: the nearer.
+      {{"--oresults"}, "arena: unknown option '--oresults'; did you mean '--results'?"},
+      // The beginning of one option's name, and no other's:
+      {{"--ver"}, "arena: unknown option '--ver'; did you mean '--version'?"},
+      {{"-V"}, "arena: unknown option '-V'; did you mean '--version'?"},
+      {{"--he"}, "arena: unknown option '--he'; did you mean '--help'?"},
+      {{"--results-"}, "arena: unknown option '--results-'; did you mean '--results-file'?"},
+      // Another count of dashes, and a value joined by "=":
+      {{"-seed", "5"}, "arena: unknown option '-seed'; did you mean '--seed'?"},
+      {{"---seed", "5"}, "arena: unknown option '---seed'; did you mean '--seed'?"},
+      {{"--sed=5"}, "arena: unknown option '--sed=5'; did you mean '--seed'?"},
+      {{"-h=x"}, "arena: unknown option '-h=x'; did you mean '--help'?"},
+      // Nothing close, or the beginning of several names:
+      {{"--frobnicate"}, "arena: unknown option '--frobnicate'" + kTry},
+      {{"--sd", "5"}, "arena: unknown option '--sd'" + kTry},
+      {{"--res"}, "arena: unknown option '--res'" + kTry},
+      {{"--replts"}, "arena: unknown option '--replts'" + kTry},  // Two away from two names.
+      {{"-r"}, "arena: unknown option '-r'" + kTry},
+      {{"-x"}, "arena: unknown option '-x'" + kTry},
+      {{"-1"}, "arena: unknown option '-1'" + kTry},
+      {{"---"}, "arena: unknown option '---'" + kTry},
+      {{"--=5"}, "arena: unknown option '--=5'" + kTry},
+      {{"--\xE2\x80\x94seed"}, "arena: unknown option '--\xE2\x80\x94seed'" + kTry},
+      // An option without a value, given one:
+      {{"--help=x"}, "arena: option '--help' takes no value" + kTry},
+      {{"--results=all"}, "arena: option '--results' takes no value" + kTry},
+      {{"--all="}, "arena: option '--all' takes no value" + kTry},
+      // The first mistake ends the reading, whatever follows:
+      {{"--sed", "--help"}, "arena: unknown option '--sed'; did you mean '--seed'?"},
+      {{"word", "--x", "--seed", "x"}, "arena: unknown option '--x'" + kTry},
+      {{"--seed", "1", "--no-result"},
+       "arena: unknown option '--no-result'; did you mean '--no-results'?"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(named(c.arguments));
+    const command_line line = readArguments(c.arguments);
+    EXPECT_EQ(line.request, command_request::error);
+    EXPECT_EQ(line.error, c.error);
+  }
+}
+
+TEST(command_line_test, AnArgumentThatIsNoOptionIsIgnoredWithAWarningAndTheGamePlays) {
+  const std::string kTry = "' (try 'arena --help')";
+  const struct {
+    std::vector<std::string> arguments;
+    std::optional<std::uint32_t> seed;
+    std::optional<std::string> resultsFile;
+    std::vector<std::string> warnings;
+  } kCases[] = {
+      {{}, std::nullopt, std::nullopt, {}},
+      {{"--seed", "5"}, 5, std::nullopt, {}},
+      {{"5"}, std::nullopt, std::nullopt, {"arena: ignoring argument '5" + kTry}},
+      {{"-"}, std::nullopt, std::nullopt, {"arena: ignoring argument '-" + kTry}},
+      {{"--"}, std::nullopt, std::nullopt, {}},
+      // After "--" nothing is an option:
+      {{"--", "--sed", "-x", "--"},
+       std::nullopt,
+       std::nullopt,
+       {"arena: ignoring argument '--sed" + kTry, "arena: ignoring argument '-x" + kTry,
+        "arena: ignoring argument '--" + kTry}},
+      {{"--seed", "1", "--", "--seed", "2"},
+       1,
+       std::nullopt,
+       {"arena: ignoring argument '--seed" + kTry, "arena: ignoring argument '2" + kTry}},
+      // An option's value is taken as it is, a dash first or not:
+      {{"--results-file", "-x"}, std::nullopt, "-x", {}},
+      {{"--results-file=--sed"}, std::nullopt, "--sed", {}},
+      {{"--results-file", "--", "--seed", "3"}, 3, "--", {}},
+      {{"--seed=7", "word"}, 7, std::nullopt, {"arena: ignoring argument 'word" + kTry}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(named(c.arguments));
+    const command_line line = readArguments(c.arguments);
+    EXPECT_EQ(line.request, command_request::play);
+    EXPECT_EQ(line.error, "");
+    EXPECT_EQ(line.seed, c.seed);
+    EXPECT_EQ(line.resultsFile, c.resultsFile);
+    EXPECT_EQ(line.warnings, c.warnings);
+  }
+}
+
+TEST(command_line_test, AValueThatBeginsWithADashIsTheOptionsValueNotAnOption) {
+  const struct {
+    std::vector<std::string> arguments;
+    std::string error;
+  } kCases[] = {
+      {{"--seed", "-1"},
+       "arena: invalid seed '-1': a seed is a number from 0 to 4294967295 (try 'arena --help')"},
+      {{"--seed", "--sed"},
+       "arena: invalid seed '--sed': a seed is a number from 0 to 4294967295 (try 'arena "
+       "--help')"},
+      {{"--replay", "-1"},
+       "arena: invalid game number '-1': a game's number is its line in the results file, "
+       "from 1 (try 'arena --help')"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(named(c.arguments));
+    const command_line line = readArguments(c.arguments);
+    EXPECT_EQ(line.request, command_request::error);
+    EXPECT_EQ(line.error, c.error);
+  }
+}
+
+TEST(command_line_test, TheOptionsThatAnswerAtOnceAreReadBeforeAnyLaterMistake) {
+  const struct {
+    std::vector<std::string> arguments;
+    command_request request;
+  } kCases[] = {
+      {{"-h"}, command_request::help},
+      {{"--help", "--sed"}, command_request::help},
+      {{"word", "-", "--help"}, command_request::help},
+      {{"--version", "-x"}, command_request::version},
+      {{"--", "--help"}, command_request::play},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(named(c.arguments));
+    EXPECT_EQ(readArguments(c.arguments).request, c.request);
+  }
+}
