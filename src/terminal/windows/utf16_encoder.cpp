@@ -1,5 +1,6 @@
 #include "terminal/windows/utf16_encoder.h"
 
+#include <algorithm>
 #include <cstddef>
 
 #include "text/utf8.h"
@@ -15,12 +16,9 @@ bool isCut(std::string_view rest) {
   if (lead < 0xC2U || lead > 0xF4U || rest.size() >= sequenceLength(lead)) {
     return false;
   }
-  for (const char byte : rest.substr(1)) {
-    if (!isContinuation(static_cast<unsigned char>(byte))) {
-      return false;
-    }
-  }
-  return true;
+  const std::string_view after = rest.substr(1);
+  return std::all_of(after.begin(), after.end(),
+                     [](char byte) { return isContinuation(static_cast<unsigned char>(byte)); });
 }
 
 void append(std::wstring& into, char32_t code) {

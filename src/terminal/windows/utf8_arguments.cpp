@@ -1,6 +1,8 @@
 #include "terminal/windows/utf8_arguments.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <iterator>
 
 #include "terminal/windows/utf16_decoder.h"
 
@@ -11,8 +13,7 @@ utf8_arguments::utf8_arguments(int argc, const wchar_t* const* argv) {
     words_.push_back(utf16_decoder::whole(argv[i]));
   }
   values_.reserve(size + 1);
-  for (const std::string& word : words_) {
-    values_.push_back(word.c_str());
-  }
+  std::transform(words_.begin(), words_.end(), std::back_inserter(values_),
+                 [](const std::string& word) { return word.c_str(); });
   values_.push_back(nullptr);
 }
