@@ -22,6 +22,9 @@
 #include "terminal/io_failure.h"
 #include "terminal/platform_console.h"
 #include "text/text_width.h"
+#ifdef _WIN32
+#include "terminal/windows/utf8_arguments.h"
+#endif
 
 namespace {
 
@@ -151,4 +154,12 @@ int runArena(int argc, const char* const* argv) {
   }
 }
 
+#ifdef _WIN32
+// Windows gives the command line in UTF-16; the game reads it in UTF-8.
+int wmain(int argc, wchar_t* argv[]) {
+  const utf8_arguments line(argc, argv);
+  return runArena(line.count(), line.values());
+}
+#else
 int main(int argc, char* argv[]) { return runArena(argc, argv); }
+#endif

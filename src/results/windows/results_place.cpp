@@ -8,12 +8,14 @@
 
 namespace {
 
-// A name from the command line, in the system's code page.
+// A name from the command line, which the program reads in UTF-8, as the
+// UTF-16 that the file calls take: any path that Windows can name.
 std::wstring wideOf(const std::string& narrow) {
   const int size =
-      MultiByteToWideChar(CP_ACP, 0, narrow.data(), static_cast<int>(narrow.size()), nullptr, 0);
+      MultiByteToWideChar(CP_UTF8, 0, narrow.data(), static_cast<int>(narrow.size()), nullptr, 0);
   std::wstring wide(static_cast<std::size_t>(size), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, narrow.data(), static_cast<int>(narrow.size()), wide.data(), size);
+  MultiByteToWideChar(CP_UTF8, 0, narrow.data(), static_cast<int>(narrow.size()), wide.data(),
+                      size);
   return wide;
 }
 

@@ -5,6 +5,7 @@
 #include <windows.h>  // for the console interface
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -108,6 +109,10 @@ void windows_console::clear() {
 bool windows_console::waitsForKeys() const { return gameScreen_ != INVALID_HANDLE_VALUE; }
 
 void windows_console::release(bool delivered) {
+  // A character cut by the game's last write is finished as a "?" where it began.
+  if (const std::wstring rest = encoder_.finish(); !rest.empty() && !failure()) {
+    writeUnits(shownScreen(), rest);
+  }
   if (playerScreen.load() != INVALID_HANDLE_VALUE) {
     SetConsoleActiveScreenBuffer(playerScreen_);
     playerScreen = INVALID_HANDLE_VALUE;
@@ -129,18 +134,25 @@ void windows_console::release(bool delivered) {
 }
 
 bool windows_console::write(std::string_view bytes) {
-  if (gameScreen_ != INVALID_HANDLE_VALUE && playerScreen.load() != INVALID_HANDLE_VALUE) {
-    DWORD put = 0;
-    while (!bytes.empty()) {
-      const auto size = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), INT_MAX));
-      if (WriteFile(gameScreen_, bytes.data(), size, &put, nullptr) == 0) {
-        fail(io_failure{"write", EIO});
-        return false;
-      }
-      bytes.remove_prefix(put);
-    }
-    return true;
+  const HANDLE screen = shownScreen();
+  if (screen == INVALID_HANDLE_VALUE) {
+    return writeBytes(bytes);
   }
+  return writeUnits(screen, encoder_.encode(bytes));
+}
+
+// The console that the game's output shows on: the game's own buffer while
+// it is up, else the player's, else none (a pipe or a file).
+void* windows_console::shownScreen() const {
+  if (gameScreen_ != INVALID_HANDLE_VALUE && playerScreen.load() != INVALID_HANDLE_VALUE) {
+    return gameScreen_;
+  }
+  return playerScreen_;
+}
+
+// A pipe or a file gets the game's bytes as they are; the C runtime's text
+// mode makes the line ends CR LF.
+bool windows_console::writeBytes(std::string_view bytes) {
   while (!bytes.empty()) {
     const auto size = static_cast<unsigned>(std::min<std::size_t>(bytes.size(), INT_MAX));
     const int put = _write(outFd_, bytes.data(), size);
@@ -153,17 +165,76 @@ bool windows_console::write(std::string_view bytes) {
   return true;
 }
 
+// A console takes UTF-16, whatever its code page, in pieces that old
+// consoles take in one call; a piece never ends between the two units of a
+// pair.
+bool windows_console::writeUnits(void* screen, std::wstring_view units) {
+  constexpr std::size_t kPiece = 8192;
+  while (!units.empty()) {
+    std::size_t size = std::min(units.size(), kPiece);
+    if (size < units.size() && units[size - 1] >= 0xD800 && units[size - 1] <= 0xDBFF) {
+      --size;
+    }
+    DWORD put = 0;
+    if (WriteConsoleW(screen, units.data(), static_cast<DWORD>(size), &put, nullptr) == 0) {
+      fail(io_failure{"write", EIO});
+      return false;
+    }
+    units.remove_prefix(std::min<std::size_t>(put, units.size()));
+  }
+  return true;
+}
+
 std::size_t windows_console::read(char* into, std::size_t size) {
   if (gameScreen_ != INVALID_HANDLE_VALUE) {
     foundPlayer();
     waitForLine();
   }
+  if (input_ == INVALID_HANDLE_VALUE) {
+    return readBytes(into, size);
+  }
+  while (typed_.empty() && !typingEnded_) {
+    if (!readConsole()) {
+      return 0;
+    }
+  }
+  const std::size_t got = std::min(size, typed_.size());
+  std::copy_n(typed_.begin(), got, into);
+  typed_.erase(0, got);
+  return got;
+}
+
+std::size_t windows_console::readBytes(char* into, std::size_t size) {
   const int got = _read(inFd_, into, static_cast<unsigned>(std::min<std::size_t>(size, INT_MAX)));
   if (got < 0) {
     fail(io_failure{"read", errno});
     return 0;
   }
   return static_cast<std::size_t>(got);
+}
+
+// One line's worth of the console's UTF-16, as UTF-8. The console ends a
+// line in CR LF, and the game reads LF alone, as the C runtime gave it
+// before; a Ctrl-Z (0x1A) ends the input there, as it did then too. A read
+// of nothing is a Ctrl-C or Ctrl-Break that ends the game meanwhile, and
+// the game reads on until it does.
+bool windows_console::readConsole() {
+  std::array<wchar_t, 1024> units{};
+  DWORD got = 0;
+  if (ReadConsoleW(input_, units.data(), static_cast<DWORD>(units.size()), &got, nullptr) == 0) {
+    fail(io_failure{"read", EIO});
+    return false;
+  }
+  for (const char each : decoder_.decode(std::wstring_view(units.data(), got))) {
+    if (each == '\x1a') {
+      typingEnded_ = true;
+      break;
+    }
+    if (each != '\r') {
+      typed_.push_back(each);
+    }
+  }
+  return true;
 }
 
 // Until the player starts typing, takes window resizes and draws the screen

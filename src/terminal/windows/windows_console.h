@@ -2,10 +2,13 @@
 #define ARENA_TERMINAL_WINDOWS_WINDOWS_CONSOLE_H_
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "terminal/io_failure.h"
 #include "terminal/stream_console.h"
+#include "terminal/windows/utf16_decoder.h"
+#include "terminal/windows/utf16_encoder.h"
 
 // The program's console on Windows, over two C runtime descriptors.
 //
@@ -23,6 +26,11 @@
 // In a pipe or a file a clear is a form feed and the C runtime writes CR LF
 // line ends.
 //
+// A console is written and read in UTF-16, whatever its code pages, and the
+// game's UTF-8 is turned into it and back at this edge; nothing of the
+// console is changed for it, so nothing needs giving back. Pipes and files
+// get and give bytes, as on every platform.
+//
 // Output is held and written when the game is about to wait or to end. The
 // first read or write that fails stops all input and output (see
 // stream_console).
@@ -36,9 +44,14 @@ class windows_console : public stream_console {
  private:
   void blank();
   bool write(std::string_view bytes) override;
+  void* shownScreen() const;
+  bool writeBytes(std::string_view bytes);
+  bool writeUnits(void* screen, std::wstring_view units);
   void drawAgain();
 
   std::size_t read(char* into, std::size_t size) override;
+  std::size_t readBytes(char* into, std::size_t size);
+  bool readConsole();
   void waitForLine();
 
   bool waitsForKeys() const override;
@@ -48,10 +61,14 @@ class windows_console : public stream_console {
 
   const int inFd_;
   const int outFd_;
-  void* input_;         // The console input, when there is one.
-  void* playerScreen_;  // The player's screen buffer, when the output is a console.
-  const bool player_;   // Input and output are both the console: a player at the keyboard.
-  void* gameScreen_;    // The game's own screen buffer, while it is shown.
+  void* input_;               // The console input, when there is one.
+  void* playerScreen_;        // The player's screen buffer, when the output is a console.
+  const bool player_;         // Input and output are both the console: a player at the keyboard.
+  void* gameScreen_;          // The game's own screen buffer, while it is shown.
+  utf16_encoder encoder_;     // The game's output, for a console.
+  utf16_decoder decoder_;     // What the player types at a console.
+  std::string typed_;         // Typed and decoded, not yet read by the game.
+  bool typingEnded_ = false;  // A Ctrl-Z was typed: the end of input.
 };
 
 #endif  // ARENA_TERMINAL_WINDOWS_WINDOWS_CONSOLE_H_
