@@ -6,7 +6,10 @@
 //   next bytes      the draws, used in turn and over again
 //   the rest        the typed input, handed over at most 16 bytes a read
 // Every game must end within bounded output for its input. A game whose
-// output or input fails must end soon after, reading nothing more.
+// output or input fails must end soon after, reading nothing more. The
+// console is a terminal's: whatever bytes the name and the other answers
+// hold, what it gets holds no control but its clears and line ends, no byte
+// that is no UTF-8, no C1 character and no control that reorders a line.
 #include <algorithm>
 #include <cerrno>
 #include <cstddef>
@@ -21,6 +24,7 @@
 #include "game/stages.h"
 #include "terminal/io_failure.h"
 #include "terminal/stream_console.h"
+#include "text/utf8.h"
 
 namespace {
 
@@ -29,12 +33,37 @@ struct failure_plan {
   int failingRead = 0;           // The read that fails, from 1; 0: never.
 };
 
-// A console over the same held output and read input as the program's, with
-// a screen that keeps nothing and a system that fails as planned.
+// Whether a delivery holds only what a terminal may be shown: printable
+// ASCII, the line end, the console's own clear, and characters that are
+// neither C1 nor a reordering control. Each delivery is whole characters,
+// as the held output is delivered between them.
+bool showsOnlyText(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const auto byte = static_cast<unsigned char>(bytes.front());
+    if (byte < 0x80) {
+      if ((byte < 0x20 && byte != '\n' && byte != '\f') || byte == 0x7f) {
+        return false;
+      }
+      bytes.remove_prefix(1);
+      continue;
+    }
+    const utf8_character next = decodeCharacter(bytes);
+    const char32_t code = next.code;
+    if (next.length == 0 || code <= 0x9f || code == 0x061c || code == 0x200e || code == 0x200f ||
+        (code >= 0x202a && code <= 0x202e) || (code >= 0x2066 && code <= 0x2069)) {
+      return false;
+    }
+    bytes.remove_prefix(next.length);
+  }
+  return true;
+}
+
+// A terminal's console over the same held output and read input as the
+// program's, with a system that fails as planned.
 class fuzz_console : public stream_console {
  public:
   fuzz_console(std::string typed, failure_plan plan)
-      : stream_console(false), typed_(std::move(typed)), plan_(plan) {}
+      : stream_console(true), typed_(std::move(typed)), plan_(plan) {}
 
   ~fuzz_console() override { close(); }
 
@@ -49,6 +78,9 @@ class fuzz_console : public stream_console {
 
  private:
   bool write(std::string_view bytes) override {
+    if (!showsOnlyText(bytes)) {
+      std::abort();  // A name or an answer reached the terminal as it was typed.
+    }
     if (plan_.outputBudget != 0 && written_ + bytes.size() > plan_.outputBudget) {
       fail(io_failure{"write", ENOSPC});
       return false;

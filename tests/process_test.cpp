@@ -739,12 +739,37 @@ TEST(process_test, RunningOutOfMemoryIsAFailureNotSilence) {
 }
 
 TEST(process_test, APipeGetsANameByteForByte) {
-  const std::string name = "X\x1b]0;PWNED\a\x1b[6n\x7f\xc2\x9b";
-  const run_result run = runGame(name + "\n1\n0\ny\n");
-  ASSERT_TRUE(run.finished);
-  EXPECT_EQ(run.status, 0);
-  // Each control character counts one column, as a terminal shows it.
-  EXPECT_NE(run.output.find("# Player" + name + "   LV."), std::string::npos) << run.output;
+  // Each control character, each control that reorders a line and each byte
+  // that is no UTF-8 counts one column, the "?" a terminal shows for it.
+  const struct {
+    const char* kind;
+    std::string name;
+    std::string padding;
+  } kCases[] = {
+      {"controls", "X\x1b]0;PWNED\a\x1b[6n\x7f\xc2\x9b", ""},
+      {"raw 8-bit controls, reordering controls and bad bytes",
+       "X\x9b"
+       "2J\x9d"
+       "52;c;QQ==\aY\x9c\xe2\x80\xae\xe2\x81\xa6\xe2\x80\x8f\xd8\x9c\xff\xe5\x8bZ",
+       ""},
+      {"an override and bad bytes, padded",
+       "\xe2\x80\xae"
+       "ab\x9b\xff",
+       "     "},
+      {"every reordering control, padded",
+       "\xd8\x9c\xe2\x80\x8e\xe2\x80\x8f\xe2\x80\xaa\xe2\x80\xab\xe2\x80\xac\xe2\x80\xad"
+       "\xe2\x80\xae\xe2\x81\xa6",
+       " "},
+      {"letters, padded", "Zo\xc3\xab\xe5\x8b\x87", "     "},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.kind);
+    const run_result run = runGame(c.name + "\n1\n0\ny\n");
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.output.find("# Player" + c.padding + c.name + "   LV."), std::string::npos)
+        << run.output;
+  }
 }
 
 namespace {
@@ -1118,6 +1143,31 @@ TEST(results_process_test, HostileResultsFilesAreReadSafely) {
                   .status,
               1);
   }
+}
+
+// A kept name is shown in the table by the game's rule, to a pipe as to a
+// terminal: a raw OSC and ST (escaped in the file), a right-to-left
+// override and a byte that is no UTF-8 are each a "?".
+TEST(results_process_test, TheTableShowsNoNameThatCouldDriveOrReorderATerminal) {
+  const scratch_folder folder;
+  const std::string line = "version=" ARENA_VERSION
+                           "\tend=2026-12-18T22:48:05Z\tresult=quit\tstage=1\t"
+                           "level=1\tturns=0\thp=150\tmp=75\tname=";
+  std::ofstream(folder / "results", std::ios::binary) << line << "He\\x9d0;t\\x9cro\n"
+                                                      << line
+                                                      << "\xe2\x80\xae"
+                                                         "ab\xe2\x81\xa6\\xff\n"
+                                                      << line << "Zo\xc3\xab\xe5\x8b\x87\n";
+  const run_result run =
+      runCommand({ARENA_PROGRAM, "--results", "--results-file", folder / "results"}, "");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(
+      run.output,
+      "Rank  Name        Result   Stage  Level   Turns  Ended (UTC)       Game\n"
+      "   1  He?0;t?ro   quit         1      1       0  2026-12-18 22:48     1\n"
+      "   2  ?ab??       quit         1      1       0  2026-12-18 22:48     2\n"
+      "   3  Zo\xc3\xab\xe5\x8b\x87       quit         1      1       0  2026-12-18 22:48     3\n");
+  EXPECT_EQ(run.errors, "");
 }
 
 // A result that cannot be kept changes nothing of the game but a warning

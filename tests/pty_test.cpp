@@ -1123,6 +1123,90 @@ TEST_F(hostile_name_test, IsShownVisiblyAndDrivesNothing) {
       << screen_;
 }
 
+// A name of raw 8-bit controls (CSI, OSC 52 to fill the clipboard, ST), ESC,
+// BEL, the controls that reorder a line and bytes that are no UTF-8, beside
+// one that is all letters the terminal shows as they are.
+struct shown_name {
+  const char* label;
+  std::string name;
+  std::string shown;  // The name as the status screen shows it, with its padding.
+};
+
+void PrintTo(const shown_name& c, std::ostream* out) { *out << c.label; }
+
+const shown_name kShownNames[] = {
+    {"hostile",
+     "X\x9b"
+     "2J\x9d"
+     "52;c;QQ==\aY\x9c\x1b[2J\xe2\x80\xae\xe2\x81\xa6\xe2\x80\x8f\xd8\x9c\xff\xe5\x8bZ",
+     "X?2J?52;c;QQ==?Y??[2J???????Z"},
+    {"override and bad bytes, padded",
+     "\xe2\x80\xae"
+     "ab\x9b\xff",
+     "     ?ab??"},
+    {"letters", "Zo\xc3\xab\xe5\x8b\x87\xf0\x9f\x91\x8d",
+     "   Zo\xc3\xab\xe5\x8b\x87\xf0\x9f\x91\x8d"},
+};
+
+// What the game put on the terminal, its own screen controls taken out,
+// holds only printable ASCII and line ends around the name as it is shown.
+void expectNothingButTextAround(std::string screen, const std::string& shown) {
+  for (const std::string& own : {kEnterScreen, kLeaveScreen, kClear}) {
+    for (std::size_t at = screen.find(own); at != std::string::npos; at = screen.find(own, at)) {
+      screen.erase(at, own.size());
+    }
+  }
+  const std::string nameLine = "# Player" + shown + "   LV.";
+  const std::size_t at = screen.find(nameLine);
+  ASSERT_NE(at, std::string::npos) << screen;
+  screen.erase(at, nameLine.size());
+  for (std::size_t i = 0; i < screen.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(screen[i]);
+    ASSERT_TRUE((byte >= 0x20 && byte < 0x7f) || byte == '\r' || byte == '\n')
+        << "byte " << std::hex << static_cast<unsigned>(byte) << " at " << std::dec << i << " of\n"
+        << screen;
+  }
+}
+
+// Such a name from a file of answers, as a replay of a results file that
+// someone sent gives it: the transcript on the terminal shows it by the
+// game's rule.
+class shown_name_from_a_file_test : public pty_test,
+                                    public testing::WithParamInterface<shown_name> {
+ protected:
+  shown_name_from_a_file_test() { start_.input = answers_.path(); }
+  temporary_file answers_{GetParam().name + "\n1\n0\ny\n"};
+};
+
+TEST_P(shown_name_from_a_file_test, PutsNothingOnTheTerminalThatDrivesOrReordersIt) {
+  EXPECT_EQ(gameState(), "exit 0");
+  outputWithin(milliseconds(50));
+  expectNothingButTextAround(screen_, GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, shown_name_from_a_file_test, testing::ValuesIn(kShownNames));
+
+// The same name typed at the terminal, whose own echo shows what was typed:
+// the game's screens after it show the name by the game's rule.
+class shown_name_typed_test : public pty_test, public testing::WithParamInterface<shown_name> {};
+
+TEST_P(shown_name_typed_test, PutsNothingOnTheTerminalThatDrivesOrReordersIt) {
+  ASSERT_TRUE(waitFor("Please input player's name: "));
+  type(GetParam().name + "\r");
+  ASSERT_TRUE(waitFor("3 Mage"));
+  type("1\r");
+  ASSERT_TRUE(waitFor("1\r\n"));  // The echo of the job's answer: the game's screens follow.
+  const std::size_t gameFrom = mark_;
+  ASSERT_TRUE(waitFor(kPausePrompt));
+  ASSERT_TRUE(pauseHoldsTerminal());
+  type("x");
+  ASSERT_TRUE(waitFor("0 Exit Game\r\n"));
+  expectNothingButTextAround(screen_.substr(gameFrom), GetParam().shown);
+  quitAtThePrompt();
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, shown_name_typed_test, testing::ValuesIn(kShownNames));
+
 // A terminal that another program left non-blocking: every read and every
 // pause waits in poll, and the game plays as on any other terminal.
 class non_blocking_terminal_test : public pty_test {

@@ -99,6 +99,17 @@ TEST(results_table_test, ANameIsShownSafelyInTenColumns) {
        "\xe5\x8b\x87\xe8\x80\x85\xe5\x8b\x87\xe8\x80\x85\xe5\x8b\x87"},
       {"abcdefghi\xe5\x8b\x87", "abcdefghi "},  // The wide one does not fit.
       {"e\xcc\x81", "e\xcc\x81         "},      // A combining mark takes no column.
+      // Raw OSC and ST, and the controls that reorder a line.
+      {"\x9d"
+       "0;t\x9c",
+       "?0;t?     "},
+      {"\xe2\x80\xae"
+       "abc",
+       "?abc      "},
+      {"a\xe2\x81\xa6"
+       "b\xe2\x81\xa9\xd8\x9c\xe2\x80\x8e",
+       "a?b???    "},
+      {"\xe5\x8b", "??        "},  // A cut character.
       {"", "          "},
   };
   for (const auto& c : kCases) {

@@ -114,7 +114,20 @@ TEST(screen_buffer_test, ATerminalIsShownControlCharactersVisibly) {
        "?6n"},
       {"no-break space is no control", "\xc2\xa0", "\xc2\xa0"},
       {"space and printables stay", " ~", " ~"},
-      {"a cut character stays", "\xc2", "\xc2"},
+      {"a cut character", "\xc2", "?"},
+      // Raw C1 bytes, which a terminal that takes 8-bit controls obeys: CSI
+      // to clear it, OSC 52 to fill its clipboard, BEL and ST to end them.
+      {"raw CSI and OSC",
+       "X\x9b"
+       "2J\x9d"
+       "52;c;QQ==\x07Y\x9c",
+       "X?2J?52;c;QQ==?Y?"},
+      {"reordering controls",
+       "\xe2\x80\xae"
+       "ab\xe2\x81\xa6\xe2\x81\xa9\xe2\x80\x8f\xd8\x9c",
+       "?ab????"},
+      {"an overlong ESC and a surrogate", "\xc0\x9b\xed\xa0\x80", "?????"},
+      {"a joiner and Hebrew stay", "\xe2\x80\x8d\xd7\xa9", "\xe2\x80\x8d\xd7\xa9"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.label);
@@ -147,7 +160,9 @@ TEST(screen_buffer_test, ABytePastPlainTextIsSeenWhereverItStands) {
       {"a two-byte character", "\xc3\xa9", "\xc3\xa9"},
       {"a three-byte character", "\xe5\x8b\x87", "\xe5\x8b\x87"},
       {"a four-byte character", "\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80"},
-      {"a character cut short", "\xe5\x8b", "\xe5\x8b"},
+      {"a character cut short", "\xe5\x8b", "??"},
+      {"a raw CSI", "\x9b", "?"},
+      {"a right-to-left override", "\xe2\x80\xae", "?"},
       {"a line end, then a control", "\n\x07", "\n?"},
   };
   for (const auto& kind : kKinds) {

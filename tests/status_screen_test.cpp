@@ -160,6 +160,19 @@ TEST_F(status_screen_test, NamesTakeTenColumnsWhateverTheirBytes) {
       // A terminal shows each control character as "?", one column.
       {"C0 controls", "X\x1b[2J\a", 6, "# Player    X\x1b[2J\a   LV."},
       {"DEL and C1", "\x7f\xc2\x9b", 2, "# Player        \x7f\xc2\x9b   LV."},
+      // And so each reordering control, where the width table gives it none.
+      {"right-to-left override",
+       "\xe2\x80\xae"
+       "AB",
+       3,
+       "# Player       \xe2\x80\xae"
+       "AB   LV."},
+      {"isolates",
+       "\xe2\x81\xa7"
+       "A\xe2\x81\xa9",
+       3,
+       "# Player       \xe2\x81\xa7"
+       "A\xe2\x81\xa9   LV."},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.kind);

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <string_view>
+
+#include "text/utf8.h"
+
 // The game's one width rule, run on Linux and, in the Windows build, under
 // Wine: both must give every row the same columns, and so must the page.
 TEST(text_width_test, CountsTheColumnsOfNamesAlikeOnEveryPlatform) {
@@ -40,6 +45,23 @@ TEST(text_width_test, CountsTheColumnsOfNamesAlikeOnEveryPlatform) {
       {"cut character", "A\xe5\x8b", 3},
       {"C0 controls", "X\x1b[2J\a", 6},
       {"DEL and C1", "\x7f\xc2\x9b", 2},
+      // Reordering controls take one column each, the "?" a terminal shows,
+      // where the table gives them none: a pipe pads them as a terminal does.
+      {"right-to-left override",
+       "\xe2\x80\xae"
+       "ab",
+       3},
+      {"every reordering control",
+       "\xd8\x9c\xe2\x80\x8e\xe2\x80\x8f\xe2\x80\xaa\xe2\x80\xab\xe2\x80\xac\xe2\x80\xad"
+       "\xe2\x80\xae\xe2\x81\xa6\xe2\x81\xa7\xe2\x81\xa8\xe2\x81\xa9",
+       12},
+      {"their neighbours keep the table's: ZWJ and U+206A", "\xe2\x80\x8d\xe2\x81\xaa", 0},
+      {"raw C1 bytes",
+       "\x9b"
+       "2J\x9d",
+       4},
+      {"an overlong form", "\xc0\x9b", 2},
+      {"a surrogate", "\xed\xa0\x80", 3},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.kind);
@@ -63,5 +85,24 @@ TEST(text_width_test, EachCodePointTakesItsOwnRun) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(static_cast<unsigned>(c.code));
     EXPECT_EQ(characterColumns(c.code), c.columns);
+  }
+}
+
+// What a pipe counts for a name is what the terminal's "?"s and characters
+// take: the same frame, whichever way the game's output goes.
+TEST(text_width_test, ANameTakesTheColumnsOfWhatATerminalIsShown) {
+  for (const std::string_view name :
+       {"Hero", "Zo\xc3\xab\xe5\x8b\x87",
+        "\xe2\x80\xae"
+        "olleH",
+        "a\xd8\x9c\xe2\x81\xa6"
+        "b\xe2\x81\xa9",
+        "X\x9b"
+        "2J\x9d"
+        "52;c;\x07Y",
+        "\xff\xe5\x8b\xc0\x9b\xed\xa0\x80", "\xf0\x9f\x91\xa8\xe2\x80\x8d\xf0\x9f\x91\xa9",
+        "e\xcc\x81\xe2\x80\x8f"}) {
+    SCOPED_TRACE(std::string(name));
+    EXPECT_EQ(textColumns(name), textColumns(printable(name)));
   }
 }

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
+#include <string_view>
 
 TEST(utf8_test, DecodesValidCharactersAndRefusesTheRest) {
   const struct {
@@ -89,5 +91,116 @@ TEST(utf8_test, PrintableTextShowsEachControlAndBadByteAsOneQuestionMark) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.kind);
     EXPECT_EQ(printable(c.text), c.shown);
+  }
+}
+
+// The one rule for what a name may put on a terminal: whatever could drive
+// the terminal or turn its line around becomes one "?" a character (one a
+// byte, where the bytes are no UTF-8), and every other character is shown as
+// it is, the neighbours of each range included.
+TEST(utf8_test, ANameShowsNothingThatCouldDriveOrReorderATerminal) {
+  const struct {
+    const char* kind;
+    std::string text;
+    std::string shown;
+  } kCases[] = {
+      // Raw C1 bytes, which terminals that take 8-bit controls obey.
+      {"raw CSI",
+       "X\x9b"
+       "2J",
+       "X?2J"},
+      {"raw OSC and ST",
+       "He\x9d"
+       "0;title\x9c"
+       "ro",
+       "He?0;title?ro"},
+      {"ESC", "\x1b[2J", "?[2J"},
+      {"BEL", "a\a", "a?"},
+      {"DEL", "\x7f", "?"},
+      {"encoded CSI and OSC", "\xc2\x9b\xc2\x9d", "??"},
+      // The format controls that reorder a line, each one.
+      {"Arabic letter mark U+061C",
+       "a\xd8\x9c"
+       "b",
+       "a?b"},
+      {"left-to-right mark U+200E",
+       "a\xe2\x80\x8e"
+       "b",
+       "a?b"},
+      {"right-to-left mark U+200F",
+       "a\xe2\x80\x8f"
+       "b",
+       "a?b"},
+      {"left-to-right embedding U+202A", "\xe2\x80\xaa", "?"},
+      {"right-to-left embedding U+202B", "\xe2\x80\xab", "?"},
+      {"pop directional formatting U+202C", "\xe2\x80\xac", "?"},
+      {"left-to-right override U+202D", "\xe2\x80\xad", "?"},
+      {"right-to-left override U+202E",
+       "\xe2\x80\xae"
+       "olleH",
+       "?olleH"},
+      {"left-to-right isolate U+2066", "\xe2\x81\xa6", "?"},
+      {"right-to-left isolate U+2067", "\xe2\x81\xa7", "?"},
+      {"first strong isolate U+2068", "\xe2\x81\xa8", "?"},
+      {"pop directional isolate U+2069", "\xe2\x81\xa9", "?"},
+      // Bytes that are no UTF-8: one "?" each.
+      {"a cut character", "\xe5\x8b", "??"},
+      {"a cut character before ASCII",
+       "\xe5\x8b"
+       "A",
+       "??A"},
+      {"a cut emoji", "\xf0\x9f\x98", "???"},
+      {"an overlong ESC", "\xc0\x9b", "??"},
+      {"an overlong slash", "\xe0\x80\xaf", "???"},
+      {"a surrogate", "\xed\xa0\x80", "???"},
+      {"past U+10FFFF", "\xf4\x90\x80\x80", "????"},
+      // Shown as they are: plain text, and the neighbours of each range.
+      {"ASCII", "Hero 1.0 ~", "Hero 1.0 ~"},
+      {"accented Latin", "Zo\xc3\xab Bj\xc3\xb6rn", "Zo\xc3\xab Bj\xc3\xb6rn"},
+      {"CJK", "\xe5\x8b\x87\xe8\x80\x85", "\xe5\x8b\x87\xe8\x80\x85"},
+      {"emoji with a skin tone", "\xf0\x9f\x91\x8d\xf0\x9f\x8f\xbd",
+       "\xf0\x9f\x91\x8d\xf0\x9f\x8f\xbd"},
+      {"no-break space, past C1", "\xc2\xa0", "\xc2\xa0"},
+      {"Arabic semicolon U+061B and U+061D", "\xd8\x9b\xd8\x9d", "\xd8\x9b\xd8\x9d"},
+      {"zero width joiner U+200D", "\xe2\x80\x8d", "\xe2\x80\x8d"},
+      {"hyphen U+2010", "\xe2\x80\x90", "\xe2\x80\x90"},
+      {"paragraph separator U+2029", "\xe2\x80\xa9", "\xe2\x80\xa9"},
+      {"narrow no-break space U+202F", "\xe2\x80\xaf", "\xe2\x80\xaf"},
+      {"U+2065, before the isolates", "\xe2\x81\xa5", "\xe2\x81\xa5"},
+      {"U+206A, after them", "\xe2\x81\xaa", "\xe2\x81\xaa"},
+      {"Hebrew letters", "\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d", "\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d"},
+      {"nothing", "", ""},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.kind);
+    EXPECT_EQ(printable(c.text), c.shown);
+    std::string oneByOne;
+    std::string_view rest = c.text;
+    while (!rest.empty()) {
+      const std::size_t taken = appendPrintable(oneByOne, rest);
+      ASSERT_GE(taken, 1U);
+      rest.remove_prefix(taken);
+    }
+    EXPECT_EQ(oneByOne, c.shown) << "character by character";
+  }
+  std::string none;
+  EXPECT_EQ(appendPrintable(none, ""), 0U);
+  EXPECT_EQ(none, "");
+}
+
+TEST(utf8_test, ReorderingControlsAreTheMarksEmbeddingsOverridesAndIsolates) {
+  for (const char32_t code : std::initializer_list<char32_t>{0x061c, 0x200e, 0x200f, 0x202a, 0x202c,
+                                                             0x202e, 0x2066, 0x2069}) {
+    EXPECT_TRUE(isReordering(code)) << std::hex << static_cast<unsigned>(code);
+    EXPECT_TRUE(isShownAsQuestionMark(code)) << std::hex << static_cast<unsigned>(code);
+  }
+  for (const char32_t code : std::initializer_list<char32_t>{
+           0x061b, 0x061d, 0x200d, 0x2010, 0x2029, 0x202f, 0x2065, 0x206a, 0x05d0, 0x0627}) {
+    EXPECT_FALSE(isReordering(code)) << std::hex << static_cast<unsigned>(code);
+    EXPECT_FALSE(isShownAsQuestionMark(code)) << std::hex << static_cast<unsigned>(code);
+  }
+  for (const char32_t code : {U'\0', U'\x1b', U'\x7f', U'\u009b', U'\u009f'}) {
+    EXPECT_FALSE(isReordering(code)) << std::hex << static_cast<unsigned>(code);
+    EXPECT_TRUE(isShownAsQuestionMark(code)) << std::hex << static_cast<unsigned>(code);
   }
 }

@@ -6,6 +6,11 @@
 // player's kept games, each with a link to watch it and one to share it.
 'use strict';
 
+// The format controls that reorder a line, which the game shows as "?"
+// (src/text/utf8.h): the marks U+061C, U+200E and U+200F, the embeddings and
+// overrides U+202A to U+202E, and the isolates U+2066 to U+2069.
+const kReordering = /[\u061c\u200e\u200f\u202a-\u202e\u2066-\u2069]/gu;
+
 // The columns of one character as the game counts them, asked from the
 // game's own module, which pads the names by the same table. The widget asks
 // for every character it draws, so the module's answers for the Basic
@@ -132,6 +137,10 @@ const arenaPage = (() => {
   }
 
   const isControl = (key) => /^[\x00-\x1f\x7f-\x9f]/u.test(key);
+  // A key typed on the answer's line is drawn by the game's rule: a control
+  // that reorders a line is kept in the answer but drawn as "?", the one
+  // column the game counts for it.
+  const drawnKey = (key) => key.replace(kReordering, '?');
 
   // Whether a key is the rest of the character before it, as a reader sees
   // them: a mark, a skin tone or a joiner typed as a key of its own.
@@ -215,7 +224,7 @@ const arenaPage = (() => {
         } else {
           line.push({ text: key, cells: columnsOf(key) });
         }
-        term.write(key);
+        term.write(drawnKey(key));
       }
     }
   }
@@ -508,8 +517,11 @@ function unescaped(value) {
   return new TextDecoder().decode(new Uint8Array(bytes));
 }
 
-// A name as people read it: what could drive a terminal shown as "?".
-const shownName = (name) => unescaped(name).replace(/[\x00-\x1f\x7f-\x9f\ufffd]/gu, '?');
+// A name as people read it, by the game's rule: what could drive a terminal
+// or turn a line around shown as "?", and so is each byte that is no UTF-8
+// (which the decoder gives as U+FFFD).
+const shownName = (name) => unescaped(name)
+  .replace(/[\x00-\x1f\x7f-\x9f\ufffd]/gu, '?').replace(kReordering, '?');
 
 // The address of a shared game: its seed and answers in the query.
 function shareAddress(seed, answers) {

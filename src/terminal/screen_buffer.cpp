@@ -100,7 +100,8 @@ void screen_buffer::holdVisibly(std::string_view bytes) {
 
 // The game's text is nearly all plain: each run of plain bytes goes in with
 // one copy, and only from the first byte that is not plain are characters
-// decoded, each control character held as "?".
+// taken by the text room's rule (text/utf8.h), each that cannot be shown
+// held as "?".
 void screen_buffer::appendVisibly(std::string_view bytes) {
   for (;;) {
     const std::size_t plain = plainPrefix(bytes);
@@ -109,13 +110,6 @@ void screen_buffer::appendVisibly(std::string_view bytes) {
     if (bytes.empty()) {
       return;
     }
-    const utf8_character next = decodeCharacter(bytes);
-    const std::size_t length = next.length == 0 ? 1 : next.length;
-    if (next.length != 0 && isControl(next.code)) {
-      held_ += '?';
-    } else {
-      held_.append(bytes.substr(0, length));
-    }
-    bytes.remove_prefix(length);
+    bytes.remove_prefix(appendPrintable(held_, bytes));
   }
 }

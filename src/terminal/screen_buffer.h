@@ -12,10 +12,12 @@
 // terminal in one write. It also keeps the screen now shown (everything
 // since the last clear), so that the console can draw it again.
 //
-// For a terminal, the text's control characters (C0 but the line end, DEL,
-// and C1, U+0080 to U+009F) are shown as "?", as ls shows them in file
-// names: a name can then never drive the terminal. The game's own text has
-// no control character but the line end; screen controls come through
+// For a terminal, the text is shown by the text room's one rule
+// (printable, in text/utf8.h), as ls shows file names: each control
+// character but the line end (C0, DEL, C1), each control that reorders a
+// line, and each byte that is no valid UTF-8 becomes "?", so a name can
+// never drive the terminal nor turn a line around. The game's own text has
+// no such character but the line end; screen controls come through
 // control(), untouched. For a pipe or a file every byte stays as it is.
 //
 // After a delivery has failed, everything written is dropped: a game whose

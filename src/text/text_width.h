@@ -14,8 +14,9 @@
 int characterColumns(char32_t code);
 
 // The columns that text takes on a terminal: each character by the table,
-// and each control character and each byte that is no UTF-8 one column, as
-// text/utf8.h's columnsOf counts them.
+// and each control character, each reordering control and each byte that is
+// no UTF-8 one column, the "?" a terminal is shown for it, as text/utf8.h's
+// columnsOf counts them. A pipe's lines are padded by the same count.
 int textColumns(std::string_view text);
 
 #endif  // ARENA_TEXT_TEXT_WIDTH_H_

@@ -49,18 +49,31 @@ utf8_character decodeCharacter(std::string_view text) {
 
 bool isControl(char32_t code) { return code < 0x20 || (code >= 0x7f && code <= 0x9f); }
 
+bool isReordering(char32_t code) {
+  return code == 0x061c || code == 0x200e || code == 0x200f || (code >= 0x202a && code <= 0x202e) ||
+         (code >= 0x2066 && code <= 0x2069);
+}
+
+bool isShownAsQuestionMark(char32_t code) { return isControl(code) || isReordering(code); }
+
+std::size_t appendPrintable(std::string& shown, std::string_view text) {
+  if (text.empty()) {
+    return 0;
+  }
+  const utf8_character next = decodeCharacter(text);
+  if (next.length == 0 || isShownAsQuestionMark(next.code)) {
+    shown += '?';
+    return next.length == 0 ? 1 : next.length;
+  }
+  shown.append(text.substr(0, next.length));
+  return next.length;
+}
+
 std::string printable(std::string_view text) {
   std::string shown;
   shown.reserve(text.size());
   while (!text.empty()) {
-    const utf8_character next = decodeCharacter(text);
-    if (next.length == 0 || isControl(next.code)) {
-      shown += '?';
-      text.remove_prefix(next.length == 0 ? 1 : next.length);
-      continue;
-    }
-    shown.append(text.substr(0, next.length));
-    text.remove_prefix(next.length);
+    text.remove_prefix(appendPrintable(shown, text));
   }
   return shown;
 }
@@ -74,7 +87,7 @@ int columnsOf(std::string_view text, int (*characterColumns)(char32_t code)) {
       text.remove_prefix(1);
       continue;
     }
-    columns += isControl(next.code) ? 1 : characterColumns(next.code);
+    columns += isShownAsQuestionMark(next.code) ? 1 : characterColumns(next.code);
     text.remove_prefix(next.length);
   }
   return columns;

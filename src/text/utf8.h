@@ -26,15 +26,29 @@ std::size_t sequenceLength(unsigned char lead);
 // A control character: C0, DEL, or C1 (U+0080 to U+009F).
 bool isControl(char32_t code);
 
-// Text from outside the game as a person is shown it: each control
-// character and each byte that is no valid UTF-8 becomes one "?", so that
-// none of it drives the terminal; the rest is as it was.
+// A format control that reorders a line on a terminal that lays out
+// right-to-left text: the marks U+200E, U+200F and U+061C, the embeddings
+// and overrides U+202A to U+202E, and the isolates U+2066 to U+2069.
+bool isReordering(char32_t code);
+
+// The one rule for what text from outside the game (a name, a word of a
+// kept line) may put on a terminal: each control character, each reordering
+// control and each byte that is no valid UTF-8 is shown as one "?", so that
+// none of it drives the terminal or turns a line around; every other
+// character is shown as it is.
+//
+// Whether a valid character is shown as "?".
+bool isShownAsQuestionMark(char32_t code);
+// Appends to shown the first character of text as a terminal is shown it,
+// and returns the bytes of text that it took: at least 1, but 0 for no text.
+std::size_t appendPrintable(std::string& shown, std::string_view text);
+// All of text, as a terminal is shown it.
 std::string printable(std::string_view text);
 
 // How many terminal columns text takes, given the columns of one valid
-// printable character: a control character counts 1 (a terminal is shown it
-// as "?"), and so does each byte that is no valid UTF-8, as a terminal shows
-// one in its place.
+// character that is shown as it is: whatever a terminal is shown as "?"
+// counts 1, its "?", before the character's own columns are asked. So a
+// pipe, which gets the bytes themselves, pads a line as a terminal does.
 int columnsOf(std::string_view text, int (*characterColumns)(char32_t code));
 
 #endif  // ARENA_TEXT_UTF8_H_

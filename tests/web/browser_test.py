@@ -597,6 +597,34 @@ class browser_test(unittest.TestCase):
                   if entry["level"] == "SEVERE"]
         self.assertEqual(errors, [])
 
+    # A shared game whose name holds raw 8-bit controls (OSC, ST), controls
+    # that reorder a line and a byte that is no UTF-8: the page shows each as
+    # "?", as a terminal is shown it, in a straight frame. An override typed
+    # on the answer's line is echoed as "?" and kept in the answer.
+    def test_a_name_that_could_drive_or_reorder_a_terminal_shows_question_marks(self):
+        unsafe = re.compile("[\x00-\x09\x0b-\x1f\x7f-\x9f\u061c\u200e\u200f"
+                            "\u202a-\u202e\u2066-\u2069\ufffd]")
+        name = "H\\x9d0\\x9cr\u202e\u2066\\xff"
+        query = urllib.parse.urlencode({"seed": "1", "answers": name + " 1 1"})
+        self.session.open("?" + query, first="key")
+        replayed = self.session.play("")
+        self.assertIn("# Player  H?0?r???   LV.", replayed)
+        self.assertIsNone(unsafe.search(replayed.replace(CLEAR, "")), replayed)
+        self.assertEqual(self.script(FRAME_ENDS)[0], [61] * 6)
+        self.session.open("?seed=1")
+        self.session.type("\u202eZo\u2067")
+        self.session.settle()
+        self.assertEqual(self.script(SCREEN)[0].rstrip(), NAME_PROMPT + "?Zo?")
+        self.session.type(Keys.BACKSPACE + "e" + Keys.ENTER)
+        self.session.wait_until("line")
+        self.session.type("1" + Keys.ENTER)
+        self.session.wait_until("key")
+        self.session.type("x")
+        self.session.wait_until("line")
+        typed = self.session.page("transcript()")
+        self.assertIn("# Player      ?Zoe   LV.", typed)
+        self.assertIsNone(unsafe.search(typed.replace(CLEAR, "")), typed)
+
     # A storage that is full, or none at all: the game plays and ends as
     # ever, and a notice says that it was not kept.
     def test_a_full_or_missing_storage_keeps_nothing_and_says_so(self):

@@ -2,10 +2,7 @@
 
 #include <emscripten.h>
 
-#include <string>
-
 #include "terminal/screen_controls.h"
-#include "text/utf8.h"
 
 namespace {
 
@@ -22,31 +19,6 @@ EM_ASYNC_JS(void, pageReadKey, (), { await Module.arenaPage.readKey(); });
 EM_JS(void, pageGameEnded, (), { Module.arenaPage.gameEnded(); });
 // NOLINTEND
 
-// The widget drops a byte that is no UTF-8 and draws nothing in its place,
-// where the game counts it one column, as a terminal shows it (a name cut at
-// its byte limit in the middle of a character, say). So each such byte is
-// drawn as U+FFFD, the replacement character, and the frame stays straight.
-std::string drawable(std::string_view bytes) {
-  std::string shown;
-  shown.reserve(bytes.size());
-  while (!bytes.empty()) {
-    if (static_cast<unsigned char>(bytes.front()) < 0x80) {
-      shown += bytes.front();
-      bytes.remove_prefix(1);
-      continue;
-    }
-    const utf8_character next = decodeCharacter(bytes);
-    if (next.length == 0) {
-      shown += "\xef\xbf\xbd";
-      bytes.remove_prefix(1);
-      continue;
-    }
-    shown.append(bytes.substr(0, next.length));
-    bytes.remove_prefix(next.length);
-  }
-  return shown;
-}
-
 }  // namespace
 
 web_console::web_console() : stream_console(true) {}
@@ -58,9 +30,12 @@ void web_console::clear() {
   output().startScreen();
 }
 
+// The held output is already as a terminal is shown it (screen_buffer): a
+// byte that is no UTF-8, which the widget would drop and draw nothing for,
+// comes as the "?" that the game counted one column, so the frame stays
+// straight.
 bool web_console::write(std::string_view bytes) {
-  const std::string shown = drawable(bytes);
-  pageWrite(shown.data(), static_cast<int>(shown.size()));
+  pageWrite(bytes.data(), static_cast<int>(bytes.size()));
   return true;
 }
 
