@@ -118,17 +118,17 @@ class posix_console : public stream_console {
   const int outFd_;
   const bool terminal_;                  // Output is a terminal.
   std::unique_ptr<signal_watch> watch_;  // While a player may come.
-  const int errFd_;
-  const bool fullScreen_;      // A player's game draws screens of its own.
-  presence who_;               // Who was at the terminal at the last wait.
-  bool keysWanted_ = false;    // A pause waits for a key.
-  bool keysTaken_ = false;     // The terminal is in key mode for it.
-  bool redrawWanted_ = false;  // A resize or a continue asks for the screen again.
-  bool delivered_ = false;     // Some output has gone out.
-  bool interrupted_ = false;   // A stop cut a delivery short: draw again.
-  bool hungUp_ = false;        // The last wait found the terminal hung up.
-  bool normalScreen_ = false;  // A player's screens are drawn on the player's own.
-  bool sizeTold_ = false;      // The size has been looked at for a player.
+  const int errFd_;                      // Told of a terminal too small, or -1.
+  const bool fullScreen_;                // A player's game draws screens of its own.
+  presence who_;                         // Who was at the terminal at the last wait.
+  bool keysWanted_ = false;              // A pause waits for a key.
+  bool keysTaken_ = false;               // The terminal is in key mode for it.
+  bool redrawWanted_ = false;            // A resize or a continue asks for the screen again.
+  bool delivered_ = false;               // Some output has gone out.
+  bool interrupted_ = false;             // A stop cut a delivery short: draw again.
+  bool hungUp_ = false;                  // The last wait found the terminal hung up.
+  bool normalScreen_ = false;            // A player's screens are drawn on the player's own.
+  bool sizeTold_ = false;                // The size has been looked at for a player.
 };
 
 #endif  // ARENA_TERMINAL_POSIX_POSIX_CONSOLE_H_
