@@ -1721,6 +1721,7 @@ namespace {
 struct size_told {
   unsigned short rows;
   unsigned short columns;
+  // cppcheck-suppress unusedStructMember ; read through GetParam().
   const char* told;  // What comes before the name's question.
 };
 
