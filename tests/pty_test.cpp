@@ -1755,3 +1755,22 @@ INSTANTIATE_TEST_SUITE_P(
                     size_told{32, 70,
                               "arena: this terminal has 70 columns and 32 rows; the game needs "
                               "71 columns and 13 rows, and 80 by 32 for a whole turn\r\n"}));
+
+// On the player's own screen a stop and an ending signal give the mode back
+// and write nothing (there is no screen to leave); after fg the screen is
+// drawn again there, from the top, with no alternate screen.
+TEST_F(short_terminal_test, AStopAndACtrlCOnThePlayersScreenGiveBackTheModeAlone) {
+  startToFirstPause();
+  type("\x1a");
+  EXPECT_EQ(gameState(), std::string("stopped by ") + strsignal(SIGTSTP));
+  EXPECT_TRUE(sameMode(mode(), initial_));
+  EXPECT_EQ(outputWithin(milliseconds(50)), "") << "a stop wrote on the player's screen";
+  continueGame();
+  ASSERT_TRUE(waitFor(kClear + "STAGE1\r\nYour opponent, a Level 1 Swordsman.\r\n" + kPausePrompt));
+  ASSERT_TRUE(pauseHoldsTerminal());
+  type("\x03");
+  EXPECT_EQ(gameState(), std::string("killed by ") + strsignal(SIGINT));
+  EXPECT_TRUE(sameMode(mode(), initial_));
+  outputWithin(milliseconds(50));
+  EXPECT_EQ(screen_.find("\x1b[?1049"), std::string::npos) << screen_;
+}
