@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -745,4 +746,171 @@ TEST_F(job_console_test, TheWaitForTheRestOfAKeyStartsAgainAfterAStop) {
     shown();
     expectGivenBack();
   }
+}
+
+namespace {
+
+// A terminal of that many rows and columns (0 by 0: one that does not tell).
+void sizeTerminal(int master, unsigned short rows, unsigned short columns) {
+  const winsize size{rows, columns, 0, 0};
+  ASSERT_EQ(ioctl(master, TIOCSWINSZ, &size), 0);
+}
+
+const std::string kClear = "\x1b[H\x1b[2J";
+
+}  // namespace
+
+// The alternate screen keeps no scroll-back, so the game draws there only
+// where its tallest screen fits: 80 columns and 32 rows, or a terminal that
+// does not tell its size. Anywhere smaller it draws on the player's own
+// screen, a clear still erasing it and homing the cursor, and leaves the
+// last screen where it is at the close; the mode comes back bit for bit
+// either way.
+TEST_F(terminal_console_test, OnlyATerminalThatHoldsAWholeTurnGetsTheAlternateScreen) {
+  const std::string kFirst = "STAGE1\r\n" + kPrompt + "\r\n";
+  const std::string kLast = "#####\r\n" + kPrompt + "\r\n";
+  const std::string kOnTheGamesScreen =
+      kEnterScreen + kFirst + kClear + kLast + kLeaveScreen + kLast;
+  const std::string kOnThePlayersScreen = kFirst + kClear + kLast;
+  const struct {
+    unsigned short rows;
+    unsigned short columns;
+    bool alternate;
+  } kCases[] = {
+      {24, 80, false}, {31, 80, false}, {32, 80, true}, {32, 79, false},
+      {50, 200, true}, {13, 71, false}, {0, 0, true},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::to_string(c.rows) + " rows, " + std::to_string(c.columns) + " columns");
+    sizeTerminal(master_, c.rows, c.columns);
+    scripted_system_calls calls;
+    calls.before = [&](call what, int nth) {
+      if (what == call::ppoll && nth <= 2) {
+        type("x");  // A key at each pause's wait.
+      }
+    };
+    {
+      posix_console con(terminal_, terminal_, "xterm", calls);
+      con.out() << "STAGE1" << std::endl;
+      con.pause();
+      con.clear();
+      con.out() << "#####" << std::endl;
+      con.pause();
+      EXPECT_TRUE(con.playedByPlayer());
+      EXPECT_EQ(con.close(), std::nullopt);
+    }
+    EXPECT_EQ(shown(), c.alternate ? kOnTheGamesScreen : kOnThePlayersScreen);
+    expectGivenBack();
+  }
+}
+
+// A terminal too small even for a question's screen (71 columns and 13
+// rows) is told so in one plain line on the game's standard error, once,
+// before anything is drawn, and the game goes on; a player at any TERM is
+// told, anyone else is not.
+TEST_F(terminal_console_test, ATerminalTooSmallForAQuestionIsToldOnceBeforeAnythingIsDrawn) {
+  const std::string kNeeds =
+      "; the game needs 71 columns and 13 rows, and 80 by 32 for a whole turn\n";
+  const struct {
+    unsigned short rows;
+    unsigned short columns;
+    const char* term;
+    bool player;
+    std::string told;
+  } kCases[] = {
+      {10, 60, "xterm", true, "arena: this terminal has 60 columns and 10 rows" + kNeeds},
+      {13, 70, "xterm", true, "arena: this terminal has 70 columns and 13 rows" + kNeeds},
+      {12, 71, "dumb", true, "arena: this terminal has 71 columns and 12 rows" + kNeeds},
+      {1, 1, "xterm", true, "arena: this terminal has 1 column and 1 row" + kNeeds},
+      {13, 71, "xterm", true, ""},
+      {24, 80, "xterm", true, ""},
+      {0, 0, "xterm", true, ""},
+      {10, 60, "xterm", false, ""},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::to_string(c.rows) + " rows, " + std::to_string(c.columns) + " columns, " +
+                 c.term + (c.player ? "" : ", no player"));
+    sizeTerminal(master_, c.rows, c.columns);
+    int errors[2] = {-1, -1};
+    ASSERT_EQ(pipe(errors), 0);
+    fcntl(errors[0], F_SETFL, O_NONBLOCK);
+    const auto told = [&] {
+      std::string all;
+      char buffer[512];
+      for (ssize_t got = 0; (got = read(errors[0], buffer, sizeof buffer)) > 0;) {
+        all.append(buffer, static_cast<std::size_t>(got));
+      }
+      return all;
+    };
+    scripted_system_calls calls;
+    if (!c.player) {
+      calls.foreground = scripted_system_calls::owner::other;
+    }
+    std::string toldFirst;
+    std::string shownFirst;
+    calls.after = [&](call what, int nth) {
+      if (what == call::write && nth == 1) {
+        toldFirst = told();
+        shownFirst = shown();
+      }
+    };
+    calls.before = [&](call what, int nth) {
+      if (what == call::ppoll && nth <= 2) {
+        type(nth == 1 ? "Hero\r"
+                      : "x");  // The answer at the question's wait, a key at the pause's.
+      }
+    };
+    std::string shownAll;
+    {
+      posix_console con(terminal_, terminal_, c.term, calls, errors[1]);
+      con.out() << "Please input player's name: ";
+      std::string name;
+      EXPECT_TRUE(con.in() >> name);
+      EXPECT_EQ(name, "Hero") << "the game did not go on";
+      con.out() << "STAGE1" << std::endl;
+      con.pause();
+      EXPECT_EQ(con.close(), std::nullopt);
+    }
+    const std::string toldAll = toldFirst + told();
+    EXPECT_EQ(toldAll, c.told);
+    if (!c.told.empty()) {
+      EXPECT_EQ(toldFirst, c.told) << "the game drew before it told the size";
+      EXPECT_EQ(shownFirst, "");
+    }
+    shown();
+    close(errors[0]);
+    close(errors[1]);
+    expectGivenBack();
+  }
+}
+
+// The size is asked at every wait: a terminal that grows to hold a whole
+// turn enters the alternate screen, one that shrinks below it leaves it,
+// and each time the screen is drawn again whole.
+TEST_F(terminal_console_test, AResizeAcrossAWholeTurnEntersOrLeavesTheAlternateScreen) {
+  sizeTerminal(master_, 24, 80);
+  calls_.before = [&](call what, int nth) {
+    if (what != call::ppoll) {
+      return;
+    }
+    if (nth == 1) {
+      sizeTerminal(master_, 32, 80);
+      raise(SIGWINCH);  // Blocked, as the watch keeps it: the wait lets it in.
+    } else if (nth == 2) {
+      sizeTerminal(master_, 31, 80);
+      raise(SIGWINCH);
+    } else if (nth == 3) {
+      type("x");
+    }
+  };
+  {
+    posix_console con(terminal_, terminal_, "xterm", calls_);
+    con.out() << "STAGE1" << std::endl;
+    con.pause();
+    EXPECT_EQ(con.close(), std::nullopt);
+  }
+  const std::string kStage = "STAGE1\r\n" + kPrompt;
+  EXPECT_EQ(shown(),
+            kStage + kEnterScreen + kClear + kStage + kLeaveScreen + kClear + kStage + "\r\n");
+  expectGivenBack();
 }

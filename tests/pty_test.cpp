@@ -69,6 +69,7 @@ struct game_start {
   // SIGTTIN or SIGTTOU ignored (tmux starts its panes' programs with both).
   bool ttinIgnored = false;
   bool ttouIgnored = false;
+  winsize size{};  // The terminal's rows and columns at the start; 0 by 0 tells none.
 };
 
 void defaultSignals() {
@@ -278,7 +279,7 @@ class pty_test : public testing::Test {
     if (start_.orphaned) {
       ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
     }
-    shell_ = forkpty(&master_, nullptr, &initial_, nullptr);
+    shell_ = forkpty(&master_, nullptr, &initial_, &start_.size);
     ASSERT_GE(shell_, 0);
     if (shell_ == 0) {
       close(control[1]);
@@ -1695,4 +1696,165 @@ TEST_F(stepped_test, AKeyThatAnotherReaderTakesFirstLeavesThePauseWaiting) {
   type("y");
   ASSERT_TRUE(waitFor("0 Exit Game\r\n"));
   quitAtThePrompt();
+}
+
+namespace {
+
+// The lines of the screen now shown: from the last clear to what was last read.
+std::vector<std::string> linesSinceTheLastClear(const std::string& screen) {
+  const std::size_t cleared = screen.rfind(kClear);
+  std::vector<std::string> lines;
+  std::istringstream shown(
+      screen.substr(cleared == std::string::npos ? 0 : cleared + kClear.size()));
+  for (std::string line; std::getline(shown, line);) {
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// A terminal 80 columns wide and as many rows as the parameter says, where
+// the seeded game 1 plays the issue's turn: a leap attack that levels Hero
+// up, whose screen is 28 lines with the command's echo.
+class terminal_rows_test : public pty_test, public testing::WithParamInterface<unsigned short> {
+ protected:
+  terminal_rows_test() {
+    start_.size = winsize{GetParam(), 80, 0, 0};
+    start_.arguments = {"--seed", "1"};
+  }
+};
+
+// A default terminal window: 80 by 24.
+class short_terminal_test : public pty_test {
+ protected:
+  short_terminal_test() { start_.size = winsize{24, 80, 0, 0}; }
+};
+
+}  // namespace
+
+// The alternate screen keeps no scroll-back: a terminal shorter than a
+// whole turn's 32 rows gets none, so the top of a screen taller than the
+// terminal (the status screen's HP line) scrolls into the terminal's own
+// scroll-back, where the player can reach it, and at the end nothing is
+// written again. A terminal of 32 rows holds the whole screen in the
+// alternate one.
+TEST_P(terminal_rows_test, TheTopOfATallScreenStaysWithinReach) {
+  const unsigned short rows = GetParam();
+  const bool alternate = rows >= 32;
+  startToFirstPause();
+  type("x");
+  ASSERT_TRUE(waitFor("0 Exit Game\r\n"));
+  type("2\r");
+  for (const char* pausedAfter : {"Hero obtained 75 experience.", "MP has recovered to 70"}) {
+    ASSERT_TRUE(waitFor(pausedAfter));
+    ASSERT_TRUE(waitFor(kPausePrompt));
+    type("x");
+  }
+  // The fourth pause.
+  ASSERT_TRUE(waitFor("Warrior obtained 12 experience."));
+  ASSERT_TRUE(waitFor(kPausePrompt));
+  EXPECT_EQ(screen_.find(kEnterScreen) != std::string::npos, alternate) << screen_;
+  const std::vector<std::string> lines = linesSinceTheLastClear(screen_);
+  const auto hp = std::find_if(lines.begin(), lines.end(),
+                               [](const std::string& line) { return line.starts_with("# HP "); });
+  ASSERT_NE(hp, lines.end());
+  ASSERT_EQ(lines.size(), 28U) << "not the tall screen";
+  if (lines.size() > rows) {
+    // Off the top of the terminal: only a scroll-back keeps it.
+    EXPECT_FALSE(alternate);
+    EXPECT_LT(hp - lines.begin(), static_cast<long>(lines.size() - rows));
+  }
+  type("x");
+  ASSERT_TRUE(waitFor("0 Exit Game\r\n"));
+  const std::size_t beforeTheEnd = screen_.size();
+  quitAtThePrompt();
+  outputWithin(milliseconds(50));
+  const std::string atTheEnd = screen_.substr(beforeTheEnd);
+  EXPECT_EQ(atTheEnd.find("#####") != std::string::npos, alternate)
+      << "the last screen was written again on the player's own screen, or not on leaving the "
+         "game's: "
+      << atTheEnd;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, terminal_rows_test, testing::Values(24, 31, 32));
+
+// A resize across a whole turn's height: a terminal that grows to it
+// enters the alternate screen, one that shrinks below it leaves it, and
+// each time the screen is drawn again whole; the game then ends on the
+// player's own screen, with nothing more to leave.
+TEST_F(short_terminal_test, AResizeAcrossAWholeTurnsHeightEntersOrLeavesTheGamesScreen) {
+  startToFirstPause();
+  EXPECT_EQ(screen_.find(kEnterScreen), std::string::npos) << screen_;
+  resize(32, 80);
+  ASSERT_TRUE(waitFor(kEnterScreen + kClear + "STAGE1\r\nYour opponent, a Level 1 Swordsman.\r\n" +
+                      kPausePrompt));
+  EXPECT_TRUE(pauseHoldsTerminal());
+  type("x");
+  ASSERT_TRUE(waitFor("0 Exit Game\r\n"));
+  resize(31, 80);
+  ASSERT_TRUE(waitFor(kLeaveScreen + kClear + "#####"));
+  ASSERT_TRUE(waitFor("0 Exit Game\r\n"));
+  quitAtThePrompt();
+  outputWithin(milliseconds(50));
+  EXPECT_EQ(screen_.find(kLeaveScreen, mark_), std::string::npos) << screen_.substr(mark_);
+}
+
+namespace {
+
+// How a terminal's size is told before the game: one plain line on
+// standard error (here the terminal itself), before anything is drawn.
+struct size_told {
+  unsigned short rows;
+  unsigned short columns;
+  // cppcheck-suppress unusedStructMember ; read through GetParam().
+  const char* told;  // What comes before the name's question.
+};
+
+void PrintTo(const size_told& size, std::ostream* out) {
+  *out << size.columns << " by " << size.rows;
+}
+
+class size_told_test : public pty_test, public testing::WithParamInterface<size_told> {
+ protected:
+  size_told_test() { start_.size = winsize{GetParam().rows, GetParam().columns, 0, 0}; }
+};
+
+}  // namespace
+
+TEST_P(size_told_test, BeforeAnythingIsDrawnAndTheGameGoesOn) {
+  startToFirstPause();
+  EXPECT_EQ(screen_.rfind(std::string(GetParam().told) + "Please input player's name: ", 0), 0U)
+      << screen_;
+  type("x");
+  ASSERT_TRUE(waitFor("0 Exit Game\r\n"));
+  quitAtThePrompt();
+  EXPECT_EQ(screen_.find("arena: this terminal", 1), std::string::npos) << "told twice";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, size_told_test,
+    testing::Values(size_told{10, 60,
+                              "arena: this terminal has 60 columns and 10 rows; the game needs "
+                              "71 columns and 13 rows, and 80 by 32 for a whole turn\r\n"},
+                    size_told{13, 71, ""},
+                    size_told{32, 70,
+                              "arena: this terminal has 70 columns and 32 rows; the game needs "
+                              "71 columns and 13 rows, and 80 by 32 for a whole turn\r\n"}));
+
+// On the player's own screen a stop and an ending signal give the mode back
+// and write nothing (there is no screen to leave); after fg the screen is
+// drawn again there, from the top, with no alternate screen.
+TEST_F(short_terminal_test, AStopAndACtrlCOnThePlayersScreenGiveBackTheModeAlone) {
+  startToFirstPause();
+  type("\x1a");
+  EXPECT_EQ(gameState(), std::string("stopped by ") + strsignal(SIGTSTP));
+  EXPECT_TRUE(sameMode(mode(), initial_));
+  EXPECT_EQ(outputWithin(milliseconds(50)), "") << "a stop wrote on the player's screen";
+  continueGame();
+  ASSERT_TRUE(waitFor(kClear + "STAGE1\r\nYour opponent, a Level 1 Swordsman.\r\n" + kPausePrompt));
+  ASSERT_TRUE(pauseHoldsTerminal());
+  type("\x03");
+  EXPECT_EQ(gameState(), std::string("killed by ") + strsignal(SIGINT));
+  EXPECT_TRUE(sameMode(mode(), initial_));
+  outputWithin(milliseconds(50));
+  EXPECT_EQ(screen_.find("\x1b[?1049"), std::string::npos) << screen_;
 }

@@ -11,6 +11,7 @@ import os
 import re
 import subprocess
 import sys
+import time
 import unittest
 import urllib.parse
 
@@ -384,6 +385,40 @@ class browser_test(unittest.TestCase):
                     return [document.activeElement.id,
                             box.top >= -0.5 && box.bottom <= innerHeight + 0.5];""")
                 self.assertEqual(again, ["again", True])
+
+    # A screen taller than the terminal of a phone-sized page (the seeded
+    # game 1's leap attack and level-up: 27 lines and the command's echo):
+    # its top, the status frame's HP line, scrolls into the widget's
+    # scroll-back, which scrolling back shows while the pause waits on.
+    def test_the_top_of_a_tall_screen_stays_in_the_scroll_back(self):
+        self.session.viewport(640, 300)
+        self.session.open("?seed=1")
+        for key in ("Hero" + Keys.ENTER, "1" + Keys.ENTER, "x", "2" + Keys.ENTER, "x", "x"):
+            waits = self.session.page("waits()")
+            self.session.type(key)
+            deadline = time.monotonic() + 10
+            while self.session.page("waits()") == waits and time.monotonic() < deadline:
+                time.sleep(0.005)
+        self.session.wait_until("key")
+        self.session.settle()
+        self.assertTrue(self.session.page("transcript()").endswith(
+            "Warrior obtained 12 experience.\n" + PAUSE))
+        shown = self.script("""
+            const term = arenaPage.terminal;
+            const buffer = term.buffer.active;
+            const text = (row) => buffer.getLine(row).translateToString(true);
+            let hp = buffer.length - 1;
+            while (hp >= 0 && !text(hp).startsWith('# HP 150/150')) --hp;
+            const bottom = buffer.viewportY;
+            term.scrollLines(hp - bottom);
+            const top = text(buffer.viewportY);
+            term.scrollToBottom();
+            return { rows: term.rows, hp, bottom, top };""")
+        self.assertLess(shown["rows"], 28, shown)
+        self.assertGreaterEqual(shown["hp"], 0, shown)
+        self.assertLess(shown["hp"], shown["bottom"], shown)  # Above the rows shown.
+        self.assertTrue(shown["top"].startswith("# HP 150/150"), shown)
+        self.assertEqual(self.session.page("waiting()"), "key")
 
     def assert_in_view(self, question, rows_below):
         """Checks the page's layout once the game waits: no sideways scroll,

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <string>
 
 #include "terminal/key_decoder.h"
 #include "terminal/screen_controls.h"
@@ -68,6 +69,27 @@ std::unique_ptr<signal_watch> watchFor(system_calls& calls, int inFd, int outFd)
   return signal_watch::start(calls);
 }
 
+// The game's screens: a whole turn (the status screen, the command prompt
+// and the messages up to a pause) fits 80 columns and 32 rows; a question's
+// screen, the status screen with its prompt, 71 columns and 13 rows.
+constexpr unsigned kTurnColumns = 80;
+constexpr unsigned kTurnRows = 32;
+constexpr unsigned kQuestionColumns = 71;
+constexpr unsigned kQuestionRows = 13;
+
+// A size that the terminal tells (a serial line may tell none: 0 by 0).
+bool known(const winsize& size) { return size.ws_row != 0 && size.ws_col != 0; }
+
+// The alternate screen keeps no scroll-back: it is for a terminal where the
+// tallest screen fits, or one that does not say.
+bool holdsAWholeTurn(const winsize& size) {
+  return !known(size) || (size.ws_col >= kTurnColumns && size.ws_row >= kTurnRows);
+}
+
+std::string counted(unsigned count, const char* what) {
+  return std::to_string(count) + " " + what + (count == 1 ? "" : "s");
+}
+
 // The player's mode with what the game wants of it.
 termios gameMode(const termios& player, bool screen, bool keys) {
   termios mode = player;
@@ -86,13 +108,14 @@ termios gameMode(const termios& player, bool screen, bool keys) {
 
 }  // namespace
 
-posix_console::posix_console(int inFd, int outFd, const char* term, system_calls& calls)
+posix_console::posix_console(int inFd, int outFd, const char* term, system_calls& calls, int errFd)
     : stream_console(isTerminal(calls, outFd)),
       calls_(calls),
       inFd_(inFd),
       outFd_(outFd),
       terminal_(isTerminal(calls, outFd)),
       watch_(watchFor(calls, inFd, outFd)),
+      errFd_(errFd),
       fullScreen_(watch_ != nullptr && namesATerminal(term)),
       who_(ask()) {}
 
@@ -103,13 +126,15 @@ void posix_console::clear() {
   output().startScreen();
 }
 
-// Only the game's own screen is ever erased: on the player's screen a clear
-// is an empty line, so the transcript stays readable and in the scroll-back.
+// Only a player's screen is ever erased, in the game's own screen or, on a
+// terminal too short for that, on the player's (where what scrolled off
+// stays in the scroll-back); a transcript's clear is an empty line, so that
+// it stays readable.
 std::string_view posix_console::clearBytes() const {
   if (!terminal_) {
     return "\f";  // A page break: the plain-text form of a new screen.
   }
-  return screenShown() ? kClearScreen : "\n";
+  return screenShown() || normalScreen_ ? kClearScreen : "\n";
 }
 
 bool posix_console::screenShown() const {
@@ -154,19 +179,60 @@ posix_console::presence posix_console::settle() {
 }
 
 // The mode first, so that nothing drawn after it can be flushed away; then
-// the screen, then the drawing that a signal asked for.
+// the screen that the terminal's size calls for, then the drawing that a
+// signal asked for.
 void posix_console::take() {
   keysTaken_ = applyMode() && keysWanted_;
-  if (fullScreen_ && !screenShown()) {
-    enterScreen();
+  const winsize size = terminalSize();
+  if (!sizeTold_) {
+    tellTheSize(size);
   }
+  const bool alternate = fullScreen_ && holdsAWholeTurn(size);
+  if (alternate && !screenShown()) {
+    enterScreen();
+  } else if (!alternate && screenShown()) {
+    leaveScreen();
+  }
+  normalScreen_ = fullScreen_ && !screenShown();
   if (redrawWanted_) {
     drawAgain();
   }
 }
 
+// The terminal's rows and columns; 0 by 0 when it does not tell them.
+winsize posix_console::terminalSize() {
+  winsize size{};
+  if (again([&] { return calls_.windowSize(outFd_, &size); }) != 0) {
+    return winsize{};
+  }
+  return size;
+}
+
+// A terminal too small even for a question's screen is told so, in one
+// plain line before the game draws anything there; the game goes on.
+void posix_console::tellTheSize(const winsize& size) {
+  sizeTold_ = true;
+  if (errFd_ < 0 || !known(size) ||
+      (size.ws_col >= kQuestionColumns && size.ws_row >= kQuestionRows)) {
+    return;
+  }
+  const std::string told = "arena: this terminal has " + counted(size.ws_col, "column") + " and " +
+                           counted(size.ws_row, "row") + "; the game needs " +
+                           counted(kQuestionColumns, "column") + " and " +
+                           counted(kQuestionRows, "row") + ", and " + std::to_string(kTurnColumns) +
+                           " by " + std::to_string(kTurnRows) + " for a whole turn\n";
+  // At once or not at all, as any write of the game's: the wait for room
+  // is the one wait's alone.
+  const bool nonBlocking = startNonBlocking(errFd_);
+  again([&] { return calls_.write(errFd_, told.data(), told.size()); });
+  if (nonBlocking) {
+    watch_->undo().undoLatest();
+  }
+}
+
 void posix_console::giveBack() {
   keysTaken_ = false;
+  normalScreen_ = false;
   if (watch_) {
     watch_->undo().rollBack();
   }
@@ -198,9 +264,9 @@ bool posix_console::applyMode() {
 }
 
 // The alternate screen, entered with the cursor home, and the screen now
-// shown in it: at the start that is what is held; after a stop, or once a
-// game started in the background is brought to the foreground, the screen
-// is drawn again whole.
+// shown in it: at the start that is what is held; after a stop, once a game
+// started in the background is brought to the foreground, or once the
+// terminal has grown to hold a whole turn, the screen is drawn again whole.
 void posix_console::enterScreen() {
   if (!watch_->undo().push({change::screen, outFd_, {}, 0})) {
     return;
@@ -213,6 +279,17 @@ void posix_console::enterScreen() {
   }
   shown.control(shown.screen());
   redrawWanted_ = false;
+}
+
+// Back to the player's screen, for a terminal that has shrunk below a whole
+// turn: the screen is drawn again there, whole.
+void posix_console::leaveScreen() {
+  undo_stack& undo = watch_->undo();
+  if (undo.latest() == nullptr || undo.latest() != undo.find(change::screen)) {
+    return;
+  }
+  undo.undoLatest();
+  redrawWanted_ = true;
 }
 
 void posix_console::drawAgain() {

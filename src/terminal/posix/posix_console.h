@@ -18,14 +18,22 @@
 // game's process group is its foreground group, unless that group was
 // orphaned from the start (see below). The
 // game asks at every wait, so "arena &" and then fg make a player. For a
-// player, with a TERM other than "dumb", the game draws in the alternate
-// screen, which it enters with the cursor home; a clear there homes the
-// cursor and erases it. A player's pause waits for one key, in key mode;
+// player, with a TERM other than "dumb", the game draws screens of its own:
+// a clear homes the cursor and erases the screen. Where the terminal holds a
+// whole turn (or does not tell its size), that is in the alternate screen,
+// which the game enters with the cursor home; on a shorter or narrower
+// terminal it is on the player's own screen, so that the terminal's
+// scroll-back keeps the top of a screen taller than the terminal. The size
+// is asked at every wait: a terminal that grows to hold a whole turn enters
+// the alternate screen, one that shrinks leaves it, and either way the
+// screen is drawn again whole. A terminal too small even for a question's
+// screen is told so, once, on the game's standard error, before anything is
+// drawn. A player's pause waits for one key, in key mode;
 // after a continue or a resize the screen is drawn again. Every change made
 // to the terminal is a step on the watch's undo stack, given back at a stop,
 // at the end, and by a signal that ends the game; at a close of its own the
 // game writes its last screen on the player's screen again, so that the
-// ending stays in view.
+// ending stays in view (drawn on the player's own screen, it is there already).
 //
 // Anyone else gets a plain transcript, written once: no mode, no screen, no
 // redraw, and pauses that wait for nothing. On a terminal no escape byte is
@@ -52,8 +60,10 @@
 class posix_console : public stream_console {
  public:
   // term: the value of TERM, or nullptr when it is not set. calls: the
-  // system's, or a test's double.
-  posix_console(int inFd, int outFd, const char* term, system_calls& calls = posixSystemCalls());
+  // system's, or a test's double. errFd: where a player is told that the
+  // terminal is too small (standard error), or -1 for nowhere.
+  posix_console(int inFd, int outFd, const char* term, system_calls& calls = posixSystemCalls(),
+                int errFd = -1);
   ~posix_console() override;
 
   void clear() override;
@@ -84,7 +94,10 @@ class posix_console : public stream_console {
   void take();
   void giveBack();
   bool applyMode();
+  winsize terminalSize();
+  void tellTheSize(const winsize& size);
   void enterScreen();
+  void leaveScreen();
   void drawAgain();
   bool screenShown() const;
   std::string_view clearBytes() const;
@@ -105,7 +118,8 @@ class posix_console : public stream_console {
   const int outFd_;
   const bool terminal_;                  // Output is a terminal.
   std::unique_ptr<signal_watch> watch_;  // While a player may come.
-  const bool fullScreen_;                // A player's game draws in the alternate screen.
+  const int errFd_;                      // Told of a terminal too small, or -1.
+  const bool fullScreen_;                // A player's game draws screens of its own.
   presence who_;                         // Who was at the terminal at the last wait.
   bool keysWanted_ = false;              // A pause waits for a key.
   bool keysTaken_ = false;               // The terminal is in key mode for it.
@@ -113,6 +127,8 @@ class posix_console : public stream_console {
   bool delivered_ = false;               // Some output has gone out.
   bool interrupted_ = false;             // A stop cut a delivery short: draw again.
   bool hungUp_ = false;                  // The last wait found the terminal hung up.
+  bool normalScreen_ = false;            // A player's screens are drawn on the player's own.
+  bool sizeTold_ = false;                // The size has been looked at for a player.
 };
 
 #endif  // ARENA_TERMINAL_POSIX_POSIX_CONSOLE_H_

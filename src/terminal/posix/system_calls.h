@@ -2,6 +2,7 @@
 #define ARENA_TERMINAL_POSIX_SYSTEM_CALLS_H_
 
 #include <poll.h>       // for pollfd, nfds_t
+#include <sys/ioctl.h>  // for winsize
 #include <sys/stat.h>   // for struct stat
 #include <sys/types.h>  // for ssize_t, pid_t
 #include <termios.h>    // for termios
@@ -35,6 +36,8 @@ class system_calls {
   virtual int getFlags(int fd) = 0;
   virtual int setFlags(int fd, int flags) = 0;
   virtual int fstat(int fd, struct stat* status) = 0;
+  // ioctl's TIOCGWINSZ: the terminal's rows and columns.
+  virtual int windowSize(int fd, winsize* size) = 0;
 };
 
 // The system's own calls.
