@@ -1612,3 +1612,117 @@ TEST_F(stepped_test, AKeyThatAnotherReaderTakesFirstLeavesThePauseWaiting) {
   ASSERT_TRUE(waitFor("0 Exit Game\r\n"));
   quitAtThePrompt();
 }
+
+namespace {
+
+// The transcript of a game whose answers come from a file, its output to a
+// file, as a script plays it.
+std::string transcriptOf(const std::vector<std::string>& arguments, const std::string& answers) {
+  const temporary_file in(answers);
+  const temporary_file out;
+  const pid_t game = fork();
+  if (game == 0) {
+    redirect(in.path(), STDIN_FILENO, O_RDONLY);
+    redirect(out.path(), STDOUT_FILENO, O_WRONLY | O_TRUNC);
+    std::vector<char*> argv(arguments.size() + 2, nullptr);
+    argv.front() = const_cast<char*>(ARENA_PROGRAM);
+    std::transform(arguments.begin(), arguments.end(), argv.begin() + 1,
+                   [](const std::string& argument) { return const_cast<char*>(argument.c_str()); });
+    execv(ARENA_PROGRAM, argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  if (game < 0 || waitpid(game, &status, 0) != game || !WIFEXITED(status) ||
+      WEXITSTATUS(status) != 0) {
+    ADD_FAILURE() << "the piped game failed, status " << status;
+  }
+  return out.text();
+}
+
+std::size_t occurrences(const std::string& text, const std::string& part) {
+  std::size_t found = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+    ++found;
+  }
+  return found;
+}
+
+}  // namespace
+
+// Answers typed ahead, at a terminal: every one is an answer, as piped in,
+// and each pause still waits for a key pressed for it.
+class typed_ahead_test : public pty_test {
+ protected:
+  typed_ahead_test() { start_.arguments = {"--seed", "1"}; }
+
+  // The line that the hall of fame kept for the game.
+  std::string kept() const {
+    std::ifstream in(start_.home + "/state/arena/results");
+    std::stringstream all;
+    all << in.rdbuf();
+    return all.str();
+  }
+};
+
+TEST_F(typed_ahead_test, AllAtOnceAreReadAsPipedAnswersAndEachPauseWaitsForAKey) {
+  const std::string answers = "Hero\n1\n2\n1\n0\ny\n";
+  const std::size_t pauses = occurrences(transcriptOf(start_.arguments, answers), kPausePrompt);
+  ASSERT_GE(pauses, 3U) << "the piped game no longer pauses between its answers";
+  ASSERT_TRUE(waitFor("Please input player's name: "));
+  std::string typed = answers;
+  std::replace(typed.begin(), typed.end(), '\n', '\r');
+  type(typed);
+  for (std::size_t pause = 1; pause <= pauses; ++pause) {
+    SCOPED_TRACE("pause " + std::to_string(pause));
+    ASSERT_TRUE(waitFor(kPausePrompt));
+    EXPECT_EQ(outputWithin(milliseconds(100)), "") << "the pause took an answer for its key";
+    type("x");
+  }
+  EXPECT_EQ(gameState(), "exit 0");
+  EXPECT_NE(kept().find("\tanswers=Hero 1 2 1 0 y\n"), std::string::npos) << kept();
+  EXPECT_TRUE(sameMode(mode(), initial_));
+}
+
+// What is typed at the name question, then at the first pause, then once the
+// command prompt shows: each way, the game reads the same answers.
+struct typed_ahead_case {
+  const char* label;
+  const char* atTheName;
+  const char* atThePause;
+  const char* atTheCommand;
+};
+
+void PrintTo(const typed_ahead_case& c, std::ostream* out) { *out << c.label; }
+
+class typed_ahead_case_test : public typed_ahead_test,
+                              public testing::WithParamInterface<typed_ahead_case> {};
+
+TEST_P(typed_ahead_case_test, ThePauseTakesAFreshKeyAndTheAnswersStay) {
+  const typed_ahead_case& c = GetParam();
+  ASSERT_TRUE(waitFor("Please input player's name: "));
+  type(c.atTheName);
+  ASSERT_TRUE(waitFor("STAGE1"));
+  ASSERT_TRUE(waitFor(kPausePrompt));
+  EXPECT_EQ(outputWithin(milliseconds(200)), "") << "the pause took a typed key";
+  type(c.atThePause);
+  ASSERT_TRUE(waitFor("0 Exit Game\r\n"));
+  type(c.atTheCommand);
+  ASSERT_TRUE(waitFor("Are you sure to exit? Y/N"));
+  type("y\r");
+  EXPECT_EQ(gameState(), "exit 0");
+  EXPECT_NE(kept().find("\tanswers=Hero 1 0 y\n"), std::string::npos) << kept();
+  EXPECT_TRUE(sameMode(mode(), initial_));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Typing, typed_ahead_case_test,
+    testing::Values(typed_ahead_case{"nothing ahead", "Hero\r1\r", "x", "0\r"},
+                    typed_ahead_case{"a whole line ahead", "Hero\r1\r0\r", "x", ""},
+                    // Kept as the start of the next answer, which Enter ends.
+                    typed_ahead_case{"a line begun", "Hero\r1\r0", "x", "\r"},
+                    typed_ahead_case{"a line typed during the pause", "Hero\r1\r", "x0\r", ""}),
+    [](const testing::TestParamInfo<typed_ahead_case>& row) {
+      std::string name = row.param.label;
+      std::replace(name.begin(), name.end(), ' ', '_');
+      return name;
+    });

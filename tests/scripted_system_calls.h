@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -36,7 +37,8 @@ class scripted_system_calls : public system_calls {
     tcgetsid,
     getFlags,
     setFlags,
-    fstat
+    fstat,
+    bytesWaiting
   };
   enum class owner { game, other, real };  // Whose process group tcgetpgrp names.
 
@@ -110,6 +112,9 @@ class scripted_system_calls : public system_calls {
   int fstat(int fd, struct stat* status) override {
     return made(call::fstat, [&] { return ::fstat(fd, status); });
   }
+  int bytesWaiting(int fd, int* count) override {
+    return made(call::bytesWaiting, [&] { return ::ioctl(fd, FIONREAD, count); });
+  }
 
  private:
   struct script {
@@ -151,7 +156,7 @@ class scripted_system_calls : public system_calls {
   }
 
   std::vector<script> scripts_;
-  std::array<int, 11> counts_{};
+  std::array<int, 12> counts_{};
   std::array<call, 4096> log_{};
   std::size_t logged_ = 0;
 };

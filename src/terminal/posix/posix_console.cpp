@@ -4,6 +4,7 @@
 #include <sys/stat.h>  // for S_ISCHR
 #include <unistd.h>    // for getpgrp
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -193,8 +194,28 @@ bool posix_console::applyMode() {
     }
     held = undo.latest();
   }
-  const termios mode = gameMode(held->mode, fullScreen_, keysWanted_);
-  return again([&] { return calls_.tcsetattr(outFd_, mode); }) == 0;
+  // A pause takes a key pressed for it, never one of the answers typed
+  // ahead: in line mode the terminal tells the whole lines apart, so they
+  // are read first; the line begun shows only once lines are off, and is
+  // kept as the start of the next answer. What the game cannot hold leaves
+  // the pause without a key, in line mode. Only as the pause begins: what is
+  // typed while it is stopped is the rest of its key.
+  const bool typedAhead = keysWanted_ && !aheadRead_ && (held->mode.c_lflag & ICANON) != 0;
+  aheadRead_ = aheadRead_ || keysWanted_;
+  if (typedAhead && !readTypedAhead()) {
+    keysWanted_ = false;
+  }
+  const termios player = held->mode;
+  const termios mode = gameMode(player, fullScreen_, keysWanted_);
+  if (again([&] { return calls_.tcsetattr(outFd_, mode); }) != 0) {
+    return false;
+  }
+  if (typedAhead && keysWanted_ && !readTypedAhead()) {
+    keysWanted_ = false;
+    const termios lines = gameMode(player, fullScreen_, false);
+    return again([&] { return calls_.tcsetattr(outFd_, lines); }) == 0;
+  }
+  return true;
 }
 
 // The alternate screen, entered with the cursor home, and the screen now
@@ -400,6 +421,34 @@ std::size_t posix_console::read(char* into, std::size_t size) {
   }
 }
 
+std::size_t posix_console::bytesWaiting() {
+  int count = 0;
+  return calls_.bytesWaiting(inFd_, &count) == 0 && count > 0 ? static_cast<std::size_t>(count) : 0;
+}
+
+// Reads what waits at the terminal into the game's input, without waiting;
+// false when some is left there, for want of room or because it cannot be
+// read (an end of input typed ahead, say).
+bool posix_console::readTypedAhead() {
+  bool stuck = false;
+  readAhead([&](char* into, std::size_t size) -> std::size_t {
+    const std::size_t waiting = bytesWaiting();
+    if (waiting == 0) {
+      return 0;
+    }
+    const io_result got = readNow(into, std::min(size, waiting));
+    if (got.done > 0) {
+      return static_cast<std::size_t>(got.done);
+    }
+    // Another reader may have taken it first (EAGAIN), and the count then
+    // says so below; anything else stays where it is.
+    stuck =
+        got.done == 0 || (got.error != EINTR && got.error != EAGAIN && got.error != EWOULDBLOCK);
+    return 0;
+  });
+  return !stuck && bytesWaiting() == 0;
+}
+
 bool posix_console::readsLines() {
   termios now{};
   return again([&] { return calls_.tcgetattr(inFd_, &now); }) != 0 || (now.c_lflag & ICANON) != 0;
@@ -419,6 +468,7 @@ void posix_console::waitForKey() {
   }
   keysWanted_ = false;
   keysTaken_ = false;
+  aheadRead_ = false;
   if (watch_ && who_ == presence::player) {
     applyMode();
   }

@@ -21,7 +21,10 @@
 // player, with a TERM other than "dumb", the game draws in the alternate
 // screen, which it enters with the cursor home; a clear there homes the
 // cursor and erases it. A player's pause waits for one key, in key mode;
-// after a continue or a resize the screen is drawn again. Every change made
+// after a continue or a resize the screen is drawn again. Before a pause
+// takes key mode, what was typed ahead (whole lines, and the line begun)
+// is read into the game's own input, for the questions to come: the pause
+// waits for a key pressed for it. Every change made
 // to the terminal is a step on the watch's undo stack, given back at a stop,
 // at the end, and by a signal that ends the game; at a close of its own the
 // game writes its last screen on the player's screen again, so that the
@@ -96,6 +99,8 @@ class posix_console : public stream_console {
   io_result writeNow(std::string_view bytes);
   bool startNonBlocking(int fd);
   bool readsLines();
+  std::size_t bytesWaiting();
+  bool readTypedAhead();
   bool awaitKey(unsigned char& byte);
   bool readFollowing(unsigned char& byte);
   key_read nextKeyByte(unsigned char& byte);
@@ -109,6 +114,7 @@ class posix_console : public stream_console {
   presence who_;                         // Who was at the terminal at the last wait.
   bool keysWanted_ = false;              // A pause waits for a key.
   bool keysTaken_ = false;               // The terminal is in key mode for it.
+  bool aheadRead_ = false;               // It has read what was typed before it.
   bool redrawWanted_ = false;            // A resize or a continue asks for the screen again.
   bool delivered_ = false;               // Some output has gone out.
   bool interrupted_ = false;             // A stop cut a delivery short: draw again.

@@ -1,7 +1,8 @@
 #include "terminal/posix/system_calls.h"
 
-#include <fcntl.h>   // for fcntl
-#include <unistd.h>  // for read, write, tcgetpgrp
+#include <fcntl.h>      // for fcntl
+#include <sys/ioctl.h>  // for ioctl, FIONREAD
+#include <unistd.h>     // for read, write, tcgetpgrp
 
 #if defined(__APPLE__)
 #include <sys/select.h>  // for pselect
@@ -67,6 +68,7 @@ class posix_system_calls final : public system_calls {
   int getFlags(int fd) override { return ::fcntl(fd, F_GETFL); }
   int setFlags(int fd, int flags) override { return ::fcntl(fd, F_SETFL, flags); }
   int fstat(int fd, struct stat* status) override { return ::fstat(fd, status); }
+  int bytesWaiting(int fd, int* count) override { return ::ioctl(fd, FIONREAD, count); }
 };
 
 }  // namespace

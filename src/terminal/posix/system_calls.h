@@ -35,6 +35,9 @@ class system_calls {
   virtual int getFlags(int fd) = 0;
   virtual int setFlags(int fd, int flags) = 0;
   virtual int fstat(int fd, struct stat* status) = 0;
+  // ioctl's FIONREAD: how many bytes wait to be read, into count. On a
+  // terminal in line mode, only those of whole lines.
+  virtual int bytesWaiting(int fd, int* count) = 0;
 };
 
 // The system's own calls.
