@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstring>
 
 #include "terminal/key_decoder.h"
@@ -95,6 +96,7 @@ posix_console::posix_console(int inFd, int outFd, const char* term, system_calls
       terminal_(isTerminal(calls, outFd)),
       watch_(watchFor(calls, inFd, outFd)),
       fullScreen_(watch_ != nullptr && namesATerminal(term)),
+      orphanedAtStart_(orphaned()),
       who_(ask()) {}
 
 posix_console::~posix_console() { close(); }
@@ -137,6 +139,9 @@ posix_console::presence posix_console::ask() {
 posix_console::presence posix_console::settle() {
   do {
     interrupted_ = false;
+    if (shellHasGone()) {
+      return who_;
+    }
     who_ = ask();
     if (who_ != presence::player) {
       giveBack();
@@ -244,6 +249,36 @@ void posix_console::drawAgain() {
   redrawWanted_ = false;
 }
 
+// Whether the shell that started the game has gone, orphaning its group
+// since the start: then the game gives the terminal back for good, once,
+// and fails, so that it reads and writes nothing more. The shell outside
+// has taken the terminal without a stop, so the give-back is made from the
+// background, where only with SIGTTOU blocked does the kernel let an
+// orphaned group's tcsetattr and writes through; line mode comes back
+// first, as that shell may read at once.
+bool posix_console::shellHasGone() {
+  if (shellGone_ || !watch_ || orphanedAtStart_ || !orphaned()) {
+    return shellGone_;
+  }
+  shellGone_ = true;
+  sigset_t ttou;
+  sigset_t before;
+  sigemptyset(&ttou);
+  sigaddset(&ttou, SIGTTOU);
+  sigprocmask(SIG_BLOCK, &ttou, &before);
+  keysWanted_ = false;
+  if (watch_->undo().find(change::mode) != nullptr) {
+    applyMode();
+  }
+  giveBack();
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+  output().drop();
+  watch_.reset();
+  who_ = presence::none;
+  fail(io_failure{"read", EIO, "the shell that started the game has gone"});
+  return true;
+}
+
 // The one wait for fd, then what the signals that came there ask for: a
 // stop gives the terminal back and stops the game; a continue or a resize
 // asks for the screen again. False when the terminal was given back on the
@@ -257,7 +292,7 @@ bool posix_console::waitFor(int fd, short events, const timespec* timeout) {
     return true;
   }
   hungUp_ = found > 0 && (ready.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
-  if (!watch_) {
+  if (!watch_ || shellHasGone()) {
     return true;
   }
   const signal_watch::asked came = signal_watch::take();
@@ -344,6 +379,9 @@ bool posix_console::startNonBlocking(int fd) {
 }
 
 bool posix_console::write(std::string_view bytes) {
+  if (shellGone_) {
+    return false;  // The terminal is another shell's now.
+  }
   if (who_ == presence::background && !passToForeground(false)) {
     return false;
   }

@@ -41,7 +41,11 @@
 // its group is orphaned, the game is no player even while it is still in
 // the foreground, as the shell may take the terminal back without a stop at
 // any moment; its reads wait in the one wait all the same, so that it reads
-// nothing that is typed for the shell once it has. A game
+// nothing that is typed for the shell once it has. A game whose group is
+// orphaned only while it plays (the shell that started it has died, and
+// another has the terminal now) finds out at its next wait, or at once on
+// Linux: it leaves its screen, gives the mode back, writes nothing more and
+// fails, reading nothing of what is typed for that shell. A game
 // started with SIGTTIN and SIGTTOU ignored (as some terminal multiplexers
 // start their panes' programs) is a player all the same while it is in the
 // foreground.
@@ -92,6 +96,7 @@ class posix_console : public stream_console {
   bool screenShown() const;
   std::string_view clearBytes() const;
 
+  bool shellHasGone();
   bool waitFor(int fd, short events, const timespec* timeout);
   bool passToForeground(bool reading);
   bool kernelStopsTheGame();
@@ -111,6 +116,8 @@ class posix_console : public stream_console {
   const bool terminal_;                  // Output is a terminal.
   std::unique_ptr<signal_watch> watch_;  // While a player may come.
   const bool fullScreen_;                // A player's game draws in the alternate screen.
+  const bool orphanedAtStart_;           // The game's group was orphaned as it began.
+  bool shellGone_ = false;               // Its shell has gone since: the terminal is left for good.
   presence who_;                         // Who was at the terminal at the last wait.
   bool keysWanted_ = false;              // A pause waits for a key.
   bool keysTaken_ = false;               // The terminal is in key mode for it.
