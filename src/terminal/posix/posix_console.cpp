@@ -200,22 +200,20 @@ bool posix_console::applyMode() {
     held = undo.latest();
   }
   // A pause takes a key pressed for it, never one of the answers typed
-  // ahead: in line mode the terminal tells the whole lines apart, so they
-  // are read first; the line begun shows only once lines are off, and is
-  // kept as the start of the next answer. What the game cannot hold leaves
-  // the pause without a key, in line mode. Only as the pause begins: what is
+  // ahead. Once lines are off, the terminal has everything typed so far
+  // ready to read: the whole lines, and the line begun, which is kept as
+  // the start of the next answer. All of it goes to the game's own input
+  // before the pause waits; what finds no room there leaves the pause
+  // without a key, back in line mode. Only as the pause begins: what is
   // typed while it is stopped is the rest of its key.
   const bool typedAhead = keysWanted_ && !aheadRead_ && (held->mode.c_lflag & ICANON) != 0;
   aheadRead_ = aheadRead_ || keysWanted_;
-  if (typedAhead && !readTypedAhead()) {
-    keysWanted_ = false;
-  }
   const termios player = held->mode;
   const termios mode = gameMode(player, fullScreen_, keysWanted_);
   if (again([&] { return calls_.tcsetattr(outFd_, mode); }) != 0) {
     return false;
   }
-  if (typedAhead && keysWanted_ && !readTypedAhead()) {
+  if (typedAhead && !readTypedAhead()) {
     keysWanted_ = false;
     const termios lines = gameMode(player, fullScreen_, false);
     return again([&] { return calls_.tcsetattr(outFd_, lines); }) == 0;

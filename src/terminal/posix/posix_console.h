@@ -21,10 +21,10 @@
 // player, with a TERM other than "dumb", the game draws in the alternate
 // screen, which it enters with the cursor home; a clear there homes the
 // cursor and erases it. A player's pause waits for one key, in key mode;
-// after a continue or a resize the screen is drawn again. Before a pause
-// takes key mode, what was typed ahead (whole lines, and the line begun)
-// is read into the game's own input, for the questions to come: the pause
-// waits for a key pressed for it. Every change made
+// after a continue or a resize the screen is drawn again. As a pause takes
+// key mode, what was typed ahead (whole lines, and the line begun) is read
+// into the game's own input, for the questions to come: the pause waits
+// for a key pressed for it. Every change made
 // to the terminal is a step on the watch's undo stack, given back at a stop,
 // at the end, and by a signal that ends the game; at a close of its own the
 // game writes its last screen on the player's screen again, so that the
