@@ -196,6 +196,19 @@ class terminal_console_test : public testing::Test {
     tcgetattr(terminal_, &now);
     return now;
   }
+  // Waits until the terminal has passed on what was typed, a whole line of
+  // so many bytes: the kernel does so a moment after the write.
+  bool lineArrived(std::size_t size) const {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    int waiting = 0;
+    while (ioctl(terminal_, FIONREAD, &waiting) == 0 && static_cast<std::size_t>(waiting) < size) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        return false;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+  }
   // The terminal is as the test found it: its mode and its file flags.
   void expectGivenBack() const {
     EXPECT_TRUE(sameMode(mode(), initial_)) << std::hex << mode().c_lflag;
@@ -912,5 +925,31 @@ TEST_F(terminal_console_test, AResizeAcrossAWholeTurnEntersOrLeavesTheAlternateS
   const std::string kStage = "STAGE1\r\n" + kPrompt;
   EXPECT_EQ(shown(),
             kStage + kEnterScreen + kClear + kStage + kLeaveScreen + kClear + kStage + "\r\n");
+}
+
+// More typed ahead than the game's input holds when a pause begins: the
+// pause takes no key, so none of it is taken for one, and what did not fit
+// stays at the terminal, in order, for the questions after.
+TEST_F(terminal_console_test, APauseWithMoreTypedAheadThanTheGameHoldsTakesNoKey) {
+  const std::string first = "a " + std::string(2000, 'b') + "\n";
+  const std::string second = std::string(2100, 'c') + "\n";  // 7 bytes more than there is room for.
+  {
+    posix_console con(terminal_, terminal_, "dumb", calls_);
+    type(first);
+    std::string word;
+    ASSERT_TRUE(con.in() >> word);
+    EXPECT_EQ(word, "a");
+    type(second);
+    ASSERT_TRUE(lineArrived(second.size())) << "the terminal never had the typed line";
+    const int waitsBefore = calls_.count(call::ppoll);
+    con.pause();
+    EXPECT_EQ(calls_.count(call::ppoll), waitsBefore) << "the pause waited for a key";
+    expectGivenBack();
+    ASSERT_TRUE(con.in() >> word);
+    EXPECT_EQ(word, std::string(2000, 'b'));
+    ASSERT_TRUE(con.in() >> word);
+    EXPECT_EQ(word, std::string(2100, 'c')) << "the pause took a typed byte";
+    EXPECT_EQ(con.close(), std::nullopt);
+  }
   expectGivenBack();
 }

@@ -1858,3 +1858,244 @@ TEST_F(short_terminal_test, AStopAndACtrlCOnThePlayersScreenGiveBackTheModeAlone
   outputWithin(milliseconds(50));
   EXPECT_EQ(screen_.find("\x1b[?1049"), std::string::npos) << screen_;
 }
+
+namespace {
+
+// The transcript of a game whose answers come from a file, its output to a
+// file, as a script plays it.
+std::string transcriptOf(const std::vector<std::string>& arguments, const std::string& answers) {
+  const temporary_file in(answers);
+  const temporary_file out;
+  const pid_t game = fork();
+  if (game == 0) {
+    redirect(in.path(), STDIN_FILENO, O_RDONLY);
+    redirect(out.path(), STDOUT_FILENO, O_WRONLY | O_TRUNC);
+    std::vector<char*> argv(arguments.size() + 2, nullptr);
+    argv.front() = const_cast<char*>(ARENA_PROGRAM);
+    std::transform(arguments.begin(), arguments.end(), argv.begin() + 1,
+                   [](const std::string& argument) { return const_cast<char*>(argument.c_str()); });
+    execv(ARENA_PROGRAM, argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  if (game < 0 || waitpid(game, &status, 0) != game || !WIFEXITED(status) ||
+      WEXITSTATUS(status) != 0) {
+    ADD_FAILURE() << "the piped game failed, status " << status;
+  }
+  return out.text();
+}
+
+std::size_t occurrences(const std::string& text, const std::string& part) {
+  std::size_t found = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+    ++found;
+  }
+  return found;
+}
+
+}  // namespace
+
+// Answers typed ahead, at a terminal: every one is an answer, as piped in,
+// and each pause still waits for a key pressed for it.
+class typed_ahead_test : public pty_test {
+ protected:
+  typed_ahead_test() { start_.arguments = {"--seed", "1"}; }
+
+  // The line that the hall of fame kept for the game.
+  std::string kept() const {
+    std::ifstream in(start_.home + "/state/arena/results");
+    std::stringstream all;
+    all << in.rdbuf();
+    return all.str();
+  }
+};
+
+TEST_F(typed_ahead_test, AllAtOnceAreReadAsPipedAnswersAndEachPauseWaitsForAKey) {
+  const std::string answers = "Hero\n1\n2\n1\n0\ny\n";
+  const std::size_t pauses = occurrences(transcriptOf(start_.arguments, answers), kPausePrompt);
+  ASSERT_GE(pauses, 3U) << "the piped game no longer pauses between its answers";
+  ASSERT_TRUE(waitFor("Please input player's name: "));
+  std::string typed = answers;
+  std::replace(typed.begin(), typed.end(), '\n', '\r');
+  type(typed);
+  for (std::size_t pause = 1; pause <= pauses; ++pause) {
+    SCOPED_TRACE("pause " + std::to_string(pause));
+    ASSERT_TRUE(waitFor(kPausePrompt));
+    EXPECT_EQ(outputWithin(milliseconds(100)), "") << "the pause took an answer for its key";
+    type("x");
+  }
+  EXPECT_EQ(gameState(), "exit 0");
+  EXPECT_NE(kept().find("\tanswers=Hero 1 2 1 0 y\n"), std::string::npos) << kept();
+  EXPECT_TRUE(sameMode(mode(), initial_));
+}
+
+// What is typed at the name question, then at the first pause, then once the
+// command prompt shows: each way, the game reads the same answers.
+struct typed_ahead_case {
+  const char* label;
+  const char* atTheName;
+  const char* atThePause;
+  const char* atTheCommand;
+};
+
+void PrintTo(const typed_ahead_case& c, std::ostream* out) { *out << c.label; }
+
+class typed_ahead_case_test : public typed_ahead_test,
+                              public testing::WithParamInterface<typed_ahead_case> {};
+
+TEST_P(typed_ahead_case_test, ThePauseTakesAFreshKeyAndTheAnswersStay) {
+  const typed_ahead_case& c = GetParam();
+  ASSERT_TRUE(waitFor("Please input player's name: "));
+  type(c.atTheName);
+  ASSERT_TRUE(waitFor("STAGE1"));
+  ASSERT_TRUE(waitFor(kPausePrompt));
+  EXPECT_EQ(outputWithin(milliseconds(200)), "") << "the pause took a typed key";
+  type(c.atThePause);
+  ASSERT_TRUE(waitFor("0 Exit Game\r\n"));
+  type(c.atTheCommand);
+  ASSERT_TRUE(waitFor("Are you sure to exit? Y/N"));
+  type("y\r");
+  EXPECT_EQ(gameState(), "exit 0");
+  EXPECT_NE(kept().find("\tanswers=Hero 1 0 y\n"), std::string::npos) << kept();
+  EXPECT_TRUE(sameMode(mode(), initial_));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Typing, typed_ahead_case_test,
+    testing::Values(typed_ahead_case{"nothing ahead", "Hero\r1\r", "x", "0\r"},
+                    typed_ahead_case{"a whole line ahead", "Hero\r1\r0\r", "x", ""},
+                    // Kept as the start of the next answer, which Enter ends.
+                    typed_ahead_case{"a line begun", "Hero\r1\r0", "x", "\r"},
+                    typed_ahead_case{"a line typed during the pause", "Hero\r1\r", "x0\r", ""}),
+    [](const testing::TestParamInfo<typed_ahead_case>& row) {
+      std::string name = row.param.label;
+      std::replace(name.begin(), name.end(), ' ', '_');
+      return name;
+    });
+
+// The shell that runs the game (an interactive bash) killed while the game
+// waits, inside another shell (bash or dash) that takes the terminal back:
+// the game's group is orphaned. The game leaves its screen, gives the mode
+// back and ends with status 1 and a message at once, reading nothing; the
+// next line typed is the outer shell's.
+struct shell_killed_case {
+  const char* outer;  // The shell outside, which stays.
+  bool atAPause;      // Where the game waits: at a pause, or at the name question.
+};
+
+void PrintTo(const shell_killed_case& c, std::ostream* out) {
+  *out << c.outer << (c.atAPause ? ", at a pause" : ", at a question");
+}
+
+class shell_killed_test : public pty_test, public testing::WithParamInterface<shell_killed_case> {
+ protected:
+  // The outer shell on the terminal in place of the job-control parent; the
+  // test is the subreaper, which the orphaned game goes to.
+  void SetUp() override {
+    char home[] = "/tmp/arena-pty-home-XXXXXX";
+    ASSERT_NE(mkdtemp(home), nullptr);
+    start_.home = home;
+    int spareMaster = -1;
+    int spareTerminal = -1;
+    ASSERT_EQ(openpty(&spareMaster, &spareTerminal, nullptr, nullptr, nullptr), 0);
+    ASSERT_EQ(tcgetattr(spareTerminal, &initial_), 0);
+    close(spareMaster);
+    close(spareTerminal);
+    ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    const std::string outer = std::string("/usr/bin/") + GetParam().outer;
+    shell_ = forkpty(&master_, nullptr, &initial_, nullptr);
+    ASSERT_GE(shell_, 0);
+    if (shell_ == 0) {
+      defaultSignals();
+      setenv("HOME", home, 1);
+      setenv("XDG_STATE_HOME", (std::string(home) + "/state").c_str(), 1);
+      setenv("TERM", "xterm", 1);
+      setenv("PS1", "[outer]> ", 1);
+      unsetenv("ENV");
+      unsetenv("PROMPT_COMMAND");
+      if (outer.ends_with("bash")) {
+        execl(outer.c_str(), outer.c_str(), "--norc", "--noprofile", "-i",
+              static_cast<char*>(nullptr));
+      }
+      execl(outer.c_str(), outer.c_str(), "-i", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+  }
+
+  void TearDown() override {
+    pty_test::TearDown();
+    while (waitpid(-1, nullptr, WNOHANG) > 0) {
+    }
+    prctl(PR_SET_CHILD_SUBREAPER, 0);
+  }
+
+  // Reads the game's output until each of texts has appeared after from.
+  bool allShownSince(std::size_t from, const std::vector<std::string>& texts) {
+    const auto deadline = steady_clock::now() + kPatience;
+    const auto shown = [&] {
+      return std::all_of(texts.begin(), texts.end(), [&](const std::string& text) {
+        return screen_.find(text, from) != std::string::npos;
+      });
+    };
+    while (!shown()) {
+      if (steady_clock::now() > deadline) {
+        ADD_FAILURE() << "never saw them all; screen:\n" << screen_.substr(from);
+        return false;
+      }
+      readSome(milliseconds(50));
+    }
+    mark_ = screen_.size();
+    return true;
+  }
+
+  // The game's exit status, once it has come to the test and ended within
+  // the test's patience; -1 while it runs on.
+  static int exitOf(pid_t game) {
+    const auto deadline = steady_clock::now() + kPatience;
+    int status = 0;
+    // Until its shell's end has made it the test's, it is no child of the test.
+    while (waitpid(game, &status, WNOHANG) != game) {
+      if (steady_clock::now() > deadline) {
+        return -1;
+      }
+      std::this_thread::sleep_for(milliseconds(1));
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+};
+
+TEST_P(shell_killed_test, LeavesTheTerminalAndTheNextLineToTheOuterShell) {
+  ASSERT_TRUE(waitFor("[outer]> "));
+  // Typed so that its echo is not the prompt it sets.
+  type("PS1='[in''ner]> ' bash --norc --noprofile -i\r");
+  ASSERT_TRUE(waitFor("[inner]> "));
+  const pid_t inner = game();
+  ASSERT_GT(inner, 0);
+  ASSERT_NE(inner, shell_);
+  type(std::string(ARENA_PROGRAM) + "\r");
+  ASSERT_TRUE(waitFor(kEnterScreen + "Please input player's name: "));
+  const pid_t arena = game();
+  ASSERT_NE(arena, inner);
+  if (GetParam().atAPause) {
+    answerToFirstPause();
+  }
+  const std::size_t killed = screen_.size();
+  ASSERT_EQ(kill(inner, SIGKILL), 0);
+  EXPECT_EQ(exitOf(arena), 1) << "-1: the orphaned game kept the terminal";
+  ASSERT_TRUE(
+      allShownSince(killed, {"arena: read error: the shell that started the game has gone\r\n"}));
+  const std::string after = screen_.substr(killed);
+  EXPECT_NE(after.find(kLeaveScreen), std::string::npos) << after;
+  EXPECT_EQ(after.find(kEnterScreen), std::string::npos) << after;
+  if (std::string(GetParam().outer) == "dash") {
+    // Which, unlike bash, sets no mode of its own to read its line.
+    EXPECT_TRUE(sameMode(mode(), initial_)) << std::hex << "lflag " << mode().c_lflag;
+  }
+  type("echo reached-$((6*7))\r");
+  EXPECT_TRUE(waitFor("reached-42")) << "the line did not reach the outer shell";
+}
+
+INSTANTIATE_TEST_SUITE_P(Shells, shell_killed_test,
+                         testing::Values(shell_killed_case{"bash", false},
+                                         shell_killed_case{"bash", true},
+                                         shell_killed_case{"dash", false}));

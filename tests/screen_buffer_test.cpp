@@ -240,3 +240,71 @@ TEST(input_buffer_test, AsksItsSourceOnlyWhenEmptyAndNeverAfterTheEnd) {
   EXPECT_TRUE(buffer.ended());
   EXPECT_EQ(asked, 3);
 }
+
+// Typing read ahead joins what is still unread, in order, up to the room
+// of the buffer; what is left waits for the next ask, and after the end
+// nothing more is asked.
+TEST(input_buffer_test, ReadsAheadAfterWhatIsUnreadUpToItsRoom) {
+  std::vector<std::string> waiting;
+  const auto from = [&](char* into, std::size_t size) -> std::size_t {
+    if (waiting.empty()) {
+      return 0;
+    }
+    std::string& next = waiting.front();
+    const std::size_t got = next.copy(into, size);
+    next.erase(0, got);
+    if (next.empty()) {
+      waiting.erase(waiting.begin());
+    }
+    return got;
+  };
+  std::vector<std::string> typed = {"Hero 1\n"};
+  input_buffer buffer([&](char* into, std::size_t size) -> std::size_t {
+    std::swap(typed, waiting);
+    const std::size_t got = from(into, size);
+    std::swap(typed, waiting);
+    return got;
+  });
+  std::istream in(&buffer);
+  std::string name;
+  ASSERT_TRUE(in >> name);
+  EXPECT_EQ(name, "Hero");
+
+  const struct {
+    const char* label;
+    std::vector<std::string> ahead;
+    std::size_t expected;
+  } kCases[] = {
+      {"nothing typed ahead", {}, 0},
+      {"two lines, each its own read", {"2\n", "3 4\n"}, 6},
+      {"a line begun", {"5"}, 1},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.label);
+    waiting = c.ahead;
+    EXPECT_EQ(buffer.readAhead(from), c.expected);
+    EXPECT_TRUE(waiting.empty());
+  }
+  int job = 0;
+  ASSERT_TRUE(in >> job);
+  EXPECT_EQ(job, 1);
+  typed = {"6\n"};  // Asked for once what was read ahead is taken.
+  std::vector<int> numbers;
+  for (int number = 0; numbers.size() < 4 && in >> number;) {
+    numbers.push_back(number);
+  }
+  EXPECT_EQ(numbers, (std::vector<int>{2, 3, 4, 56}));
+
+  // More than the room of 4 KB, where the line end after 56 is still
+  // unread: the rest stays where it was.
+  waiting = {std::string(5000, 'a')};
+  EXPECT_EQ(buffer.readAhead(from), 4095U);
+  ASSERT_EQ(waiting.size(), 1U);
+  EXPECT_EQ(waiting.front().size(), 5000U - 4095U);
+  std::string word;
+  ASSERT_TRUE(in >> word);
+  EXPECT_EQ(word, std::string(4095, 'a'));  // And then the source: nothing more.
+  EXPECT_FALSE(in >> word);
+  waiting = {"7\n"};
+  EXPECT_EQ(buffer.readAhead(from), 0U) << "read ahead after the end";
+}

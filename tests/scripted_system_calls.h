@@ -38,7 +38,9 @@ class scripted_system_calls : public system_calls {
     getFlags,
     setFlags,
     fstat,
-    windowSize
+    windowSize,
+    bytesWaiting,
+    kinds  // How many kinds of call there are; keep it last.
   };
   enum class owner { game, other, real };  // Whose process group tcgetpgrp names.
 
@@ -115,6 +117,9 @@ class scripted_system_calls : public system_calls {
   int windowSize(int fd, winsize* size) override {
     return made(call::windowSize, [&] { return ::ioctl(fd, TIOCGWINSZ, size); });
   }
+  int bytesWaiting(int fd, int* count) override {
+    return made(call::bytesWaiting, [&] { return ::ioctl(fd, FIONREAD, count); });
+  }
 
  private:
   struct script {
@@ -156,7 +161,7 @@ class scripted_system_calls : public system_calls {
   }
 
   std::vector<script> scripts_;
-  std::array<int, 12> counts_{};
+  std::array<int, static_cast<std::size_t>(call::kinds)> counts_{};
   std::array<call, 4096> log_{};
   std::size_t logged_ = 0;
 };

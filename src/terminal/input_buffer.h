@@ -21,6 +21,12 @@ class input_buffer : public std::streambuf {
 
   bool ended() const { return ended_; }
 
+  // Typing that is already there, read ahead of the questions that are to
+  // take it: what is unread moves to the front, and more, which must not
+  // wait, is asked to fill the room after it until it brings nothing or no
+  // room is left. Returns how many bytes came; none after the end.
+  std::size_t readAhead(const source& more);
+
  protected:
   int_type underflow() override;
 

@@ -3,5 +3,6 @@
 #include <cstring>
 
 std::string describe(const io_failure& failure) {
-  return std::string(failure.operation) + " error: " + std::strerror(failure.error);
+  return std::string(failure.operation) +
+         " error: " + (failure.reason != nullptr ? failure.reason : std::strerror(failure.error));
 }

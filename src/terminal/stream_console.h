@@ -79,6 +79,8 @@ class stream_console : public console {
   void fail(const io_failure& failure);
   screen_buffer& output() { return output_; }
   bool inputEnded() const { return input_.ended(); }
+  // Typing already there, kept for the questions to come (see input_buffer).
+  std::size_t readAhead(const input_buffer::source& more) { return input_.readAhead(more); }
   // A question or a pause has found a player at the keyboard.
   void foundPlayer() { playedByPlayer_ = true; }
 

@@ -4,8 +4,10 @@
 #include <sys/stat.h>  // for S_ISCHR
 #include <unistd.h>    // for getpgrp
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstring>
 #include <string>
 
@@ -117,6 +119,7 @@ posix_console::posix_console(int inFd, int outFd, const char* term, system_calls
       watch_(watchFor(calls, inFd, outFd)),
       errFd_(errFd),
       fullScreen_(watch_ != nullptr && namesATerminal(term)),
+      orphanedAtStart_(orphaned()),
       who_(ask()) {}
 
 posix_console::~posix_console() { close(); }
@@ -161,6 +164,9 @@ posix_console::presence posix_console::ask() {
 posix_console::presence posix_console::settle() {
   do {
     interrupted_ = false;
+    if (shellHasGone()) {
+      return who_;
+    }
     who_ = ask();
     if (who_ != presence::player) {
       giveBack();
@@ -259,8 +265,26 @@ bool posix_console::applyMode() {
     }
     held = undo.latest();
   }
-  const termios mode = gameMode(held->mode, fullScreen_, keysWanted_);
-  return again([&] { return calls_.tcsetattr(outFd_, mode); }) == 0;
+  // A pause takes a key pressed for it, never one of the answers typed
+  // ahead. Once lines are off, the terminal has everything typed so far
+  // ready to read: the whole lines, and the line begun, which is kept as
+  // the start of the next answer. All of it goes to the game's own input
+  // before the pause waits; what finds no room there leaves the pause
+  // without a key, back in line mode. Only as the pause begins: what is
+  // typed while it is stopped is the rest of its key.
+  const bool typedAhead = keysWanted_ && !aheadRead_ && (held->mode.c_lflag & ICANON) != 0;
+  aheadRead_ = aheadRead_ || keysWanted_;
+  const termios player = held->mode;
+  const termios mode = gameMode(player, fullScreen_, keysWanted_);
+  if (again([&] { return calls_.tcsetattr(outFd_, mode); }) != 0) {
+    return false;
+  }
+  if (typedAhead && !readTypedAhead()) {
+    keysWanted_ = false;
+    const termios lines = gameMode(player, fullScreen_, false);
+    return again([&] { return calls_.tcsetattr(outFd_, lines); }) == 0;
+  }
+  return true;
 }
 
 // The alternate screen, entered with the cursor home, and the screen now
@@ -300,6 +324,36 @@ void posix_console::drawAgain() {
   redrawWanted_ = false;
 }
 
+// Whether the shell that started the game has gone, orphaning its group
+// since the start: then the game gives the terminal back for good, once,
+// and fails, so that it reads and writes nothing more. The shell outside
+// has taken the terminal without a stop, so the give-back is made from the
+// background, where only with SIGTTOU blocked does the kernel let an
+// orphaned group's tcsetattr and writes through; line mode comes back
+// first, as that shell may read at once.
+bool posix_console::shellHasGone() {
+  if (shellGone_ || !watch_ || orphanedAtStart_ || !orphaned()) {
+    return shellGone_;
+  }
+  shellGone_ = true;
+  sigset_t ttou;
+  sigset_t before;
+  sigemptyset(&ttou);
+  sigaddset(&ttou, SIGTTOU);
+  sigprocmask(SIG_BLOCK, &ttou, &before);
+  keysWanted_ = false;
+  if (watch_->undo().find(change::mode) != nullptr) {
+    applyMode();
+  }
+  giveBack();
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+  output().drop();
+  watch_.reset();
+  who_ = presence::none;
+  fail(io_failure{"read", EIO, "the shell that started the game has gone"});
+  return true;
+}
+
 // The one wait for fd, then what the signals that came there ask for: a
 // stop gives the terminal back and stops the game; a continue or a resize
 // asks for the screen again. False when the terminal was given back on the
@@ -313,7 +367,7 @@ bool posix_console::waitFor(int fd, short events, const timespec* timeout) {
     return true;
   }
   hungUp_ = found > 0 && (ready.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
-  if (!watch_) {
+  if (!watch_ || shellHasGone()) {
     return true;
   }
   const signal_watch::asked came = signal_watch::take();
@@ -400,6 +454,9 @@ bool posix_console::startNonBlocking(int fd) {
 }
 
 bool posix_console::write(std::string_view bytes) {
+  if (shellGone_) {
+    return false;  // The terminal is another shell's now.
+  }
   if (who_ == presence::background && !passToForeground(false)) {
     return false;
   }
@@ -477,6 +534,34 @@ std::size_t posix_console::read(char* into, std::size_t size) {
   }
 }
 
+std::size_t posix_console::bytesWaiting() {
+  int count = 0;
+  return calls_.bytesWaiting(inFd_, &count) == 0 && count > 0 ? static_cast<std::size_t>(count) : 0;
+}
+
+// Reads what waits at the terminal into the game's input, without waiting;
+// false when some is left there, for want of room or because it cannot be
+// read (an end of input typed ahead, say).
+bool posix_console::readTypedAhead() {
+  bool stuck = false;
+  readAhead([&](char* into, std::size_t size) -> std::size_t {
+    const std::size_t waiting = bytesWaiting();
+    if (waiting == 0) {
+      return 0;
+    }
+    const io_result got = readNow(into, std::min(size, waiting));
+    if (got.done > 0) {
+      return static_cast<std::size_t>(got.done);
+    }
+    // Another reader may have taken it first (EAGAIN), and the count then
+    // says so below; anything else stays where it is.
+    stuck =
+        got.done == 0 || (got.error != EINTR && got.error != EAGAIN && got.error != EWOULDBLOCK);
+    return 0;
+  });
+  return !stuck && bytesWaiting() == 0;
+}
+
 bool posix_console::readsLines() {
   termios now{};
   return again([&] { return calls_.tcgetattr(inFd_, &now); }) != 0 || (now.c_lflag & ICANON) != 0;
@@ -496,6 +581,7 @@ void posix_console::waitForKey() {
   }
   keysWanted_ = false;
   keysTaken_ = false;
+  aheadRead_ = false;
   if (watch_ && who_ == presence::player) {
     applyMode();
   }

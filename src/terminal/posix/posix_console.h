@@ -29,7 +29,10 @@
 // screen is drawn again whole. A terminal too small even for a question's
 // screen is told so, once, on the game's standard error, before anything is
 // drawn. A player's pause waits for one key, in key mode;
-// after a continue or a resize the screen is drawn again. Every change made
+// after a continue or a resize the screen is drawn again. As a pause takes
+// key mode, what was typed ahead (whole lines, and the line begun) is read
+// into the game's own input, for the questions to come: the pause waits
+// for a key pressed for it. Every change made
 // to the terminal is a step on the watch's undo stack, given back at a stop,
 // at the end, and by a signal that ends the game; at a close of its own the
 // game writes its last screen on the player's screen again, so that the
@@ -46,7 +49,11 @@
 // its group is orphaned, the game is no player even while it is still in
 // the foreground, as the shell may take the terminal back without a stop at
 // any moment; its reads wait in the one wait all the same, so that it reads
-// nothing that is typed for the shell once it has. A game
+// nothing that is typed for the shell once it has. A game whose group is
+// orphaned only while it plays (the shell that started it has died, and
+// another has the terminal now) finds out at its next wait, or at once on
+// Linux: it leaves its screen, gives the mode back, writes nothing more and
+// fails, reading nothing of what is typed for that shell. A game
 // started with SIGTTIN and SIGTTOU ignored (as some terminal multiplexers
 // start their panes' programs) is a player all the same while it is in the
 // foreground.
@@ -102,6 +109,7 @@ class posix_console : public stream_console {
   bool screenShown() const;
   std::string_view clearBytes() const;
 
+  bool shellHasGone();
   bool waitFor(int fd, short events, const timespec* timeout);
   bool passToForeground(bool reading);
   bool kernelStopsTheGame();
@@ -109,6 +117,8 @@ class posix_console : public stream_console {
   io_result writeNow(std::string_view bytes);
   bool startNonBlocking(int fd);
   bool readsLines();
+  std::size_t bytesWaiting();
+  bool readTypedAhead();
   bool awaitKey(unsigned char& byte);
   bool readFollowing(unsigned char& byte);
   key_read nextKeyByte(unsigned char& byte);
@@ -120,9 +130,12 @@ class posix_console : public stream_console {
   std::unique_ptr<signal_watch> watch_;  // While a player may come.
   const int errFd_;                      // Told of a terminal too small, or -1.
   const bool fullScreen_;                // A player's game draws screens of its own.
+  const bool orphanedAtStart_;           // The game's group was orphaned as it began.
+  bool shellGone_ = false;               // Its shell has gone since: the terminal is left for good.
   presence who_;                         // Who was at the terminal at the last wait.
   bool keysWanted_ = false;              // A pause waits for a key.
   bool keysTaken_ = false;               // The terminal is in key mode for it.
+  bool aheadRead_ = false;               // It has read what was typed before it.
   bool redrawWanted_ = false;            // A resize or a continue asks for the screen again.
   bool delivered_ = false;               // Some output has gone out.
   bool interrupted_ = false;             // A stop cut a delivery short: draw again.

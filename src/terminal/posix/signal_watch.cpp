@@ -1,5 +1,9 @@
 #include "terminal/posix/signal_watch.h"
 
+#if defined(__linux__)
+#include <sys/prctl.h>  // for PR_SET_PDEATHSIG
+#endif
+
 #include <array>
 #include <vector>
 
@@ -38,6 +42,13 @@ extern "C" void onEnding(int sig) {
 extern "C" void onStop(int /*sig*/) { shared.stopAsked = 1; }
 extern "C" void onContinue(int /*sig*/) { shared.continued = 1; }
 extern "C" void onResize(int /*sig*/) { shared.resized = 1; }
+// Only ends the wait: the game then asks whether its shell is still there.
+extern "C" void onParentEnded(int /*sig*/) {}
+
+// What Linux sends the game when its parent (the shell that started it)
+// ends. SIGURG is ignored by default, and otherwise comes only to the owner
+// of a socket, which the game never is.
+constexpr int kParentEnded = SIGURG;
 
 // Those that the program raises at itself, where it is, and that can never
 // wait for the wait.
@@ -71,6 +82,7 @@ void (*handlerFor(int sig))(int) {
     case SIGTSTP: return onStop;
     case SIGCONT: return onContinue;
     case SIGWINCH: return onResize;
+    case kParentEnded: return onParentEnded;
     default: return onEnding;
   }
 }
@@ -122,6 +134,7 @@ void signal_watch::catchSignals() {
   for (const int sig : kSynchronous) {
     takeOver(sig, false);
   }
+  takeOver(kParentEnded, true);
   sigprocmask(SIG_BLOCK, &blocked_, &before_);
   for (const auto& taken : previous_) {
     struct sigaction action {};
@@ -130,10 +143,18 @@ void signal_watch::catchSignals() {
     action.sa_flags = SA_ONSTACK;
     sigaction(taken.first, &action, nullptr);
   }
+#if defined(__linux__)
+  if (sigismember(&blocked_, kParentEnded) == 1) {
+    prctl(PR_SET_PDEATHSIG, kParentEnded);
+  }
+#endif
 }
 
 signal_watch::~signal_watch() {
   undo_.rollBack();
+#if defined(__linux__)
+  prctl(PR_SET_PDEATHSIG, 0);
+#endif
   for (const auto& [sig, before] : previous_) {
     sigaction(sig, &before, nullptr);
   }

@@ -23,7 +23,9 @@
 //   real-time ones) are blocked all along, except inside wait, the one
 //   place where they are taken. Their handlers note what came, but for
 //   those that end the game: their handler rolls the terminal back and ends
-//   the game by that very signal, while any other waits, blocked.
+//   the game by that very signal, while any other waits, blocked. On
+//   Linux the end of the game's parent comes as one of them too, and only
+//   ends the wait, so that the game asks whether its shell has gone.
 // - The faults (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS) and
 //   SIGABRT come from the program itself, where it is: blocked, a fault
 //   kills at once, without any handler. So they are never blocked, and

@@ -1,7 +1,7 @@
 #include "terminal/posix/system_calls.h"
 
 #include <fcntl.h>      // for fcntl
-#include <sys/ioctl.h>  // for ioctl
+#include <sys/ioctl.h>  // for ioctl, FIONREAD
 #include <unistd.h>     // for read, write, tcgetpgrp
 
 #if defined(__APPLE__)
@@ -69,6 +69,7 @@ class posix_system_calls final : public system_calls {
   int setFlags(int fd, int flags) override { return ::fcntl(fd, F_SETFL, flags); }
   int fstat(int fd, struct stat* status) override { return ::fstat(fd, status); }
   int windowSize(int fd, winsize* size) override { return ::ioctl(fd, TIOCGWINSZ, size); }
+  int bytesWaiting(int fd, int* count) override { return ::ioctl(fd, FIONREAD, count); }
 };
 
 }  // namespace

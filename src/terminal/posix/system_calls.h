@@ -38,6 +38,9 @@ class system_calls {
   virtual int fstat(int fd, struct stat* status) = 0;
   // ioctl's TIOCGWINSZ: the terminal's rows and columns.
   virtual int windowSize(int fd, winsize* size) = 0;
+  // ioctl's FIONREAD: how many bytes wait to be read, into count. On a
+  // terminal in line mode, only those of whole lines.
+  virtual int bytesWaiting(int fd, int* count) = 0;
 };
 
 // The system's own calls.
