@@ -21,6 +21,7 @@
 #include "results/system_wall_clock.h"
 #include "terminal/io_failure.h"
 #include "terminal/platform_console.h"
+#include "terminal/standard_stream.h"
 #include "text/text_width.h"
 #ifdef _WIN32
 #include "terminal/windows/utf8_arguments.h"
@@ -30,26 +31,23 @@ namespace {
 
 constexpr int kUsageError = 2;  // A command line that cannot play, as Unix tools report it.
 
+void tellOnStandardError(const std::string& lines) { writeStandardStream(stderr, lines); }
+
 int failed(const io_failure& failure) {
-  std::fprintf(stderr, "arena: %s\n", describe(failure).c_str());
+  tellOnStandardError("arena: " + describe(failure) + "\n");
   return EXIT_FAILURE;
 }
 
 // Writes the answer to --help, --version or --results; a refused write is an error.
 int answer(const std::string& text) {
-  std::fputs(text.c_str(), stdout);
-  if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+  if (!writeStandardStream(stdout, text)) {
     return failed(io_failure{"write", errno});
   }
   return EXIT_SUCCESS;
 }
 
-void tellOnStandardError(const std::string& lines) {
-  std::fwrite(lines.data(), 1, lines.size(), stderr);
-}
-
 int outOfMemory() {
-  std::fputs("arena: out of memory\n", stderr);
+  writeStandardStream(stderr, "arena: out of memory\n");
   return EXIT_FAILURE;
 }
 
@@ -130,15 +128,13 @@ int runArena(int argc, const char* const* argv) {
   switch (line.request) {
     case command_request::help: return answer(usageText());
     case command_request::version: return answer(versionText());
-    case command_request::error:
-      std::fprintf(stderr, "%s\n", line.error.c_str());
-      return kUsageError;
+    case command_request::error: tellOnStandardError(line.error + "\n"); return kUsageError;
     case command_request::play:
     case command_request::results:
     case command_request::replay: break;
   }
   for (const std::string& warning : line.warnings) {
-    std::fprintf(stderr, "%s\n", warning.c_str());
+    tellOnStandardError(warning + "\n");
   }
   try {
     const system_wall_clock clock;

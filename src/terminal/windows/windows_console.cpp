@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <climits>
 
+#include "terminal/windows/console_units.h"
+
 namespace {
 
 // Shared with the console control handler, which Windows runs on a thread
@@ -35,6 +37,35 @@ HANDLE consoleBehind(int fd) {
   const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
   DWORD mode = 0;
   return GetConsoleMode(handle, &mode) != 0 ? handle : INVALID_HANDLE_VALUE;
+}
+
+// The rows of the game's own screen buffer: far more than a whole turn
+// takes (32), as many as the console's own classic default, so that the top
+// of a screen taller than the window stays in the buffer, within reach of
+// the console's scrollbar and wheel. A window taller still gets its height.
+constexpr SHORT kGameRows = 300;
+
+SHORT windowWidth(const CONSOLE_SCREEN_BUFFER_INFO& info) {
+  return static_cast<SHORT>(info.srWindow.Right - info.srWindow.Left + 1);
+}
+
+SHORT windowHeight(const CONSOLE_SCREEN_BUFFER_INFO& info) {
+  return static_cast<SHORT>(info.srWindow.Bottom - info.srWindow.Top + 1);
+}
+
+// Makes the screen buffer as wide as its window and kGameRows tall, or the
+// window's height where that is more: a console buffer is never smaller
+// than its window. The console itself may have changed the buffer's size
+// as the window was resized, so it is fitted again after every resize.
+void fitToWindow(HANDLE screen) {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (GetConsoleScreenBufferInfo(screen, &info) == 0) {
+    return;
+  }
+  const COORD size = {windowWidth(info), std::max(windowHeight(info), kGameRows)};
+  if (size.X != info.dwSize.X || size.Y != info.dwSize.Y) {
+    SetConsoleScreenBufferSize(screen, size);
+  }
 }
 
 // Shift, Ctrl, Alt and the lock keys alone are no key press of their own.
@@ -83,6 +114,9 @@ windows_console::windows_console(int inFd, int outFd)
     gameScreen_ =
         CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                   nullptr, CONSOLE_TEXTMODE_BUFFER, nullptr);
+    if (gameScreen_ != INVALID_HANDLE_VALUE) {
+      fitToWindow(gameScreen_);
+    }
     if (gameScreen_ != INVALID_HANDLE_VALUE && SetConsoleActiveScreenBuffer(gameScreen_) != 0) {
       playerScreen = playerScreen_;
     }
@@ -165,22 +199,11 @@ bool windows_console::writeBytes(std::string_view bytes) {
   return true;
 }
 
-// A console takes UTF-16, whatever its code page, in pieces that old
-// consoles take in one call; a piece never ends between the two units of a
-// pair.
+// A console takes UTF-16, whatever its code page.
 bool windows_console::writeUnits(void* screen, std::wstring_view units) {
-  constexpr std::size_t kPiece = 8192;
-  while (!units.empty()) {
-    std::size_t size = std::min(units.size(), kPiece);
-    if (size < units.size() && units[size - 1] >= 0xD800 && units[size - 1] <= 0xDBFF) {
-      --size;
-    }
-    DWORD put = 0;
-    if (WriteConsoleW(screen, units.data(), static_cast<DWORD>(size), &put, nullptr) == 0) {
-      fail(io_failure{"write", EIO});
-      return false;
-    }
-    units.remove_prefix(std::min<std::size_t>(put, units.size()));
+  if (!writeConsoleUnits(screen, units)) {
+    fail(io_failure{"write", EIO});
+    return false;
   }
   return true;
 }
@@ -285,15 +308,18 @@ void windows_console::drawAgain() {
   if (gameScreen_ == INVALID_HANDLE_VALUE) {
     return;
   }
+  fitToWindow(gameScreen_);
   blank();
   screen_buffer& shown = output();
   shown.control(shown.screen());
   flush();
 }
 
-// Blanks the whole screen buffer and puts the cursor home. The console's own
-// interface works on every Windows console, old ones and Wine's included,
-// where escape sequences do not.
+// Blanks the whole screen buffer, the rows beyond the window too, and puts
+// the cursor home, which brings the window to the first row: each screen
+// starts at the top of the buffer, and the window follows the cursor down as
+// the screen is written. The console's own interface works on every Windows
+// console, old ones and Wine's included, where escape sequences do not.
 void windows_console::blank() {
   const HANDLE screen = gameScreen_ != INVALID_HANDLE_VALUE ? gameScreen_ : playerScreen_;
   CONSOLE_SCREEN_BUFFER_INFO info;
@@ -305,5 +331,5 @@ void windows_console::blank() {
   DWORD written = 0;
   FillConsoleOutputCharacterA(screen, ' ', cells, home, &written);
   FillConsoleOutputAttribute(screen, info.wAttributes, cells, home, &written);
-  SetConsoleCursorPosition(screen, home);
+  SetConsoleCursorPosition(screen, home);  // The window moves with it, to the first row.
 }

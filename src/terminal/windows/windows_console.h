@@ -16,10 +16,14 @@
 // draws in a screen buffer of its own and gives the player's buffer back
 // when it closes or the window's Ctrl-C, Ctrl-Break or close ends it; at a
 // close of its own it writes its last screen there again, so that the ending
-// stays in view. A clear blanks the game's buffer through the console's own
-// interface. A pause waits for one key press, and a resize of the window
-// while the game waits for a key, or before the player starts a line, draws
-// the screen again. Piped answers shown in a console window get a plain
+// stays in view. The game's buffer is as wide as the window and has rows
+// far beyond it, so that the top of a screen taller than the window stays
+// within reach of the console's scrollbar. A clear blanks the whole buffer
+// through the console's own interface and brings the window to its first
+// row; the window follows the cursor down as the screen is written. A pause
+// waits for one key press, and a resize of the window while the game waits
+// for a key, or before the player starts a line, fits the buffer to the
+// window again and draws the screen again. Piped answers shown in a console window get a plain
 // transcript, where a clear is an empty line and a pause waits for nothing.
 // The player at the keyboard is the one that the game's own screen buffer
 // is for.
