@@ -218,16 +218,23 @@ const std::string kPausedAndLeft =
 
 // A player's pause: the alternate screen from the first write, key mode (with
 // NOFLSH, as all along the screen) taken before the prompt goes out, so that
-// a key pressed as it appears is not echoed, and only while the pause waits; the
-// descriptor blocking while the game waits; at the close the player's screen
-// comes back with the last screen on it, and the terminal is as it was.
+// a key pressed as it appears is not echoed, and only while the pause waits;
+// key mode reads a byte at a time as an editor's does (VMIN 1, so that a
+// shell that finds it left behind reads on), the game's own reads through a
+// non-blocking description; the shell's description blocking all along; at
+// the close the player's screen comes back with the last screen on it, and
+// the terminal is as it was.
 TEST_F(terminal_console_test, APlayersPauseTakesKeyModeAndGivesEverythingBack) {
   termios atTheWait{};
   termios atThePrompt{};
   int flagsAtTheWait = 0;
+  int flagsOfTheRead = 0;
   calls_.before = [&](call what, int nth) {
     if (what == call::write && nth == 1) {
       atThePrompt = mode();
+    }
+    if (what == call::read && nth == 1) {
+      flagsOfTheRead = fcntl(calls_.ioFd, F_GETFL);
     }
     if (what == call::ppoll && nth == 1) {
       atTheWait = mode();
@@ -248,8 +255,10 @@ TEST_F(terminal_console_test, APlayersPauseTakesKeyModeAndGivesEverythingBack) {
   EXPECT_EQ(atTheWait.c_lflag & (ICANON | ECHO), 0U) << "no key mode at the pause";
   EXPECT_EQ(atThePrompt.c_lflag & (ICANON | ECHO), 0U) << "the prompt went out before key mode";
   EXPECT_NE(atTheWait.c_lflag & NOFLSH, 0U);
-  EXPECT_EQ(atTheWait.c_cc[VMIN], 0);
-  EXPECT_EQ(atTheWait.c_cc[VTIME], 0) << "a read at the pause would wait outside the one wait";
+  EXPECT_EQ(atTheWait.c_cc[VMIN], 1) << "a shell that found key mode would read the end of input";
+  EXPECT_EQ(atTheWait.c_cc[VTIME], 0);
+  EXPECT_NE(flagsOfTheRead & O_NONBLOCK, 0)
+      << "a read at the pause would wait outside the one wait";
   EXPECT_EQ(flagsAtTheWait, flags_) << "the shell's description was left non-blocking";
   EXPECT_EQ(shown(), kPausedAndLeft);
   expectGivenBack();
@@ -302,32 +311,50 @@ TEST_F(terminal_console_test, AGameThatLosesTheForegroundGivesTheTerminalBackAtO
   expectGivenBack();
 }
 
-// Each read and each write makes the descriptor non-blocking for its own
-// length only: while the game waits, the file description that the shell
-// shares is as the shell left it.
-TEST_F(terminal_console_test, DescriptorsAreNonBlockingForEachCallOnly) {
-  int nonBlockingCalls = 0;
-  int blockingWaits = 0;
-  calls_.before = [&](call what, int /*nth*/) {
-    const bool nonBlocking = (fcntl(terminal_, F_GETFL) & O_NONBLOCK) != 0;
-    if (what == call::read || what == call::write) {
-      nonBlockingCalls += nonBlocking ? 1 : 0;
-    } else if (what == call::ppoll) {
-      blockingWaits += nonBlocking ? 0 : 1;
-      type("Hero\r");
+// Every read and write is non-blocking, and the file description that the
+// shell shares is never made so: the game reads and writes through a
+// description of its own, opened anew by the terminal's name. Where the
+// terminal cannot be opened again, the shell's description is made
+// non-blocking for the length of each call only, so that while the game
+// waits it is as the shell left it.
+TEST_F(terminal_console_test, ReadsAndWritesNeverWaitAndTheShellsDescriptionKeepsItsFlags) {
+  for (const bool reopened : {true, false}) {
+    SCOPED_TRACE(reopened ? "a description of the game's own"
+                          : "the terminal cannot be opened again");
+    scripted_system_calls calls;
+    if (!reopened) {
+      calls.failAt(call::openTerminal, 1, EACCES);
     }
-  };
-  {
-    posix_console con(terminal_, terminal_, "dumb", calls_);
-    con.out() << "Please input player's name: ";
-    std::string name;
-    EXPECT_TRUE(con.in() >> name);
-    EXPECT_EQ(name, "Hero");
+    int nonBlockingCalls = 0;
+    int callsOnTheShells = 0;
+    int blockingWaits = 0;
+    calls.before = [&](call what, int /*nth*/) {
+      const bool shellsNonBlocking = (fcntl(terminal_, F_GETFL) & O_NONBLOCK) != 0;
+      if (what == call::read || what == call::write) {
+        nonBlockingCalls += (fcntl(calls.ioFd, F_GETFL) & O_NONBLOCK) != 0 ? 1 : 0;
+        callsOnTheShells += calls.ioFd == terminal_ ? 1 : 0;
+      } else if (what == call::ppoll) {
+        blockingWaits += shellsNonBlocking ? 0 : 1;
+        type("Hero\r");
+      }
+      if (reopened) {
+        EXPECT_FALSE(shellsNonBlocking) << "the shell's description was made non-blocking";
+      }
+    };
+    {
+      posix_console con(terminal_, terminal_, "dumb", calls);
+      con.out() << "Please input player's name: ";
+      std::string name;
+      EXPECT_TRUE(con.in() >> name);
+      EXPECT_EQ(name, "Hero");
+    }
+    EXPECT_EQ(nonBlockingCalls, calls.count(call::read) + calls.count(call::write));
+    EXPECT_EQ(callsOnTheShells, reopened ? 0 : calls.count(call::read) + calls.count(call::write));
+    EXPECT_EQ(blockingWaits, calls.count(call::ppoll));
+    EXPECT_GE(calls.count(call::ppoll), 1);
+    EXPECT_EQ(calls.count(call::close), reopened ? 1 : 0) << "the game's own description was kept";
+    expectGivenBack();
   }
-  EXPECT_EQ(nonBlockingCalls, calls_.count(call::read) + calls_.count(call::write));
-  EXPECT_EQ(blockingWaits, calls_.count(call::ppoll));
-  EXPECT_GE(calls_.count(call::ppoll), 1);
-  expectGivenBack();
 }
 
 // In key mode a read of nothing is no key yet (or one that another reader
@@ -678,16 +705,20 @@ class job_console_test : public terminal_console_test {
 
 }  // namespace
 
-// A stop (or a continue sent from outside) while a write waits for room,
-// output held up by Ctrl-S or a slow terminal: the screen is left at once,
-// the rest of that drawing never lands on the player's screen, and once the
-// game is continued in the foreground its screen is drawn again whole.
+// A stop while a write waits for room, output held up by Ctrl-S or a slow
+// terminal: the screen is left at once, the rest of that drawing never
+// lands on the player's screen, and once the game is continued in the
+// foreground its screen is drawn again whole. A continue sent from outside,
+// with no stop before it, changes nothing: the write waits on for room, and
+// nothing is left or drawn again.
 TEST_F(job_console_test, AStopWhileAWriteWaitsForRoomDrawsTheRestOnlyOnTheGamesScreen) {
   // The entry, the leave at once, then the whole screen again in the game's
   // screen, up to the close.
   const std::string drawnAgain = kEnterScreen + kLeaveScreen + kEnterScreen +
                                  "\x1b[H\x1b[2JSTAGE1\r\n" + kPrompt + "\r\n" + kLeaveScreen +
                                  "STAGE1\r\n" + kPrompt + "\r\n";
+  const std::string drawnOnce = kEnterScreen + "STAGE1\r\n" + kPrompt + "\r\n" + kLeaveScreen +
+                                "STAGE1\r\n" + kPrompt + "\r\n";
   for (const int sig : {SIGTSTP, SIGCONT}) {
     SCOPED_TRACE(strsignal(sig));
     const job_seen seen = playAsAJob([&] { return pauseWithASignalInTheWaitForRoom(sig); });
@@ -697,7 +728,7 @@ TEST_F(job_console_test, AStopWhileAWriteWaitsForRoomDrawsTheRestOnlyOnTheGamesS
       EXPECT_EQ(seen.shownAtStop, kEnterScreen + kLeaveScreen);
       EXPECT_TRUE(sameMode(seen.modeAtStop, initial_)) << "stopped in the game's mode";
     }
-    EXPECT_EQ(seen.shownAtStop + shown(), drawnAgain);
+    EXPECT_EQ(seen.shownAtStop + shown(), sig == SIGTSTP ? drawnAgain : drawnOnce);
     expectGivenBack();
   }
 }

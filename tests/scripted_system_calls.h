@@ -36,7 +36,9 @@ class scripted_system_calls : public system_calls {
     tcgetsid,
     getFlags,
     setFlags,
-    fstat
+    fstat,
+    openTerminal,
+    close
   };
   enum class owner { game, other, real };  // Whose process group tcgetpgrp names.
 
@@ -61,11 +63,14 @@ class scripted_system_calls : public system_calls {
   std::size_t writeLimit = static_cast<std::size_t>(-1);  // The most bytes that one write takes.
   std::function<void(call, int nth)> before;              // Runs before every call,
   std::function<void(call, int nth)> after;               // and after it.
+  int ioFd = -1;  // The descriptor of the latest read or write, for the hooks.
 
   ssize_t read(int fd, void* into, std::size_t size) override {
+    ioFd = fd;
     return made(call::read, [&] { return hungUp ? 0 : ::read(fd, into, size); });
   }
   ssize_t write(int fd, const void* bytes, std::size_t size) override {
+    ioFd = fd;
     return made(call::write, [&] { return ::write(fd, bytes, std::min(size, writeLimit)); });
   }
   int ppoll(pollfd* fds, nfds_t count, const timespec* timeout, const sigset_t* mask) override {
@@ -110,6 +115,12 @@ class scripted_system_calls : public system_calls {
   int fstat(int fd, struct stat* status) override {
     return made(call::fstat, [&] { return ::fstat(fd, status); });
   }
+  int openTerminal(int fd) override {
+    return made(call::openTerminal, [&] { return posixSystemCalls().openTerminal(fd); });
+  }
+  int close(int fd) override {
+    return made(call::close, [&] { return ::close(fd); });
+  }
 
  private:
   struct script {
@@ -151,7 +162,7 @@ class scripted_system_calls : public system_calls {
   }
 
   std::vector<script> scripts_;
-  std::array<int, 11> counts_{};
+  std::array<int, 13> counts_{};
   std::array<call, 4096> log_{};
   std::size_t logged_ = 0;
 };

@@ -76,12 +76,23 @@ termios gameMode(const termios& player, bool screen, bool keys) {
   }
   if (keys) {
     mode.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);  // One byte at a time, unseen.
-    // A read returns at once, with what is there: the game waits in the
-    // one wait alone.
-    mode.c_cc[VMIN] = 0;
+    // A read waits for a byte, as full-screen editors have it, so that a
+    // shell that finds this mode left behind by a stop that no program can
+    // catch (SIGSTOP) still reads its lines rather than the end of input.
+    // The game's own reads never wait there: they are made non-blocking,
+    // and the game waits in the one wait alone.
+    mode.c_cc[VMIN] = 1;
     mode.c_cc[VTIME] = 0;
   }
   return mode;
+}
+
+// Whether the terminal is still in the mode that the game set: every field
+// that a program can set.
+bool sameMode(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 &&
+         cfgetispeed(&a) == cfgetispeed(&b) && cfgetospeed(&a) == cfgetospeed(&b);
 }
 
 }  // namespace
@@ -94,9 +105,28 @@ posix_console::posix_console(int inFd, int outFd, const char* term, system_calls
       terminal_(isTerminal(calls, outFd)),
       watch_(watchFor(calls, inFd, outFd)),
       fullScreen_(watch_ != nullptr && namesATerminal(term)),
-      who_(ask()) {}
+      who_(ask()) {
+  // The game's own description of its terminal, made non-blocking once:
+  // its reads and writes never wait outside the one wait, and the shell's
+  // description keeps its flags whatever stops the game.
+  if (watch_) {
+    ownFd_ = calls_.openTerminal(outFd_);
+  }
+}
 
-posix_console::~posix_console() { close(); }
+posix_console::~posix_console() {
+  close();
+  endWatch();
+}
+
+// The watch ends, and the game's own description with it.
+void posix_console::endWatch() {
+  watch_.reset();
+  if (ownFd_ >= 0) {
+    calls_.close(ownFd_);
+    ownFd_ = -1;
+  }
+}
 
 void posix_console::clear() {
   output().control(clearBytes());
@@ -194,7 +224,23 @@ bool posix_console::applyMode() {
     held = undo.latest();
   }
   const termios mode = gameMode(held->mode, fullScreen_, keysWanted_);
-  return again([&] { return calls_.tcsetattr(outFd_, mode); }) == 0;
+  if (again([&] { return calls_.tcsetattr(outFd_, mode); }) != 0) {
+    return false;
+  }
+  setMode_ = mode;
+  return true;
+}
+
+// Whether the terminal was taken from the game while it could not see it:
+// its mode is no more the one that the game set (a shell put its own back
+// during a stop that no program can catch). Where the game holds no mode of
+// its own, nothing of its own can have been taken.
+bool posix_console::modeTaken() {
+  if (watch_->undo().find(change::mode) == nullptr) {
+    return false;
+  }
+  termios now{};
+  return again([&] { return calls_.tcgetattr(outFd_, &now); }) != 0 || !sameMode(now, setMode_);
 }
 
 // The alternate screen, entered with the cursor home, and the screen now
@@ -202,7 +248,7 @@ bool posix_console::applyMode() {
 // game started in the background is brought to the foreground, the screen
 // is drawn again whole.
 void posix_console::enterScreen() {
-  if (!watch_->undo().push({change::screen, outFd_, {}, 0})) {
+  if (!watch_->undo().push({change::screen, ownFd_ >= 0 ? ownFd_ : outFd_, {}, 0})) {
     return;
   }
   screen_buffer& shown = output();
@@ -240,13 +286,18 @@ bool posix_console::waitFor(int fd, short events, const timespec* timeout) {
     return true;
   }
   const signal_watch::asked came = signal_watch::take();
-  redrawWanted_ = redrawWanted_ || came.resized || came.continued;
+  redrawWanted_ = redrawWanted_ || came.resized;
+  continued_ = came.stop || came.continued;
   if (came.stop) {
     giveBack();
     watch_->stop();
     redrawWanted_ = true;
   }
-  if (came.stop || came.continued) {
+  // A continue that follows no stop of the game's own changes nothing (the
+  // player's Ctrl-S holds through it), unless the terminal shows that it
+  // was taken meanwhile.
+  if (came.stop || (came.continued && modeTaken())) {
+    redrawWanted_ = true;
     giveBack();  // Whatever the terminal went through meanwhile, the game takes it anew.
     return false;
   }
@@ -278,14 +329,19 @@ bool posix_console::kernelStopsTheGame() {
     return false;
   }
   if (ask() == presence::background) {
-    watch_.reset();
+    endWatch();
     who_ = presence::none;
   }
   return true;
 }
 
-// A read or write with the descriptor non-blocking for that call only.
+// A read or write that never waits: through the game's own description,
+// or with the shell's non-blocking for that call only.
 posix_console::io_result posix_console::readNow(void* into, std::size_t size) {
+  if (watch_ && ownFd_ >= 0) {
+    const ssize_t done = calls_.read(ownFd_, into, size);
+    return {done, done < 0 ? errno : 0};
+  }
   const bool nonBlocking = startNonBlocking(inFd_);
   const ssize_t done = calls_.read(inFd_, into, size);
   const io_result got{done, done < 0 ? errno : 0};
@@ -296,6 +352,10 @@ posix_console::io_result posix_console::readNow(void* into, std::size_t size) {
 }
 
 posix_console::io_result posix_console::writeNow(std::string_view bytes) {
+  if (watch_ && ownFd_ >= 0) {
+    const ssize_t done = calls_.write(ownFd_, bytes.data(), bytes.size());
+    return {done, done < 0 ? errno : 0};
+  }
   const bool nonBlocking = startNonBlocking(outFd_);
   const ssize_t done = calls_.write(outFd_, bytes.data(), bytes.size());
   const io_result put{done, done < 0 ? errno : 0};
@@ -305,9 +365,12 @@ posix_console::io_result posix_console::writeNow(std::string_view bytes) {
   return put;
 }
 
-// With a watch, the game waits nowhere but in the one wait: the descriptor
-// is made non-blocking, its flags kept on the undo stack, for one call. The
-// file description is the shell's too; it gets its flags back at once.
+// With a watch and no description of its own (the terminal cannot be
+// opened again by its name), the game waits nowhere but in the one wait
+// all the same: the descriptor is made non-blocking, its flags kept on the
+// undo stack, for one call. The file description is the shell's too; it
+// gets its flags back at once, and a stop that no program can catch in that
+// moment leaves it non-blocking until the game goes on.
 // True when the flags are to be given back.
 bool posix_console::startNonBlocking(int fd) {
   if (!watch_) {
@@ -473,6 +536,8 @@ bool posix_console::readFollowing(unsigned char& byte) {
         return false;
       }
       deadline = clock::now() + kAtOnce;
+    } else if (continued_) {
+      deadline = clock::now() + kAtOnce;
     }
     if (failure()) {
       return false;
@@ -509,5 +574,5 @@ void posix_console::release(bool delivered) {
     output().control(output().screen());
     flush();
   }
-  watch_.reset();
+  endWatch();
 }

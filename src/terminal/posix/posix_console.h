@@ -84,6 +84,8 @@ class posix_console : public stream_console {
   void take();
   void giveBack();
   bool applyMode();
+  bool modeTaken();
+  void endWatch();
   void enterScreen();
   void drawAgain();
   bool screenShown() const;
@@ -105,6 +107,8 @@ class posix_console : public stream_console {
   const int outFd_;
   const bool terminal_;                  // Output is a terminal.
   std::unique_ptr<signal_watch> watch_;  // While a player may come.
+  int ownFd_ = -1;                       // The game's own non-blocking description, while watched.
+  termios setMode_{};                    // The mode that the game set last.
   const bool fullScreen_;                // A player's game draws in the alternate screen.
   presence who_;                         // Who was at the terminal at the last wait.
   bool keysWanted_ = false;              // A pause waits for a key.
@@ -113,6 +117,7 @@ class posix_console : public stream_console {
   bool delivered_ = false;               // Some output has gone out.
   bool interrupted_ = false;             // A stop cut a delivery short: draw again.
   bool hungUp_ = false;                  // The last wait found the terminal hung up.
+  bool continued_ = false;               // The last wait took a continue.
 };
 
 #endif  // ARENA_TERMINAL_POSIX_POSIX_CONSOLE_H_

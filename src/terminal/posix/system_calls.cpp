@@ -1,7 +1,10 @@
 #include "terminal/posix/system_calls.h"
 
-#include <fcntl.h>   // for fcntl
-#include <unistd.h>  // for read, write, tcgetpgrp
+#include <fcntl.h>   // for fcntl, open
+#include <unistd.h>  // for read, write, tcgetpgrp, ttyname_r
+
+#include <array>
+#include <cerrno>
 
 #if defined(__APPLE__)
 #include <sys/select.h>  // for pselect
@@ -67,6 +70,16 @@ class posix_system_calls final : public system_calls {
   int getFlags(int fd) override { return ::fcntl(fd, F_GETFL); }
   int setFlags(int fd, int flags) override { return ::fcntl(fd, F_SETFL, flags); }
   int fstat(int fd, struct stat* status) override { return ::fstat(fd, status); }
+  int openTerminal(int fd) override {
+    std::array<char, 256> name{};
+    const int error = ::ttyname_r(fd, name.data(), name.size());
+    if (error != 0) {
+      errno = error;
+      return -1;
+    }
+    return ::open(name.data(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  }
+  int close(int fd) override { return ::close(fd); }
 };
 
 }  // namespace

@@ -35,6 +35,11 @@ class system_calls {
   virtual int getFlags(int fd) = 0;
   virtual int setFlags(int fd, int flags) = 0;
   virtual int fstat(int fd, struct stat* status) = 0;
+  // Opens the terminal of fd anew by its name, for reading and writing,
+  // non-blocking, as no controlling terminal: a file description of the
+  // caller's own. -1 with errno when it cannot (another user's terminal).
+  virtual int openTerminal(int fd) = 0;
+  virtual int close(int fd) = 0;
 };
 
 // The system's own calls.

@@ -56,7 +56,20 @@ void undo_stack::undoLatest() {
 // more, while the terminal passes the leave sequence on; and a keyboard
 // signal that comes only once the player's mode is back may still have
 // dropped it: then it goes out once more.
+//
+// The whole give-back is done with SIGTTOU blocked, as a shell does when it
+// hands the terminal over: a game that is no more in the foreground (stopped
+// and sent on with bg, or another process took the terminal) has its mode
+// and its leave made by the kernel all the same, rather than being stopped
+// half-way with its own mode and screen left to the shell. Only once the
+// terminal is the player's again does the game's next touch of it let the
+// kernel stop it.
 void undo_stack::rollBack() {
+  sigset_t output;
+  sigemptyset(&output);
+  sigaddset(&output, SIGTTOU);
+  sigset_t before;
+  sigprocmask(SIG_BLOCK, &output, &before);
   int screenFd = -1;
   bool signalBefore = false;
   while (const step* done = latest()) {
@@ -72,6 +85,7 @@ void undo_stack::rollBack() {
   if (screenFd >= 0 && !signalBefore && keyboardSignalCame()) {
     leaveScreen(screenFd);
   }
+  sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
 // The grace, whole: the signals stay as they are (blocked), and one that
