@@ -231,11 +231,15 @@ bool posix_console::applyMode() {
   return true;
 }
 
-// Whether the terminal was taken from the game while it could not see it:
-// its mode is no more the one that the game set (a shell put its own back
-// during a stop that no program can catch). Where the game holds no mode of
-// its own, nothing of its own can have been taken.
-bool posix_console::modeTaken() {
+// Whether the terminal was taken from the game while it could not see it
+// (a stop that no program can catch): the game is no more in the
+// foreground (bg), or the mode is no more the one that the game set (a
+// shell put its own back). Where the game holds no mode of its own, and is
+// still in the foreground, nothing of its own can have been taken.
+bool posix_console::terminalTaken() {
+  if (ask() != presence::player) {
+    return true;
+  }
   if (watch_->undo().find(change::mode) == nullptr) {
     return false;
   }
@@ -296,7 +300,7 @@ bool posix_console::waitFor(int fd, short events, const timespec* timeout) {
   // A continue that follows no stop of the game's own changes nothing (the
   // player's Ctrl-S holds through it), unless the terminal shows that it
   // was taken meanwhile.
-  if (came.stop || (came.continued && modeTaken())) {
+  if (came.stop || (came.continued && terminalTaken())) {
     redrawWanted_ = true;
     giveBack();  // Whatever the terminal went through meanwhile, the game takes it anew.
     return false;

@@ -84,7 +84,7 @@ class posix_console : public stream_console {
   void take();
   void giveBack();
   bool applyMode();
-  bool modeTaken();
+  bool terminalTaken();
   void endWatch();
   void enterScreen();
   void drawAgain();
