@@ -1810,3 +1810,31 @@ INSTANTIATE_TEST_SUITE_P(Shells, under_a_shell_test,
                                          shell_case{"dash", true, false},
                                          shell_case{"bash", false, true},
                                          shell_case{"bash", true, true}));
+
+// A continue with no stop before it (kill -CONT), while the player holds the
+// output with Ctrl-S, at a pause and at a question: it changes nothing. Not
+// one byte gets out, the hold stays for the game's next drawing, and Ctrl-Q
+// lets that drawing out, as the player expects.
+class continue_under_ctrl_s_test : public pty_test, public testing::WithParamInterface<bool> {};
+
+TEST_P(continue_under_ctrl_s_test, LetsNothingOut) {
+  const bool atAQuestion = GetParam();
+  startToFirstPause();
+  if (atAQuestion) {
+    type("x");
+    ASSERT_TRUE(waitFor("0 Exit Game\r\n"));
+  }
+  type("\x13");  // Ctrl-S.
+  ASSERT_TRUE(signalGame(SIGCONT));
+  EXPECT_EQ(outputWithin(milliseconds(300)), "") << "the continue let the output go";
+  // The key for the pause, or an answer that is no command: either draws
+  // the next screen, which the hold keeps, as it was typed after Ctrl-S.
+  type(atAQuestion ? "9\r" : "x");
+  EXPECT_EQ(outputWithin(milliseconds(300)), "") << "Ctrl-S holds no more";
+  type("\x11");  // Ctrl-Q.
+  ASSERT_TRUE(waitFor("0 Exit Game\r\n"));
+  EXPECT_EQ(screen_.find(kLeaveScreen), std::string::npos) << "the game's screen was left";
+  quitAtThePrompt();
+}
+
+INSTANTIATE_TEST_SUITE_P(Waits, continue_under_ctrl_s_test, testing::Bool());
