@@ -64,6 +64,9 @@ class scripted_system_calls : public system_calls {
   std::function<void(call, int nth)> before;              // Runs before every call,
   std::function<void(call, int nth)> after;               // and after it.
   int ioFd = -1;  // The descriptor of the latest read or write, for the hooks.
+  // The latest ppoll's: its time limit, and the mask that it waits with.
+  const timespec* waitTimeout = nullptr;
+  const sigset_t* waitMask = nullptr;
 
   ssize_t read(int fd, void* into, std::size_t size) override {
     ioFd = fd;
@@ -74,6 +77,8 @@ class scripted_system_calls : public system_calls {
     return made(call::write, [&] { return ::write(fd, bytes, std::min(size, writeLimit)); });
   }
   int ppoll(pollfd* fds, nfds_t count, const timespec* timeout, const sigset_t* mask) override {
+    waitTimeout = timeout;
+    waitMask = mask;
     return made(call::ppoll, [&] {
       if (!hungUp) {
         return ::ppoll(fds, count, timeout, mask);
