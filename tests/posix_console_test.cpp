@@ -778,71 +778,100 @@ TEST_F(job_console_test, TheWaitForTheRestOfAKeyStartsAgainAfterAStop) {
   }
 }
 
+namespace {
+
+// One pair of signals at a question or a pause, in a game of its own.
+struct signal_pair {
+  bool atAPause;
+  int first;     // At the game's wait.
+  int secondAt;  // Which wait after the first has the Ctrl-C.
+};
+
+// A job whose first wait has the first signal, and whose wait secondAt
+// after it has a Ctrl-C, or the last wait, where the game would wait for
+// good, at the latest. Whether it came on time is written to told.
+class signal_pair_test : public job_console_test {
+ protected:
+  int gameEndedBy(const signal_pair& pair, int told) const {
+    scripted_system_calls calls;
+    int waits = 0;
+    bool second = false;
+    calls.before = [&](call what, int /*nth*/) {
+      if (what != call::ppoll) {
+        return;
+      }
+      const bool lastWait = calls.waitTimeout == nullptr && calls.waitMask != nullptr &&
+                            sigismember(calls.waitMask, SIGINT) == 0;
+      if (waits == 0) {
+        raise(pair.first);
+      } else if (!second && (waits == pair.secondAt || lastWait)) {
+        second = true;
+        if (waits == pair.secondAt && write(told, "!", 1) != 1) {
+          _exit(4);
+        }
+        raise(SIGINT);
+      }
+      ++waits;
+    };
+    posix_console con(terminal_, terminal_, "xterm", calls);
+    if (pair.atAPause) {
+      con.out() << "STAGE1" << std::endl;
+      con.pause();
+    } else {
+      con.out() << "Please input player's name: ";
+      std::string name;
+      con.in() >> name;
+    }
+    return 3;
+  }
+
+  // Plays the pair and checks that the game ended by the Ctrl-C with the
+  // player's mode back exactly; false once the Ctrl-C came no more at its
+  // wait (there are no more waits before the last).
+  bool endsWithThePlayersMode(const signal_pair& pair, const termios& player) {
+    int told[2];
+    if (pipe(told) != 0) {
+      ADD_FAILURE() << "no pipe";
+      return false;
+    }
+    const job_seen seen = playAsAJob([&] { return gameEndedBy(pair, told[1]); });
+    close(told[1]);
+    char mark = 0;
+    const bool onTime = read(told[0], &mark, 1) == 1;
+    close(told[0]);
+    EXPECT_TRUE(WIFSIGNALED(seen.status) && WTERMSIG(seen.status) == SIGINT)
+        << "status " << seen.status;
+    shown();
+    EXPECT_TRUE(sameMode(mode(), player))
+        << std::oct << "lflag 0" << mode().c_lflag << ", the player's 0" << player.c_lflag;
+    EXPECT_EQ(fcntl(terminal_, F_GETFL), flags_);
+    EXPECT_EQ(tcsetattr(terminal_, TCSANOW, &player), 0);
+    return onTime;
+  }
+};
+
+}  // namespace
+
 // Any pair of signals at a question or a pause, the player's NOFLSH set or
 // not: the first at the game's wait; the second, a Ctrl-C, at each wait that
 // follows (the give-back's moment that the game's mode outlasts its screen,
 // the stop's, the next wait), let in there or waiting, blocked, for the
 // next one that lets it in. Whatever the game set, the terminal is given
 // back exactly as the game found it, and the game ends by the Ctrl-C.
-TEST_F(job_console_test, APairOfSignalsGivesBackThePlayersModeExactly) {
+TEST_F(signal_pair_test, GivesBackThePlayersModeExactly) {
   for (const bool noflsh : {true, false}) {
     termios player = initial_;
     player.c_lflag = noflsh ? player.c_lflag | NOFLSH : player.c_lflag & ~NOFLSH;
     ASSERT_EQ(tcsetattr(terminal_, TCSANOW, &player), 0);
     for (const bool atAPause : {false, true}) {
       for (const int first : {SIGINT, SIGTSTP, SIGCONT, SIGWINCH}) {
-        bool onTime = true;  // The second came at the wait it was meant for.
-        for (int secondAt = 1; onTime; ++secondAt) {
+        for (int secondAt = 1;; ++secondAt) {
           SCOPED_TRACE(std::string(noflsh ? "NOFLSH" : "no NOFLSH") +
                        (atAPause ? ", at a pause, " : ", at a question, ") + strsignal(first) +
                        ", then Ctrl-C at the wait " + std::to_string(secondAt) + " after");
-          int told[2];
-          ASSERT_EQ(pipe(told), 0);
-          const job_seen seen = playAsAJob([&] {
-            scripted_system_calls calls;
-            int waits = 0;
-            bool second = false;
-            calls.before = [&](call what, int /*nth*/) {
-              if (what != call::ppoll) {
-                return;
-              }
-              // The wait where the game would wait for good: the Ctrl-C
-              // comes there at the latest.
-              const bool lastWait = calls.waitTimeout == nullptr && calls.waitMask != nullptr &&
-                                    sigismember(calls.waitMask, SIGINT) == 0;
-              if (waits == 0) {
-                raise(first);
-              } else if (!second && (waits == secondAt || lastWait)) {
-                second = true;
-                if (waits == secondAt && write(told[1], "!", 1) != 1) {
-                  _exit(4);
-                }
-                raise(SIGINT);
-              }
-              ++waits;
-            };
-            posix_console con(terminal_, terminal_, "xterm", calls);
-            if (atAPause) {
-              con.out() << "STAGE1" << std::endl;
-              con.pause();
-            } else {
-              con.out() << "Please input player's name: ";
-              std::string name;
-              con.in() >> name;
-            }
-            return 3;
-          });
-          close(told[1]);
-          char mark = 0;
-          onTime = read(told[0], &mark, 1) == 1;
-          close(told[0]);
-          EXPECT_TRUE(WIFSIGNALED(seen.status) && WTERMSIG(seen.status) == SIGINT)
-              << "status " << seen.status;
-          shown();
-          EXPECT_TRUE(sameMode(mode(), player))
-              << std::oct << "lflag 0" << mode().c_lflag << ", the player's 0" << player.c_lflag;
-          EXPECT_EQ(fcntl(terminal_, F_GETFL), flags_);
-          ASSERT_EQ(tcsetattr(terminal_, TCSANOW, &player), 0);
+          if (!endsWithThePlayersMode({atAPause, first, secondAt}, player)) {
+            break;
+          }
         }
       }
     }
