@@ -21,7 +21,9 @@
 // player, with a TERM other than "dumb", the game draws in the alternate
 // screen, which it enters with the cursor home; a clear there homes the
 // cursor and erases it. A player's pause waits for one key, in key mode;
-// after a continue or a resize the screen is drawn again. Every change made
+// after a resize, or a continue that finds the terminal taken from the game
+// (its mode changed, or another group in the foreground), the screen is
+// drawn again; a continue that follows no stop changes nothing. Every change made
 // to the terminal is a step on the watch's undo stack, given back at a stop,
 // at the end, and by a signal that ends the game; at a close of its own the
 // game writes its last screen on the player's screen again, so that the
@@ -45,8 +47,11 @@
 //
 // Output is held and written when the game is about to wait or to end, one
 // write per screen. Every wait, for a line, a key or room to write, is the
-// watch's one wait, where signals are taken; the terminal's descriptors are
-// made non-blocking for the moment of each read and write only. The first
+// watch's one wait, where signals are taken. The game reads and writes
+// through a description of the terminal of its own, non-blocking, opened
+// anew by the terminal's name, so that the shell's is never left so; where
+// it cannot be opened, the terminal's descriptors are made non-blocking for
+// the moment of each read and write only. The first
 // read or write that fails stops all input and output, and close tells the
 // failure (see stream_console).
 class posix_console : public stream_console {
