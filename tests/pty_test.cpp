@@ -1620,7 +1620,8 @@ namespace {
 // (without line editing, so that it reads in the terminal's own mode).
 struct shell_case {
   const char* shell;
-  bool tostop;        // The terminal stops background jobs that write (stty tostop).
+  bool tostop;  // The terminal stops background jobs that write (stty tostop).
+  // cppcheck-suppress unusedStructMember ; read through the test's parameter.
   bool putsModeBack;  // The shell puts its own mode back when a job stops.
 };
 
