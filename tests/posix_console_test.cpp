@@ -232,16 +232,23 @@ const std::string kPausedAndLeft =
 
 // A player's pause: the alternate screen from the first write, key mode (with
 // NOFLSH, as all along the screen) taken before the prompt goes out, so that
-// a key pressed as it appears is not echoed, and only while the pause waits; the
-// descriptor blocking while the game waits; at the close the player's screen
-// comes back with the last screen on it, and the terminal is as it was.
+// a key pressed as it appears is not echoed, and only while the pause waits;
+// key mode reads a byte at a time as an editor's does (VMIN 1, so that a
+// shell that finds it left behind reads on), the game's own reads through a
+// non-blocking description; the shell's description blocking all along; at
+// the close the player's screen comes back with the last screen on it, and
+// the terminal is as it was.
 TEST_F(terminal_console_test, APlayersPauseTakesKeyModeAndGivesEverythingBack) {
   termios atTheWait{};
   termios atThePrompt{};
   int flagsAtTheWait = 0;
+  int flagsOfTheRead = 0;
   calls_.before = [&](call what, int nth) {
     if (what == call::write && nth == 1) {
       atThePrompt = mode();
+    }
+    if (what == call::read && nth == 1) {
+      flagsOfTheRead = fcntl(calls_.ioFd, F_GETFL);
     }
     if (what == call::ppoll && nth == 1) {
       atTheWait = mode();
@@ -262,8 +269,10 @@ TEST_F(terminal_console_test, APlayersPauseTakesKeyModeAndGivesEverythingBack) {
   EXPECT_EQ(atTheWait.c_lflag & (ICANON | ECHO), 0U) << "no key mode at the pause";
   EXPECT_EQ(atThePrompt.c_lflag & (ICANON | ECHO), 0U) << "the prompt went out before key mode";
   EXPECT_NE(atTheWait.c_lflag & NOFLSH, 0U);
-  EXPECT_EQ(atTheWait.c_cc[VMIN], 0);
-  EXPECT_EQ(atTheWait.c_cc[VTIME], 0) << "a read at the pause would wait outside the one wait";
+  EXPECT_EQ(atTheWait.c_cc[VMIN], 1) << "a shell that found key mode would read the end of input";
+  EXPECT_EQ(atTheWait.c_cc[VTIME], 0);
+  EXPECT_NE(flagsOfTheRead & O_NONBLOCK, 0)
+      << "a read at the pause would wait outside the one wait";
   EXPECT_EQ(flagsAtTheWait, flags_) << "the shell's description was left non-blocking";
   EXPECT_EQ(shown(), kPausedAndLeft);
   expectGivenBack();
@@ -316,32 +325,50 @@ TEST_F(terminal_console_test, AGameThatLosesTheForegroundGivesTheTerminalBackAtO
   expectGivenBack();
 }
 
-// Each read and each write makes the descriptor non-blocking for its own
-// length only: while the game waits, the file description that the shell
-// shares is as the shell left it.
-TEST_F(terminal_console_test, DescriptorsAreNonBlockingForEachCallOnly) {
-  int nonBlockingCalls = 0;
-  int blockingWaits = 0;
-  calls_.before = [&](call what, int /*nth*/) {
-    const bool nonBlocking = (fcntl(terminal_, F_GETFL) & O_NONBLOCK) != 0;
-    if (what == call::read || what == call::write) {
-      nonBlockingCalls += nonBlocking ? 1 : 0;
-    } else if (what == call::ppoll) {
-      blockingWaits += nonBlocking ? 0 : 1;
-      type("Hero\r");
+// Every read and write is non-blocking, and the file description that the
+// shell shares is never made so: the game reads and writes through a
+// description of its own, opened anew by the terminal's name. Where the
+// terminal cannot be opened again, the shell's description is made
+// non-blocking for the length of each call only, so that while the game
+// waits it is as the shell left it.
+TEST_F(terminal_console_test, ReadsAndWritesNeverWaitAndTheShellsDescriptionKeepsItsFlags) {
+  for (const bool reopened : {true, false}) {
+    SCOPED_TRACE(reopened ? "a description of the game's own"
+                          : "the terminal cannot be opened again");
+    scripted_system_calls calls;
+    if (!reopened) {
+      calls.failAt(call::openTerminal, 1, EACCES);
     }
-  };
-  {
-    posix_console con(terminal_, terminal_, "dumb", calls_);
-    con.out() << "Please input player's name: ";
-    std::string name;
-    EXPECT_TRUE(con.in() >> name);
-    EXPECT_EQ(name, "Hero");
+    int nonBlockingCalls = 0;
+    int callsOnTheShells = 0;
+    int blockingWaits = 0;
+    calls.before = [&](call what, int /*nth*/) {
+      const bool shellsNonBlocking = (fcntl(terminal_, F_GETFL) & O_NONBLOCK) != 0;
+      if (what == call::read || what == call::write) {
+        nonBlockingCalls += (fcntl(calls.ioFd, F_GETFL) & O_NONBLOCK) != 0 ? 1 : 0;
+        callsOnTheShells += calls.ioFd == terminal_ ? 1 : 0;
+      } else if (what == call::ppoll) {
+        blockingWaits += shellsNonBlocking ? 0 : 1;
+        type("Hero\r");
+      }
+      if (reopened) {
+        EXPECT_FALSE(shellsNonBlocking) << "the shell's description was made non-blocking";
+      }
+    };
+    {
+      posix_console con(terminal_, terminal_, "dumb", calls);
+      con.out() << "Please input player's name: ";
+      std::string name;
+      EXPECT_TRUE(con.in() >> name);
+      EXPECT_EQ(name, "Hero");
+    }
+    EXPECT_EQ(nonBlockingCalls, calls.count(call::read) + calls.count(call::write));
+    EXPECT_EQ(callsOnTheShells, reopened ? 0 : calls.count(call::read) + calls.count(call::write));
+    EXPECT_EQ(blockingWaits, calls.count(call::ppoll));
+    EXPECT_GE(calls.count(call::ppoll), 1);
+    EXPECT_EQ(calls.count(call::close), reopened ? 1 : 0) << "the game's own description was kept";
+    expectGivenBack();
   }
-  EXPECT_EQ(nonBlockingCalls, calls_.count(call::read) + calls_.count(call::write));
-  EXPECT_EQ(blockingWaits, calls_.count(call::ppoll));
-  EXPECT_GE(calls_.count(call::ppoll), 1);
-  expectGivenBack();
 }
 
 // In key mode a read of nothing is no key yet (or one that another reader
@@ -692,16 +719,20 @@ class job_console_test : public terminal_console_test {
 
 }  // namespace
 
-// A stop (or a continue sent from outside) while a write waits for room,
-// output held up by Ctrl-S or a slow terminal: the screen is left at once,
-// the rest of that drawing never lands on the player's screen, and once the
-// game is continued in the foreground its screen is drawn again whole.
+// A stop while a write waits for room, output held up by Ctrl-S or a slow
+// terminal: the screen is left at once, the rest of that drawing never
+// lands on the player's screen, and once the game is continued in the
+// foreground its screen is drawn again whole. A continue sent from outside,
+// with no stop before it, changes nothing: the write waits on for room, and
+// nothing is left or drawn again.
 TEST_F(job_console_test, AStopWhileAWriteWaitsForRoomDrawsTheRestOnlyOnTheGamesScreen) {
   // The entry, the leave at once, then the whole screen again in the game's
   // screen, up to the close.
   const std::string drawnAgain = kEnterScreen + kLeaveScreen + kEnterScreen +
                                  "\x1b[H\x1b[2JSTAGE1\r\n" + kPrompt + "\r\n" + kLeaveScreen +
                                  "STAGE1\r\n" + kPrompt + "\r\n";
+  const std::string drawnOnce = kEnterScreen + "STAGE1\r\n" + kPrompt + "\r\n" + kLeaveScreen +
+                                "STAGE1\r\n" + kPrompt + "\r\n";
   for (const int sig : {SIGTSTP, SIGCONT}) {
     SCOPED_TRACE(strsignal(sig));
     const job_seen seen = playAsAJob([&] { return pauseWithASignalInTheWaitForRoom(sig); });
@@ -711,7 +742,7 @@ TEST_F(job_console_test, AStopWhileAWriteWaitsForRoomDrawsTheRestOnlyOnTheGamesS
       EXPECT_EQ(seen.shownAtStop, kEnterScreen + kLeaveScreen);
       EXPECT_TRUE(sameMode(seen.modeAtStop, initial_)) << "stopped in the game's mode";
     }
-    EXPECT_EQ(seen.shownAtStop + shown(), drawnAgain);
+    EXPECT_EQ(seen.shownAtStop + shown(), sig == SIGTSTP ? drawnAgain : drawnOnce);
     expectGivenBack();
   }
 }
@@ -952,4 +983,105 @@ TEST_F(terminal_console_test, APauseWithMoreTypedAheadThanTheGameHoldsTakesNoKey
     EXPECT_EQ(con.close(), std::nullopt);
   }
   expectGivenBack();
+}
+
+namespace {
+
+// One pair of signals at a question or a pause, in a game of its own.
+struct signal_pair {
+  bool atAPause;
+  int first;     // At the game's wait.
+  int secondAt;  // Which wait after the first has the Ctrl-C.
+};
+
+// A job whose first wait has the first signal, and whose wait secondAt
+// after it has a Ctrl-C, or the last wait, where the game would wait for
+// good, at the latest. Whether it came on time is written to told.
+class signal_pair_test : public job_console_test {
+ protected:
+  int gameEndedBy(const signal_pair& pair, int told) const {
+    scripted_system_calls calls;
+    int waits = 0;
+    bool second = false;
+    calls.before = [&](call what, int /*nth*/) {
+      if (what != call::ppoll) {
+        return;
+      }
+      const bool lastWait = calls.waitTimeout == nullptr && calls.waitMask != nullptr &&
+                            sigismember(calls.waitMask, SIGINT) == 0;
+      if (waits == 0) {
+        raise(pair.first);
+      } else if (!second && (waits == pair.secondAt || lastWait)) {
+        second = true;
+        if (waits == pair.secondAt && write(told, "!", 1) != 1) {
+          _exit(4);
+        }
+        raise(SIGINT);
+      }
+      ++waits;
+    };
+    posix_console con(terminal_, terminal_, "xterm", calls);
+    if (pair.atAPause) {
+      con.out() << "STAGE1" << std::endl;
+      con.pause();
+    } else {
+      con.out() << "Please input player's name: ";
+      std::string name;
+      con.in() >> name;
+    }
+    return 3;
+  }
+
+  // Plays the pair and checks that the game ended by the Ctrl-C with the
+  // player's mode back exactly; false once the Ctrl-C came no more at its
+  // wait (there are no more waits before the last).
+  bool endsWithThePlayersMode(const signal_pair& pair, const termios& player) {
+    int told[2];
+    if (pipe(told) != 0) {
+      ADD_FAILURE() << "no pipe";
+      return false;
+    }
+    const job_seen seen = playAsAJob([&] { return gameEndedBy(pair, told[1]); });
+    close(told[1]);
+    char mark = 0;
+    const bool onTime = read(told[0], &mark, 1) == 1;
+    close(told[0]);
+    EXPECT_TRUE(WIFSIGNALED(seen.status) && WTERMSIG(seen.status) == SIGINT)
+        << "status " << seen.status;
+    shown();
+    EXPECT_TRUE(sameMode(mode(), player))
+        << std::oct << "lflag 0" << mode().c_lflag << ", the player's 0" << player.c_lflag;
+    EXPECT_EQ(fcntl(terminal_, F_GETFL), flags_);
+    EXPECT_EQ(tcsetattr(terminal_, TCSANOW, &player), 0);
+    return onTime;
+  }
+};
+
+}  // namespace
+
+// Any pair of signals at a question or a pause, the player's NOFLSH set or
+// not: the first at the game's wait; the second, a Ctrl-C, at each wait that
+// follows (the give-back's moment that the game's mode outlasts its screen,
+// the stop's, the next wait), let in there or waiting, blocked, for the
+// next one that lets it in. Whatever the game set, the terminal is given
+// back exactly as the game found it, and the game ends by the Ctrl-C.
+TEST_F(signal_pair_test, GivesBackThePlayersModeExactly) {
+  for (const bool noflsh : {true, false}) {
+    termios player = initial_;
+    player.c_lflag = noflsh ? player.c_lflag | NOFLSH : player.c_lflag & ~NOFLSH;
+    ASSERT_EQ(tcsetattr(terminal_, TCSANOW, &player), 0);
+    for (const bool atAPause : {false, true}) {
+      for (const int first : {SIGINT, SIGTSTP, SIGCONT, SIGWINCH}) {
+        for (int secondAt = 1;; ++secondAt) {
+          SCOPED_TRACE(std::string(noflsh ? "NOFLSH" : "no NOFLSH") +
+                       (atAPause ? ", at a pause, " : ", at a question, ") + strsignal(first) +
+                       ", then Ctrl-C at the wait " + std::to_string(secondAt) + " after");
+          if (!endsWithThePlayersMode({atAPause, first, secondAt}, player)) {
+            break;
+          }
+        }
+      }
+    }
+  }
+  ASSERT_EQ(tcsetattr(terminal_, TCSANOW, &initial_), 0);
 }

@@ -2098,4 +2098,232 @@ TEST_P(shell_killed_test, LeavesTheTerminalAndTheNextLineToTheOuterShell) {
 INSTANTIATE_TEST_SUITE_P(Shells, shell_killed_test,
                          testing::Values(shell_killed_case{"bash", false},
                                          shell_killed_case{"bash", true},
-                                         shell_killed_case{"dash", false}));
+                                         shell_killed_case{"dash", false},
+                                         shell_killed_case{"dash", true}));
+
+namespace {
+
+// The shells that players run the game under: dash, which never puts its
+// own mode back on the terminal, and bash, which does when a job stops
+// (without line editing, so that it reads in the terminal's own mode).
+struct shell_case {
+  const char* shell;
+  bool tostop;  // The terminal stops background jobs that write (stty tostop).
+  // cppcheck-suppress unusedStructMember ; read through the test's parameter.
+  bool putsModeBack;  // The shell puts its own mode back when a job stops.
+};
+
+void PrintTo(const shell_case& c, std::ostream* out) {
+  *out << c.shell << (c.tostop ? " with tostop" : "");
+}
+
+constexpr const char* kShellPrompt = "$ ";
+
+// Whether the process is stopped, as /proc shows it.
+bool isStopped(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  return std::getline(stat, line) && line.rfind(')') != std::string::npos &&
+         line.substr(line.rfind(')') + 2, 1) == "T";
+}
+
+}  // namespace
+
+// The game played under a real interactive shell on the pseudo-terminal,
+// the shell's session leader: the test types the shell's commands as a
+// player would.
+class under_a_shell_test : public pty_test, public testing::WithParamInterface<shell_case> {
+ protected:
+  under_a_shell_test() { start_.tostop = GetParam().tostop; }
+
+  void SetUp() override {
+    const std::string shell = std::string("/bin/") + GetParam().shell;
+    if (access(shell.c_str(), X_OK) != 0) {
+      GTEST_SKIP() << "no " << shell;
+    }
+    char home[] = "/tmp/arena-pty-home-XXXXXX";
+    ASSERT_NE(mkdtemp(home), nullptr);
+    start_.home = home;
+    int spareMaster = -1;
+    int spareTerminal = -1;
+    ASSERT_EQ(openpty(&spareMaster, &spareTerminal, nullptr, nullptr, nullptr), 0);
+    ASSERT_EQ(tcgetattr(spareTerminal, &initial_), 0);
+    close(spareMaster);
+    close(spareTerminal);
+    if (start_.tostop) {
+      initial_.c_lflag |= TOSTOP;
+    }
+    shell_ = forkpty(&master_, nullptr, &initial_, nullptr);
+    ASSERT_GE(shell_, 0);
+    if (shell_ == 0) {
+      defaultSignals();
+      setenv("HOME", start_.home.c_str(), 1);
+      setenv("XDG_STATE_HOME", (start_.home + "/state").c_str(), 1);
+      setenv("TERM", "xterm", 1);
+      setenv("PS1", kShellPrompt, 1);
+      setenv("ENV", "/dev/null", 1);
+      if (std::strcmp(GetParam().shell, "bash") == 0) {
+        execl(shell.c_str(), "bash", "--norc", "--noprofile", "--noediting", "-i", nullptr);
+      } else {
+        execl(shell.c_str(), GetParam().shell, "-i", nullptr);
+      }
+      _exit(127);
+    }
+    ASSERT_TRUE(waitFor(kShellPrompt));
+  }
+
+  // Runs a command line at the shell's prompt.
+  void command(const std::string& line) { type(line + "\r"); }
+
+  // The shell is still there and reads its lines: it runs one.
+  void expectTheShellReads() {
+    command("echo $((6 * 7))ok");
+    EXPECT_TRUE(waitFor("42ok")) << "the shell no more reads its lines";
+    EXPECT_TRUE(waitFor(kShellPrompt));
+  }
+
+  // The stopped game, brought back with fg, takes its pause again (drawn
+  // again when it had given the terminal back, or the shell had put its own
+  // mode back), takes a key, and is quit: the shell gets the terminal back
+  // as it was.
+  void fgToThePauseAndQuit(bool drawnAgain) {
+    command("fg");
+    // The key only once the game has the terminal again, so that the shell
+    // cannot take it with its line.
+    const auto deadline = steady_clock::now() + kPatience;
+    while ((game() != player_ || isStopped(player_)) && steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(milliseconds(1));
+    }
+    if (drawnAgain) {
+      ASSERT_TRUE(waitFor(kPausePrompt));
+    }
+    ASSERT_TRUE(pauseHoldsTerminal());
+    type("x");
+    ASSERT_TRUE(waitFor("0 Exit Game\r\n"));
+    type("0\r");
+    ASSERT_TRUE(waitFor("Are you sure to exit? Y/N"));
+    type("y\r");
+    ASSERT_TRUE(waitFor(kShellPrompt));
+    EXPECT_TRUE(sameMode(mode(), initial_)) << std::hex << "lflag " << mode().c_lflag;
+    expectTheShellReads();
+  }
+
+  // The game, started from the shell, at its first pause.
+  void playToFirstPause(const std::string& before = "") {
+    command(before + ARENA_PROGRAM);
+    startToFirstPause();
+    player_ = game();
+  }
+
+  // Once the kernel has stopped the game: its screen is left, the mode is
+  // the player's, and the shell reads its lines.
+  void expectStoppedAndGivenBack() {
+    const auto deadline = steady_clock::now() + kPatience;
+    while (!isStopped(player_) && steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(milliseconds(1));
+    }
+    ASSERT_TRUE(isStopped(player_)) << "the game was never stopped";
+    outputWithin(milliseconds(50));
+    EXPECT_NE(screen_.rfind(kLeaveScreen), std::string::npos);
+    EXPECT_GT(screen_.rfind(kLeaveScreen), screen_.rfind(kEnterScreen))
+        << "the shell was left on the game's screen";
+    EXPECT_TRUE(sameMode(mode(), initial_))
+        << std::hex << "lflag " << mode().c_lflag << " was " << initial_.c_lflag;
+    expectTheShellReads();
+  }
+
+  pid_t player_ = -1;  // The game's process, the leader of its group.
+};
+
+// Another process of the shell's takes the terminal with tcsetpgrp while
+// the game waits at a pause, and a key comes: the game gives the terminal
+// back whole from the background (its mode and its screen), then lets the
+// kernel stop it; the shell reads on, and fg brings the game back.
+TEST_P(under_a_shell_test, AGamePushedOutOfTheForegroundGivesTheTerminalBack) {
+  const std::string taker = start_.home + "/take.py";
+  std::ofstream(taker) << "import os, signal\n"
+                          "signal.pthread_sigmask(signal.SIG_BLOCK, [signal.SIGTTOU, "
+                          "signal.SIGUSR1])\n"
+                          "print('taker=%d.' % os.getpid(), flush=True)\n"
+                          "signal.sigwait([signal.SIGUSR1])\n"
+                          "tty = os.open('/dev/tty', os.O_RDWR)\n"
+                          "os.tcsetpgrp(tty, os.getpgrp())\n"
+                          "print('taken', flush=True)\n";
+  playToFirstPause("python3 " + taker + " & ");
+  const auto named = [this] { return screen_.find("taker="); };
+  for (const auto deadline = steady_clock::now() + kPatience;
+       named() == std::string::npos && steady_clock::now() < deadline;) {
+    readSome(milliseconds(10));
+  }
+  ASSERT_NE(named(), std::string::npos);
+  const pid_t other = std::atoi(screen_.c_str() + named() + 6);
+  ASSERT_GT(other, 0);
+  ASSERT_EQ(kill(other, SIGUSR1), 0);
+  const auto deadline = steady_clock::now() + kPatience;
+  while (game() != other && steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(milliseconds(1));
+  }
+  ASSERT_EQ(game(), other) << "the other process never took the terminal";
+  type(" ");  // A key for the pause, which the shell's next line takes up.
+  expectStoppedAndGivenBack();
+  fgToThePauseAndQuit(true);
+}
+
+// A stop that no program can catch (SIGSTOP) at a pause: whatever mode the
+// game leaves, the shell reads its lines in it (key mode reads a byte at a
+// time, never the end of input), and fg takes the pause again.
+TEST_P(under_a_shell_test, AGameStoppedBySigstopAtAPauseLeavesTheShellReading) {
+  playToFirstPause();
+  ASSERT_TRUE(signalGame(SIGSTOP));
+  ASSERT_TRUE(waitFor("Stopped"));
+  ASSERT_TRUE(waitFor(kShellPrompt)) << "the shell has gone";
+  expectTheShellReads();
+  fgToThePauseAndQuit(GetParam().putsModeBack);
+}
+
+// The same stop, then bg: the game, continued in the background, gives the
+// terminal back whole before the kernel stops it again, with tostop too.
+TEST_P(under_a_shell_test, AGameStoppedAndSentOnWithBgGivesTheTerminalBack) {
+  playToFirstPause();
+  ASSERT_TRUE(signalGame(SIGSTOP));
+  ASSERT_TRUE(waitFor("Stopped"));
+  ASSERT_TRUE(waitFor(kShellPrompt)) << "the shell has gone";
+  command("bg");
+  ASSERT_TRUE(waitFor(kShellPrompt));  // Once the game is sent on.
+  expectStoppedAndGivenBack();
+  fgToThePauseAndQuit(true);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shells, under_a_shell_test,
+                         testing::Values(shell_case{"dash", false, false},
+                                         shell_case{"dash", true, false},
+                                         shell_case{"bash", false, true},
+                                         shell_case{"bash", true, true}));
+
+// A continue with no stop before it (kill -CONT), while the player holds the
+// output with Ctrl-S, at a pause and at a question: it changes nothing. Not
+// one byte gets out, the hold stays for the game's next drawing, and Ctrl-Q
+// lets that drawing out, as the player expects.
+class continue_under_ctrl_s_test : public pty_test, public testing::WithParamInterface<bool> {};
+
+TEST_P(continue_under_ctrl_s_test, LetsNothingOut) {
+  const bool atAQuestion = GetParam();
+  startToFirstPause();
+  if (atAQuestion) {
+    type("x");
+    ASSERT_TRUE(waitFor("0 Exit Game\r\n"));
+  }
+  type("\x13");  // Ctrl-S.
+  ASSERT_TRUE(signalGame(SIGCONT));
+  EXPECT_EQ(outputWithin(milliseconds(300)), "") << "the continue let the output go";
+  // The key for the pause, or an answer that is no command: either draws
+  // the next screen, which the hold keeps, as it was typed after Ctrl-S.
+  type(atAQuestion ? "9\r" : "x");
+  EXPECT_EQ(outputWithin(milliseconds(300)), "") << "Ctrl-S holds no more";
+  type("\x11");  // Ctrl-Q.
+  ASSERT_TRUE(waitFor("0 Exit Game\r\n"));
+  EXPECT_EQ(screen_.find(kLeaveScreen), std::string::npos) << "the game's screen was left";
+  quitAtThePrompt();
+}
+
+INSTANTIATE_TEST_SUITE_P(Waits, continue_under_ctrl_s_test, testing::Bool());

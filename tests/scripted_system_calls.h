@@ -40,6 +40,8 @@ class scripted_system_calls : public system_calls {
     fstat,
     windowSize,
     bytesWaiting,
+    openTerminal,
+    close,
     kinds  // How many kinds of call there are; keep it last.
   };
   enum class owner { game, other, real };  // Whose process group tcgetpgrp names.
@@ -65,14 +67,22 @@ class scripted_system_calls : public system_calls {
   std::size_t writeLimit = static_cast<std::size_t>(-1);  // The most bytes that one write takes.
   std::function<void(call, int nth)> before;              // Runs before every call,
   std::function<void(call, int nth)> after;               // and after it.
+  int ioFd = -1;  // The descriptor of the latest read or write, for the hooks.
+  // The latest ppoll's: its time limit, and the mask that it waits with.
+  const timespec* waitTimeout = nullptr;
+  const sigset_t* waitMask = nullptr;
 
   ssize_t read(int fd, void* into, std::size_t size) override {
+    ioFd = fd;
     return made(call::read, [&] { return hungUp ? 0 : ::read(fd, into, size); });
   }
   ssize_t write(int fd, const void* bytes, std::size_t size) override {
+    ioFd = fd;
     return made(call::write, [&] { return ::write(fd, bytes, std::min(size, writeLimit)); });
   }
   int ppoll(pollfd* fds, nfds_t count, const timespec* timeout, const sigset_t* mask) override {
+    waitTimeout = timeout;
+    waitMask = mask;
     return made(call::ppoll, [&] {
       if (!hungUp) {
         return ::ppoll(fds, count, timeout, mask);
@@ -119,6 +129,12 @@ class scripted_system_calls : public system_calls {
   }
   int bytesWaiting(int fd, int* count) override {
     return made(call::bytesWaiting, [&] { return ::ioctl(fd, FIONREAD, count); });
+  }
+  int openTerminal(int fd) override {
+    return made(call::openTerminal, [&] { return posixSystemCalls().openTerminal(fd); });
+  }
+  int close(int fd) override {
+    return made(call::close, [&] { return ::close(fd); });
   }
 
  private:

@@ -313,3 +313,29 @@ TEST_F(undo_stack_test, ACtrlCAtEachStepOfTheRollBackStillLeavesTheScreen) {
   }
   sigprocmask(SIG_SETMASK, &before, nullptr);
 }
+
+// A leave that takes nothing only because another program writes to the
+// terminal at that moment (the shell's prompt, as the game gives the
+// terminal back from the background): room comes at once, so the leave is
+// made once more, and nothing that the shell wrote is dropped.
+TEST_F(undo_stack_test, ALeaveThatMeetsAnothersWriteGoesOutWithNothingDropped) {
+  const std::string prompt = "$ ";
+  const struct {
+    ssize_t taken;
+    int error;
+  } kCases[] = {{-1, EAGAIN}, {0, EAGAIN}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE("the first write takes " + std::to_string(c.taken));
+    scripted_system_calls calls;
+    undo_stack undo(calls);
+    takeMode(undo);
+    enterScreen(undo);
+    ASSERT_EQ(write(terminal_, prompt.data(), prompt.size()), static_cast<ssize_t>(prompt.size()));
+    calls.scriptAt(call::write, 1, c.taken, c.error);
+    undo.rollBack();
+    EXPECT_EQ(shown(kLeaveScreen), std::string(kEnterScreen) + prompt + std::string(kLeaveScreen));
+    EXPECT_EQ(calls.count(call::tcflush), 0) << "the shell's output was dropped";
+    EXPECT_EQ(calls.count(call::write), 2);
+    EXPECT_TRUE(playersMode());
+  }
+}

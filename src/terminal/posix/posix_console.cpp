@@ -100,12 +100,23 @@ termios gameMode(const termios& player, bool screen, bool keys) {
   }
   if (keys) {
     mode.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);  // One byte at a time, unseen.
-    // A read returns at once, with what is there: the game waits in the
-    // one wait alone.
-    mode.c_cc[VMIN] = 0;
+    // A read waits for a byte, as full-screen editors have it, so that a
+    // shell that finds this mode left behind by a stop that no program can
+    // catch (SIGSTOP) still reads its lines rather than the end of input.
+    // The game's own reads never wait there: they are made non-blocking,
+    // and the game waits in the one wait alone.
+    mode.c_cc[VMIN] = 1;
     mode.c_cc[VTIME] = 0;
   }
   return mode;
+}
+
+// Whether the terminal is still in the mode that the game set: every field
+// that a program can set.
+bool sameMode(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 &&
+         cfgetispeed(&a) == cfgetispeed(&b) && cfgetospeed(&a) == cfgetospeed(&b);
 }
 
 }  // namespace
@@ -120,9 +131,28 @@ posix_console::posix_console(int inFd, int outFd, const char* term, system_calls
       errFd_(errFd),
       fullScreen_(watch_ != nullptr && namesATerminal(term)),
       orphanedAtStart_(orphaned()),
-      who_(ask()) {}
+      who_(ask()) {
+  // The game's own description of its terminal, made non-blocking once:
+  // its reads and writes never wait outside the one wait, and the shell's
+  // description keeps its flags whatever stops the game.
+  if (watch_) {
+    ownFd_ = calls_.openTerminal(outFd_);
+  }
+}
 
-posix_console::~posix_console() { close(); }
+posix_console::~posix_console() {
+  close();
+  endWatch();
+}
+
+// The watch ends, and the game's own description with it.
+void posix_console::endWatch() {
+  watch_.reset();
+  if (ownFd_ >= 0) {
+    calls_.close(ownFd_);
+    ownFd_ = -1;
+  }
+}
 
 void posix_console::clear() {
   output().control(clearBytes());
@@ -279,12 +309,32 @@ bool posix_console::applyMode() {
   if (again([&] { return calls_.tcsetattr(outFd_, mode); }) != 0) {
     return false;
   }
+  setMode_ = mode;
   if (typedAhead && !readTypedAhead()) {
     keysWanted_ = false;
     const termios lines = gameMode(player, fullScreen_, false);
-    return again([&] { return calls_.tcsetattr(outFd_, lines); }) == 0;
+    if (again([&] { return calls_.tcsetattr(outFd_, lines); }) != 0) {
+      return false;
+    }
+    setMode_ = lines;
   }
   return true;
+}
+
+// Whether the terminal was taken from the game while it could not see it
+// (a stop that no program can catch): the game is no more in the
+// foreground (bg), or the mode is no more the one that the game set (a
+// shell put its own back). Where the game holds no mode of its own, and is
+// still in the foreground, nothing of its own can have been taken.
+bool posix_console::terminalTaken() {
+  if (ask() != presence::player) {
+    return true;
+  }
+  if (watch_->undo().find(change::mode) == nullptr) {
+    return false;
+  }
+  termios now{};
+  return again([&] { return calls_.tcgetattr(outFd_, &now); }) != 0 || !sameMode(now, setMode_);
 }
 
 // The alternate screen, entered with the cursor home, and the screen now
@@ -292,7 +342,7 @@ bool posix_console::applyMode() {
 // started in the background is brought to the foreground, or once the
 // terminal has grown to hold a whole turn, the screen is drawn again whole.
 void posix_console::enterScreen() {
-  if (!watch_->undo().push({change::screen, outFd_, {}, 0})) {
+  if (!watch_->undo().push({change::screen, ownFd_ >= 0 ? ownFd_ : outFd_, {}, 0})) {
     return;
   }
   screen_buffer& shown = output();
@@ -348,7 +398,7 @@ bool posix_console::shellHasGone() {
   giveBack();
   sigprocmask(SIG_SETMASK, &before, nullptr);
   output().drop();
-  watch_.reset();
+  endWatch();
   who_ = presence::none;
   fail(io_failure{"read", EIO, "the shell that started the game has gone"});
   return true;
@@ -371,13 +421,18 @@ bool posix_console::waitFor(int fd, short events, const timespec* timeout) {
     return true;
   }
   const signal_watch::asked came = signal_watch::take();
-  redrawWanted_ = redrawWanted_ || came.resized || came.continued;
+  redrawWanted_ = redrawWanted_ || came.resized;
+  continued_ = came.stop || came.continued;
   if (came.stop) {
     giveBack();
     watch_->stop();
     redrawWanted_ = true;
   }
-  if (came.stop || came.continued) {
+  // A continue that follows no stop of the game's own changes nothing (the
+  // player's Ctrl-S holds through it), unless the terminal shows that it
+  // was taken meanwhile.
+  if (came.stop || (came.continued && terminalTaken())) {
+    redrawWanted_ = true;
     giveBack();  // Whatever the terminal went through meanwhile, the game takes it anew.
     return false;
   }
@@ -393,7 +448,7 @@ bool posix_console::passToForeground(bool reading) {
   const ssize_t done = again(
       [&] { return reading ? calls_.read(inFd_, &none, 0) : calls_.write(outFd_, &none, 0); });
   if (done < 0) {
-    fail(io_failure{reading ? "read" : "write", errno});
+    failUnlessTheShellHasGone(io_failure{reading ? "read" : "write", errno});
     return false;
   }
   const timespec now{0, 0};
@@ -409,14 +464,19 @@ bool posix_console::kernelStopsTheGame() {
     return false;
   }
   if (ask() == presence::background) {
-    watch_.reset();
+    endWatch();
     who_ = presence::none;
   }
   return true;
 }
 
-// A read or write with the descriptor non-blocking for that call only.
+// A read or write that never waits: through the game's own description,
+// or with the shell's non-blocking for that call only.
 posix_console::io_result posix_console::readNow(void* into, std::size_t size) {
+  if (watch_ && ownFd_ >= 0) {
+    const ssize_t done = calls_.read(ownFd_, into, size);
+    return {done, done < 0 ? errno : 0};
+  }
   const bool nonBlocking = startNonBlocking(inFd_);
   const ssize_t done = calls_.read(inFd_, into, size);
   const io_result got{done, done < 0 ? errno : 0};
@@ -427,6 +487,10 @@ posix_console::io_result posix_console::readNow(void* into, std::size_t size) {
 }
 
 posix_console::io_result posix_console::writeNow(std::string_view bytes) {
+  if (watch_ && ownFd_ >= 0) {
+    const ssize_t done = calls_.write(ownFd_, bytes.data(), bytes.size());
+    return {done, done < 0 ? errno : 0};
+  }
   const bool nonBlocking = startNonBlocking(outFd_);
   const ssize_t done = calls_.write(outFd_, bytes.data(), bytes.size());
   const io_result put{done, done < 0 ? errno : 0};
@@ -436,9 +500,12 @@ posix_console::io_result posix_console::writeNow(std::string_view bytes) {
   return put;
 }
 
-// With a watch, the game waits nowhere but in the one wait: the descriptor
-// is made non-blocking, its flags kept on the undo stack, for one call. The
-// file description is the shell's too; it gets its flags back at once.
+// With a watch and no description of its own (the terminal cannot be
+// opened again by its name), the game waits nowhere but in the one wait
+// all the same: the descriptor is made non-blocking, its flags kept on the
+// undo stack, for one call. The file description is the shell's too; it
+// gets its flags back at once, and a stop that no program can catch in that
+// moment leaves it non-blocking until the game goes on.
 // True when the flags are to be given back.
 bool posix_console::startNonBlocking(int fd) {
   if (!watch_) {
@@ -525,13 +592,23 @@ std::size_t posix_console::read(char* into, std::size_t size) {
       continue;
     }
     if (got.error != EINTR && got.error != EAGAIN && got.error != EWOULDBLOCK) {
-      fail(io_failure{"read", got.error});
+      failUnlessTheShellHasGone(io_failure{"read", got.error});
       return 0;
     }
     if (got.error != EINTR) {
       waitFor(inFd_, POLLIN, nullptr);
     }
   }
+}
+
+// The kernel refuses a read of an orphaned group in the background (EIO)
+// as soon as its shell has gone, which may be before the game has looked:
+// then that is what the game says.
+void posix_console::failUnlessTheShellHasGone(const io_failure& failed) {
+  if (failed.error == EIO && shellHasGone()) {
+    return;
+  }
+  fail(failed);
 }
 
 std::size_t posix_console::bytesWaiting() {
@@ -636,6 +713,8 @@ bool posix_console::readFollowing(unsigned char& byte) {
         return false;
       }
       deadline = clock::now() + kAtOnce;
+    } else if (continued_) {
+      deadline = clock::now() + kAtOnce;
     }
     if (failure()) {
       return false;
@@ -672,5 +751,5 @@ void posix_console::release(bool delivered) {
     output().control(output().screen());
     flush();
   }
-  watch_.reset();
+  endWatch();
 }

@@ -28,11 +28,13 @@
 // the alternate screen, one that shrinks leaves it, and either way the
 // screen is drawn again whole. A terminal too small even for a question's
 // screen is told so, once, on the game's standard error, before anything is
-// drawn. A player's pause waits for one key, in key mode;
-// after a continue or a resize the screen is drawn again. As a pause takes
-// key mode, what was typed ahead (whole lines, and the line begun) is read
-// into the game's own input, for the questions to come: the pause waits
-// for a key pressed for it. Every change made
+// drawn. A player's pause waits for one key, in key mode; after a resize, or
+// a continue that finds the terminal taken from the game (its mode changed,
+// or another group in the foreground), the screen is drawn again; a continue
+// that follows no stop changes nothing. As a pause takes key mode, what was
+// typed ahead (whole lines, and the line begun) is read into the game's own
+// input, for the questions to come: the pause waits for a key pressed for
+// it. Every change made
 // to the terminal is a step on the watch's undo stack, given back at a stop,
 // at the end, and by a signal that ends the game; at a close of its own the
 // game writes its last screen on the player's screen again, so that the
@@ -60,8 +62,11 @@
 //
 // Output is held and written when the game is about to wait or to end, one
 // write per screen. Every wait, for a line, a key or room to write, is the
-// watch's one wait, where signals are taken; the terminal's descriptors are
-// made non-blocking for the moment of each read and write only. The first
+// watch's one wait, where signals are taken. The game reads and writes
+// through a description of the terminal of its own, non-blocking, opened
+// anew by the terminal's name, so that the shell's is never left so; where
+// it cannot be opened, the terminal's descriptors are made non-blocking for
+// the moment of each read and write only. The first
 // read or write that fails stops all input and output, and close tells the
 // failure (see stream_console).
 class posix_console : public stream_console {
@@ -103,6 +108,8 @@ class posix_console : public stream_console {
   bool applyMode();
   winsize terminalSize();
   void tellTheSize(const winsize& size);
+  bool terminalTaken();
+  void endWatch();
   void enterScreen();
   void leaveScreen();
   void drawAgain();
@@ -110,6 +117,7 @@ class posix_console : public stream_console {
   std::string_view clearBytes() const;
 
   bool shellHasGone();
+  void failUnlessTheShellHasGone(const io_failure& failed);
   bool waitFor(int fd, short events, const timespec* timeout);
   bool passToForeground(bool reading);
   bool kernelStopsTheGame();
@@ -129,6 +137,8 @@ class posix_console : public stream_console {
   const bool terminal_;                  // Output is a terminal.
   std::unique_ptr<signal_watch> watch_;  // While a player may come.
   const int errFd_;                      // Told of a terminal too small, or -1.
+  int ownFd_ = -1;                       // The game's own non-blocking description, while watched.
+  termios setMode_{};                    // The mode that the game set last.
   const bool fullScreen_;                // A player's game draws screens of its own.
   const bool orphanedAtStart_;           // The game's group was orphaned as it began.
   bool shellGone_ = false;               // Its shell has gone since: the terminal is left for good.
@@ -142,6 +152,7 @@ class posix_console : public stream_console {
   bool hungUp_ = false;                  // The last wait found the terminal hung up.
   bool normalScreen_ = false;            // A player's screens are drawn on the player's own.
   bool sizeTold_ = false;                // The size has been looked at for a player.
+  bool continued_ = false;               // The last wait took a continue.
 };
 
 #endif  // ARENA_TERMINAL_POSIX_POSIX_CONSOLE_H_

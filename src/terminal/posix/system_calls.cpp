@@ -1,8 +1,11 @@
 #include "terminal/posix/system_calls.h"
 
-#include <fcntl.h>      // for fcntl
+#include <fcntl.h>      // for fcntl, open
 #include <sys/ioctl.h>  // for ioctl, FIONREAD
-#include <unistd.h>     // for read, write, tcgetpgrp
+#include <unistd.h>     // for read, write, tcgetpgrp, ttyname_r
+
+#include <array>
+#include <cerrno>
 
 #if defined(__APPLE__)
 #include <sys/select.h>  // for pselect
@@ -70,6 +73,16 @@ class posix_system_calls final : public system_calls {
   int fstat(int fd, struct stat* status) override { return ::fstat(fd, status); }
   int windowSize(int fd, winsize* size) override { return ::ioctl(fd, TIOCGWINSZ, size); }
   int bytesWaiting(int fd, int* count) override { return ::ioctl(fd, FIONREAD, count); }
+  int openTerminal(int fd) override {
+    std::array<char, 256> name{};
+    const int error = ::ttyname_r(fd, name.data(), name.size());
+    if (error != 0) {
+      errno = error;
+      return -1;
+    }
+    return ::open(name.data(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  }
+  int close(int fd) override { return ::close(fd); }
 };
 
 }  // namespace

@@ -41,6 +41,11 @@ class system_calls {
   // ioctl's FIONREAD: how many bytes wait to be read, into count. On a
   // terminal in line mode, only those of whole lines.
   virtual int bytesWaiting(int fd, int* count) = 0;
+  // Opens the terminal of fd anew by its name, for reading and writing,
+  // non-blocking, as no controlling terminal: a file description of the
+  // caller's own. -1 with errno when it cannot (another user's terminal).
+  virtual int openTerminal(int fd) = 0;
+  virtual int close(int fd) = 0;
 };
 
 // The system's own calls.

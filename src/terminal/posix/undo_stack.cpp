@@ -1,6 +1,7 @@
 #include "terminal/posix/undo_stack.h"
 
 #include <fcntl.h>  // for O_NONBLOCK
+#include <poll.h>   // for pollfd, POLLOUT
 
 #include <atomic>
 #include <cerrno>
@@ -56,7 +57,20 @@ void undo_stack::undoLatest() {
 // more, while the terminal passes the leave sequence on; and a keyboard
 // signal that comes only once the player's mode is back may still have
 // dropped it: then it goes out once more.
+//
+// The whole give-back is done with SIGTTOU blocked, as a shell does when it
+// hands the terminal over: a game that is no more in the foreground (stopped
+// and sent on with bg, or another process took the terminal) has its mode
+// and its leave made by the kernel all the same, rather than being stopped
+// half-way with its own mode and screen left to the shell. Only once the
+// terminal is the player's again does the game's next touch of it let the
+// kernel stop it.
 void undo_stack::rollBack() {
+  sigset_t output;
+  sigemptyset(&output);
+  sigaddset(&output, SIGTTOU);
+  sigset_t before;
+  sigprocmask(SIG_BLOCK, &output, &before);
   int screenFd = -1;
   bool signalBefore = false;
   while (const step* done = latest()) {
@@ -72,6 +86,7 @@ void undo_stack::rollBack() {
   if (screenFd >= 0 && !signalBefore && keyboardSignalCame()) {
     leaveScreen(screenFd);
   }
+  sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
 // The grace, whole: the signals stay as they are (blocked), and one that
@@ -117,17 +132,24 @@ void undo_stack::undo(const step& done) {
 }
 
 // Leaves the alternate screen without waiting, the descriptor non-blocking
-// for that moment only. When the terminal takes no more now (its output
-// suspended by Ctrl-S, or its reader slow), what it holds of the game's
-// drawing is dropped so that the sequence fits, output suspended by Ctrl-S
-// is resumed (turning IXON off does that) so that it goes out, and CAN
-// first ends any sequence that the drop cut short.
+// for that moment only. A write that takes nothing may only have met
+// another program's write to the terminal (the shell's prompt, as the
+// game gives the terminal back from the background): it is made once more
+// if room comes within the grace. When the terminal takes no more (its
+// output suspended by Ctrl-S, or its reader slow), what it holds of the
+// game's drawing is dropped so that the sequence fits, output suspended by
+// Ctrl-S is resumed (turning IXON off does that) so that it goes out, and
+// CAN first ends any sequence that the drop cut short.
 void undo_stack::leaveScreen(int fd) {
   const int flags = calls_.getFlags(fd);
   if (flags >= 0) {
     calls_.setFlags(fd, flags | O_NONBLOCK);
   }
-  if (!writeAtOnce(fd, kLeaveScreen.data(), kLeaveScreen.size())) {
+  ssize_t put = writeOnce(fd, kLeaveScreen.data(), kLeaveScreen.size());
+  if (put <= 0 && roomComes(fd)) {
+    put = writeOnce(fd, kLeaveScreen.data(), kLeaveScreen.size());
+  }
+  if (put != static_cast<ssize_t>(kLeaveScreen.size())) {
     calls_.tcflush(fd, TCOFLUSH);
     termios mode{};
     const bool known = calls_.tcgetattr(fd, &mode) == 0;
@@ -146,10 +168,21 @@ void undo_stack::leaveScreen(int fd) {
   }
 }
 
-// One write of all of the bytes; false when the terminal took fewer.
-bool undo_stack::writeAtOnce(int fd, const char* bytes, std::size_t size) {
+// One write of the bytes: how many the terminal took, or -1.
+ssize_t undo_stack::writeOnce(int fd, const char* bytes, std::size_t size) {
   ssize_t put = 0;
   while ((put = calls_.write(fd, bytes, size)) < 0 && errno == EINTR) {
   }
-  return put == static_cast<ssize_t>(size);
+  return put;
+}
+
+// One write of all of the bytes; false when the terminal took fewer.
+bool undo_stack::writeAtOnce(int fd, const char* bytes, std::size_t size) {
+  return writeOnce(fd, bytes, size) == static_cast<ssize_t>(size);
+}
+
+// Whether the terminal has room for output within the grace.
+bool undo_stack::roomComes(int fd) {
+  pollfd room{fd, POLLOUT, 0};
+  return calls_.ppoll(&room, 1, &kLeaveGrace, nullptr) == 1 && (room.revents & POLLOUT) != 0;
 }

@@ -1,7 +1,8 @@
 #ifndef ARENA_TERMINAL_POSIX_UNDO_STACK_H_
 #define ARENA_TERMINAL_POSIX_UNDO_STACK_H_
 
-#include <termios.h>  // for termios
+#include <sys/types.h>  // for ssize_t
+#include <termios.h>    // for termios
 
 #include <array>
 #include <csignal>
@@ -56,7 +57,9 @@ class undo_stack {
   void undo(const step& done);
   void letTheLeavePass();
   void leaveScreen(int fd);
+  ssize_t writeOnce(int fd, const char* bytes, std::size_t size);
   bool writeAtOnce(int fd, const char* bytes, std::size_t size);
+  bool roomComes(int fd);
 
   system_calls& calls_;
   std::array<step, kDepth> steps_{};
