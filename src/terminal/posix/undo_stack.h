@@ -1,6 +1,8 @@
 #ifndef ARENA_TERMINAL_POSIX_UNDO_STACK_H_
 #define ARENA_TERMINAL_POSIX_UNDO_STACK_H_
 
+#include "terminal/posix/room.h"
+
 #include <termios.h>  // for termios
 
 #include <array>

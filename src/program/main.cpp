@@ -9,12 +9,12 @@
 #include <string>
 #include <string_view>
 
-#include "command_line.h"
 #include "game/c_random.h"
 #include "game/game_record.h"
 #include "game/seeded_random.h"
 #include "game/stages.h"
-#include "program.h"
+#include "program/command_line.h"
+#include "program/program.h"
 #include "results/replay_console.h"
 #include "results/results_desk.h"
 #include "results/results_place.h"
