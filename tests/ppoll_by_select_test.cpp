@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <string>
@@ -56,10 +57,10 @@ class ppoll_by_select_test : public testing::Test {
     short events;
   };
   std::vector<pollfd> entries(const std::vector<asked>& ask) const {
-    std::vector<pollfd> made;
-    for (const asked& one : ask) {
-      made.push_back(pollfd{fdOf(one.which), one.events, static_cast<short>(POLLERR | POLLNVAL)});
-    }
+    std::vector<pollfd> made(ask.size());
+    std::transform(ask.begin(), ask.end(), made.begin(), [this](const asked& one) {
+      return pollfd{fdOf(one.which), one.events, static_cast<short>(POLLERR | POLLNVAL)};
+    });
     return made;
   }
 
