@@ -68,11 +68,14 @@ int unlessMemoryRunsOut(const way_in& run) {
 // status, and its record when it ended by itself with nothing failed.
 int playOn(stream_console& con, random_source& chance, std::optional<std::string_view> answers,
            std::optional<game_record>& record) {
-  std::optional<replay_console> replayed;
-  console& shown = answers ? static_cast<console&>(replayed.emplace(con, *answers)) : con;
   std::optional<game_record> played;
   try {
-    played = playGame(shown, chance);
+    if (answers) {
+      replay_console replayed(con, *answers);
+      played = playGame(replayed, chance);
+    } else {
+      played = playGame(con, chance);
+    }
   } catch (...) {
     // Whatever ends the game early, memory that runs out above all, the
     // output so far is delivered and the terminal given back first.
