@@ -1,6 +1,8 @@
 #ifndef ARENA_GAME_ANSWER_LOG_H_
 #define ARENA_GAME_ANSWER_LOG_H_
 
+#include "game/room.h"
+
 #include <array>
 #include <cstddef>
 #include <streambuf>

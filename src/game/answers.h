@@ -1,6 +1,8 @@
 #ifndef ARENA_GAME_ANSWERS_H_
 #define ARENA_GAME_ANSWERS_H_
 
+#include "game/room.h"
+
 #include <cstddef>
 #include <iosfwd>
 #include <optional>

@@ -1,6 +1,8 @@
 #ifndef ARENA_GAME_BATTLE_H_
 #define ARENA_GAME_BATTLE_H_
 
+#include "game/room.h"
+
 class player;
 class swordsman;
 

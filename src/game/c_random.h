@@ -1,6 +1,8 @@
 #ifndef ARENA_GAME_C_RANDOM_H_
 #define ARENA_GAME_C_RANDOM_H_
 
+#include "game/room.h"
+
 #include "game/random_source.h"
 
 // The C library's generator: std::srand(std::time(nullptr)) and std::rand().

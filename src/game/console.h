@@ -1,6 +1,8 @@
 #ifndef ARENA_GAME_CONSOLE_H_
 #define ARENA_GAME_CONSOLE_H_
 
+#include "game/room.h"
+
 #include <iosfwd>
 #include <string_view>
 

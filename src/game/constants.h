@@ -1,6 +1,8 @@
 #ifndef ARENA_GAME_CONSTANTS_H_
 #define ARENA_GAME_CONSTANTS_H_
 
+#include "game/room.h"
+
 // The magic points that a special attack needs and costs.
 inline constexpr int specialatt_consume = 40;
 

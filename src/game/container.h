@@ -1,6 +1,8 @@
 #ifndef ARENA_GAME_CONTAINER_H_
 #define ARENA_GAME_CONTAINER_H_
 
+#include "game/room.h"
+
 // A fighter's bag: how many Heal and Magic Water items it carries.
 // The counting operations test nothing; callers check a count before using it.
 class container {

@@ -1,6 +1,8 @@
 #ifndef ARENA_GAME_GAME_RECORD_H_
 #define ARENA_GAME_GAME_RECORD_H_
 
+#include "game/room.h"
+
 #include <string>
 
 // How a whole game ended: the five stages won, the hero dead, a confirmed

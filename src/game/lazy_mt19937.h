@@ -1,6 +1,8 @@
 #ifndef ARENA_GAME_LAZY_MT19937_H_
 #define ARENA_GAME_LAZY_MT19937_H_
 
+#include "game/room.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,8 @@
 #ifndef ARENA_GAME_LOGGED_CONSOLE_H_
 #define ARENA_GAME_LOGGED_CONSOLE_H_
 
+#include "game/room.h"
+
 #include <cstddef>
 #include <istream>
 #include <string_view>

@@ -1,6 +1,8 @@
 #ifndef ARENA_GAME_PLAYER_H_
 #define ARENA_GAME_PLAYER_H_
 
+#include "game/room.h"
+
 #include <string>
 
 #include "game/container.h"

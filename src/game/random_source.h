@@ -1,6 +1,8 @@
 #ifndef ARENA_GAME_RANDOM_SOURCE_H_
 #define ARENA_GAME_RANDOM_SOURCE_H_
 
+#include "game/room.h"
+
 // Every chance decision of the game draws from here.
 class random_source {
  public:

@@ -1,6 +1,8 @@
 #ifndef ARENA_GAME_ROLE_KIND_H_
 #define ARENA_GAME_ROLE_KIND_H_
 
+#include "game/room.h"
+
 #include <cstdint>
 
 // A fighter's job. Only sw is ever created; the others exist for the screen.

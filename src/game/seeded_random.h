@@ -1,6 +1,8 @@
 #ifndef ARENA_GAME_SEEDED_RANDOM_H_
 #define ARENA_GAME_SEEDED_RANDOM_H_
 
+#include "game/room.h"
+
 #include <cstdint>
 
 #include "game/lazy_mt19937.h"

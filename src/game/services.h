@@ -1,6 +1,8 @@
 #ifndef ARENA_GAME_SERVICES_H_
 #define ARENA_GAME_SERVICES_H_
 
+#include "game/room.h"
+
 class console;
 class random_source;
 

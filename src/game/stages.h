@@ -1,6 +1,8 @@
 #ifndef ARENA_GAME_STAGES_H_
 #define ARENA_GAME_STAGES_H_
 
+#include "game/room.h"
+
 #include <cstddef>
 
 #include "game/game_record.h"

@@ -1,6 +1,8 @@
 #ifndef ARENA_GAME_STATUS_SCREEN_H_
 #define ARENA_GAME_STATUS_SCREEN_H_
 
+#include "game/room.h"
+
 class player;
 
 // Clears the screen and draws both fighters side by side in a 62-wide frame,

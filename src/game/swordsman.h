@@ -1,6 +1,8 @@
 #ifndef ARENA_GAME_SWORDSMAN_H_
 #define ARENA_GAME_SWORDSMAN_H_
 
+#include "game/room.h"
+
 #include <string>
 
 #include "game/player.h"

@@ -1,6 +1,8 @@
 #ifndef ARENA_RESULTS_KEPT_GAME_H_
 #define ARENA_RESULTS_KEPT_GAME_H_
 
+#include "results/room.h"
+
 // The hall of fame's room: the line that a finished game leaves in the
 // results file, the table of the best games, and the file itself behind a
 // small interface, with one room per platform (posix/, windows/, web/) for

@@ -1,6 +1,8 @@
 #ifndef ARENA_RESULTS_LINE_SPLITTER_H_
 #define ARENA_RESULTS_LINE_SPLITTER_H_
 
+#include "results/room.h"
+
 #include <cstddef>
 #include <functional>
 #include <string>

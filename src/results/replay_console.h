@@ -1,6 +1,8 @@
 #ifndef ARENA_RESULTS_REPLAY_CONSOLE_H_
 #define ARENA_RESULTS_REPLAY_CONSOLE_H_
 
+#include "results/room.h"
+
 #include <sstream>
 #include <string>
 #include <string_view>

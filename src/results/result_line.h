@@ -1,6 +1,8 @@
 #ifndef ARENA_RESULTS_RESULT_LINE_H_
 #define ARENA_RESULTS_RESULT_LINE_H_
 
+#include "results/room.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>

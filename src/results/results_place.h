@@ -1,6 +1,8 @@
 #ifndef ARENA_RESULTS_RESULTS_PLACE_H_
 #define ARENA_RESULTS_RESULTS_PLACE_H_
 
+#include "results/room.h"
+
 #include <memory>
 #include <optional>
 #include <string>

@@ -1,6 +1,8 @@
 #ifndef ARENA_RESULTS_RESULTS_TABLE_H_
 #define ARENA_RESULTS_RESULTS_TABLE_H_
 
+#include "results/room.h"
+
 #include <cstddef>
 #include <functional>
 #include <string>

@@ -1,6 +1,8 @@
 #ifndef ARENA_RESULTS_SYSTEM_WALL_CLOCK_H_
 #define ARENA_RESULTS_SYSTEM_WALL_CLOCK_H_
 
+#include "results/room.h"
+
 #include <cstdint>
 
 #include "results/wall_clock.h"

@@ -1,6 +1,8 @@
 #ifndef ARENA_RESULTS_WALL_CLOCK_H_
 #define ARENA_RESULTS_WALL_CLOCK_H_
 
+#include "results/room.h"
+
 #include <cstdint>
 #include <string>
 

@@ -1,6 +1,8 @@
 #ifndef ARENA_TERMINAL_INPUT_BUFFER_H_
 #define ARENA_TERMINAL_INPUT_BUFFER_H_
 
+#include "terminal/room.h"
+
 #include <array>
 #include <cstddef>
 #include <functional>

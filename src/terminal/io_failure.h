@@ -1,6 +1,8 @@
 #ifndef ARENA_TERMINAL_IO_FAILURE_H_
 #define ARENA_TERMINAL_IO_FAILURE_H_
 
+#include "terminal/room.h"
+
 #include <string>
 
 // A read or a write that the system refused: what was tried and the system's

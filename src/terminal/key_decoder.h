@@ -1,6 +1,8 @@
 #ifndef ARENA_TERMINAL_KEY_DECODER_H_
 #define ARENA_TERMINAL_KEY_DECODER_H_
 
+#include "terminal/room.h"
+
 // How many bytes make one key press, so that a pause takes a whole key and
 // leaves none of its bytes for the next answer: an escape sequence (ESC [
 // and up to kLongestSequence bytes to its final byte, ESC O and one byte,

@@ -1,6 +1,8 @@
 #ifndef ARENA_TERMINAL_PLATFORM_CONSOLE_H_
 #define ARENA_TERMINAL_PLATFORM_CONSOLE_H_
 
+#include "terminal/room.h"
+
 #include <memory>
 
 #include "terminal/stream_console.h"

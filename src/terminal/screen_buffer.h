@@ -1,6 +1,8 @@
 #ifndef ARENA_TERMINAL_SCREEN_BUFFER_H_
 #define ARENA_TERMINAL_SCREEN_BUFFER_H_
 
+#include "terminal/room.h"
+
 #include <cstddef>
 #include <functional>
 #include <streambuf>

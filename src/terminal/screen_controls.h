@@ -1,6 +1,8 @@
 #ifndef ARENA_TERMINAL_SCREEN_CONTROLS_H_
 #define ARENA_TERMINAL_SCREEN_CONTROLS_H_
 
+#include "terminal/room.h"
+
 #include <string_view>
 
 // The escape sequences that the game sends to a terminal whose TERM is set

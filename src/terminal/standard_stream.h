@@ -1,6 +1,8 @@
 #ifndef ARENA_TERMINAL_STANDARD_STREAM_H_
 #define ARENA_TERMINAL_STANDARD_STREAM_H_
 
+#include "terminal/room.h"
+
 #include <cstdio>
 #include <string_view>
 

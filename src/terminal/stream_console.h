@@ -1,6 +1,8 @@
 #ifndef ARENA_TERMINAL_STREAM_CONSOLE_H_
 #define ARENA_TERMINAL_STREAM_CONSOLE_H_
 
+#include "terminal/room.h"
+
 #include <cstddef>
 #include <istream>
 #include <optional>

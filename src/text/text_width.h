@@ -1,6 +1,8 @@
 #ifndef ARENA_TEXT_TEXT_WIDTH_H_
 #define ARENA_TEXT_TEXT_WIDTH_H_
 
+#include "text/room.h"
+
 #include <string_view>
 
 // The game's one width rule, the same on Linux, on Windows and in the

@@ -1,6 +1,8 @@
 #ifndef ARENA_TEXT_UTF8_H_
 #define ARENA_TEXT_UTF8_H_
 
+#include "text/room.h"
+
 // The text room: UTF-8 decoding and the column count of a line, with nothing
 // of any platform. The width of one character is text_width.h's table; the
 // rules for controls and bad bytes are here, once.

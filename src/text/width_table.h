@@ -1,6 +1,8 @@
 #ifndef ARENA_TEXT_WIDTH_TABLE_H_
 #define ARENA_TEXT_WIDTH_TABLE_H_
 
+#include "text/room.h"
+
 #include <cstddef>
 #include <cstdint>
 

@@ -1,6 +1,8 @@
 #ifndef ARENA_RESULTS_POSIX_FILE_CALLS_H_
 #define ARENA_RESULTS_POSIX_FILE_CALLS_H_
 
+#include "results/posix/room.h"
+
 #include <sys/stat.h>   // for struct stat, mode_t
 #include <sys/types.h>  // for off_t, ssize_t
 

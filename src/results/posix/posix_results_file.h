@@ -1,6 +1,8 @@
 #ifndef ARENA_RESULTS_POSIX_POSIX_RESULTS_FILE_H_
 #define ARENA_RESULTS_POSIX_POSIX_RESULTS_FILE_H_
 
+#include "results/posix/room.h"
+
 #include <functional>
 #include <optional>
 #include <string>

@@ -1,6 +1,8 @@
 #ifndef ARENA_RESULTS_WEB_WEB_RESULTS_FILE_H_
 #define ARENA_RESULTS_WEB_WEB_RESULTS_FILE_H_
 
+#include "results/web/room.h"
+
 #include <functional>
 #include <optional>
 #include <string>

@@ -1,6 +1,8 @@
 #ifndef ARENA_RESULTS_WINDOWS_WINDOWS_RESULTS_FILE_H_
 #define ARENA_RESULTS_WINDOWS_WINDOWS_RESULTS_FILE_H_
 
+#include "results/windows/room.h"
+
 #include <functional>
 #include <optional>
 #include <string>

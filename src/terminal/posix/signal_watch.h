@@ -1,6 +1,8 @@
 #ifndef ARENA_TERMINAL_POSIX_SIGNAL_WATCH_H_
 #define ARENA_TERMINAL_POSIX_SIGNAL_WATCH_H_
 
+#include "terminal/posix/room.h"
+
 #include <poll.h>  // for pollfd
 
 #include <csignal>

@@ -1,6 +1,8 @@
 #ifndef ARENA_TERMINAL_POSIX_SYSTEM_CALLS_H_
 #define ARENA_TERMINAL_POSIX_SYSTEM_CALLS_H_
 
+#include "terminal/posix/room.h"
+
 #include <poll.h>       // for pollfd, nfds_t
 #include <sys/ioctl.h>  // for winsize
 #include <sys/stat.h>   // for struct stat

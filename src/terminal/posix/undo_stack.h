@@ -1,6 +1,8 @@
 #ifndef ARENA_TERMINAL_POSIX_UNDO_STACK_H_
 #define ARENA_TERMINAL_POSIX_UNDO_STACK_H_
 
+#include "terminal/posix/room.h"
+
 #include <sys/types.h>  // for ssize_t
 #include <termios.h>    // for termios
 

@@ -1,6 +1,8 @@
 #ifndef ARENA_TERMINAL_WEB_WEB_CONSOLE_H_
 #define ARENA_TERMINAL_WEB_WEB_CONSOLE_H_
 
+#include "terminal/web/room.h"
+
 #include <cstddef>
 #include <string_view>
 

@@ -1,6 +1,8 @@
 #ifndef ARENA_TERMINAL_WINDOWS_CONSOLE_UNITS_H_
 #define ARENA_TERMINAL_WINDOWS_CONSOLE_UNITS_H_
 
+#include "terminal/windows/room.h"
+
 #include <string_view>
 
 // Writes all of units, UTF-16, to the console screen buffer behind the

@@ -1,6 +1,8 @@
 #ifndef ARENA_TERMINAL_WINDOWS_UTF16_ENCODER_H_
 #define ARENA_TERMINAL_WINDOWS_UTF16_ENCODER_H_
 
+#include "terminal/windows/room.h"
+
 #include <string>
 #include <string_view>
 

@@ -1,6 +1,8 @@
 #ifndef ARENA_TERMINAL_WINDOWS_UTF8_ARGUMENTS_H_
 #define ARENA_TERMINAL_WINDOWS_UTF8_ARGUMENTS_H_
 
+#include "terminal/windows/room.h"
+
 #include <string>
 #include <vector>
 

@@ -1,6 +1,8 @@
 #ifndef ARENA_TERMINAL_WINDOWS_WINDOWS_CONSOLE_H_
 #define ARENA_TERMINAL_WINDOWS_WINDOWS_CONSOLE_H_
 
+#include "terminal/windows/room.h"
+
 #include <optional>
 #include <string>
 #include <string_view>

@@ -1,5 +1,7 @@
-#ifndef ARENA_COMMAND_LINE_H_
-#define ARENA_COMMAND_LINE_H_
+#ifndef ARENA_PROGRAM_COMMAND_LINE_H_
+#define ARENA_PROGRAM_COMMAND_LINE_H_
+
+#include "program/room.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -38,4 +40,4 @@ std::string versionText();
 // This arena's version number alone, as 1.0.0.
 std::string versionNumber();
 
-#endif  // ARENA_COMMAND_LINE_H_
+#endif  // ARENA_PROGRAM_COMMAND_LINE_H_

@@ -8,13 +8,14 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 
-#include "command_line.h"
 #include "game/c_random.h"
 #include "game/game_record.h"
 #include "game/seeded_random.h"
 #include "game/stages.h"
-#include "program.h"
+#include "program/command_line.h"
+#include "program/program.h"
 #include "results/replay_console.h"
 #include "results/results_desk.h"
 #include "results/results_place.h"
@@ -46,36 +47,51 @@ int answer(const std::string& text) {
   return EXIT_SUCCESS;
 }
 
-int outOfMemory() {
-  writeStandardStream(stderr, "arena: out of memory\n");
-  return EXIT_FAILURE;
+// Runs one of the program's ways in. Memory that runs out ends the program
+// as a failure, said on standard error, once the console has been given back
+// (playOn): never an exit 0 with the output gone. This is the one place
+// where it is caught.
+template <typename way_in>
+int unlessMemoryRunsOut(const way_in& run) {
+  try {
+    return run();
+  } catch (const std::bad_alloc&) {
+    writeStandardStream(stderr, "arena: out of memory\n");
+    return EXIT_FAILURE;
+  }
 }
 
-// Plays one game on the platform's console, as given (seeded, or a replay's
-// answers); its exit status, and its record when it ended by itself.
-int playOn(stream_console& con, console& shown, random_source& chance,
+// Plays one game on the platform's console with the chance given, reading
+// answers in place of the player's when there are some (a replay): its exit
+// status, and its record when it ended by itself with nothing failed.
+int playOn(stream_console& con, random_source& chance, std::optional<std::string_view> answers,
            std::optional<game_record>& record) {
-  // Memory that runs out ends the game as a failure, once the terminal is
-  // given back: never an exit 0 with the output gone.
-  bool memoryRanOut = false;
+  std::optional<game_record> played;
   try {
-    record = playGame(shown, chance);
-  } catch (const std::bad_alloc&) {
-    memoryRanOut = true;
+    if (answers) {
+      replay_console replayed(con, *answers);
+      played = playGame(replayed, chance);
+    } else {
+      played = playGame(con, chance);
+    }
+  } catch (...) {
+    // Whatever ends the game early, memory that runs out above all, the
+    // output so far is delivered and the terminal given back first.
+    static_cast<void>(con.close());
+    throw;
   }
-  std::optional<io_failure> failure;
-  try {
-    failure = con.close();
-  } catch (const std::bad_alloc&) {
-    memoryRanOut = true;
+  if (const std::optional<io_failure> failure = con.close()) {
+    return failed(*failure);  // A game that an error ended is not kept.
   }
-  if (memoryRanOut || failure) {
-    record.reset();  // A game that an error ended is not kept.
-  }
-  if (memoryRanOut) {
-    return outOfMemory();
-  }
-  return failure ? failed(*failure) : EXIT_SUCCESS;
+  record = std::move(played);
+  return EXIT_SUCCESS;
+}
+
+// Plays seeded game seed again from its answers, on the platform's console.
+int replaySeeded(std::uint32_t seed, std::string_view answers, std::optional<game_record>& record) {
+  const std::unique_ptr<stream_console> con = openPlatformConsole();
+  seeded_random chance(seed);
+  return playOn(*con, chance, answers, record);
 }
 
 int play(const command_line& line, const results_desk& desk) {
@@ -88,7 +104,7 @@ int play(const command_line& line, const results_desk& desk) {
     chance = &seededChance.emplace(*line.seed);
   }
   std::optional<game_record> record;
-  const int status = playOn(*con, *con, *chance, record);
+  const int status = playOn(*con, *chance, std::nullopt, record);
   if (record) {
     desk.keep(*record, line.seed, con->playedByPlayer());
   }
@@ -105,25 +121,13 @@ int showResults(const command_line& line, const results_desk& desk) {
 int replay(const command_line& line, const results_desk& desk) {
   return desk.replay(line.replay, [](std::uint32_t seed, std::string_view answers) {
     std::optional<game_record> record;
-    return replayAnswers(seed, answers, record);
+    return replaySeeded(seed, answers, record);
   });
 }
 
-}  // namespace
-
-int replayAnswers(std::uint32_t seed, std::string_view answers,
-                  std::optional<game_record>& record) {
-  try {
-    const std::unique_ptr<stream_console> con = openPlatformConsole();
-    seeded_random chance(seed);
-    replay_console shown(*con, answers);
-    return playOn(*con, shown, chance, record);
-  } catch (const std::bad_alloc&) {
-    return outOfMemory();
-  }
-}
-
-int runArena(int argc, const char* const* argv) {
+// The command line's way in: reads it, and answers it, plays, shows the
+// results or replays a kept game.
+int run(int argc, const char* const* argv) {
   const command_line line = readCommandLine(argc, argv);
   switch (line.request) {
     case command_request::help: return answer(usageText());
@@ -136,18 +140,25 @@ int runArena(int argc, const char* const* argv) {
   for (const std::string& warning : line.warnings) {
     tellOnStandardError(warning + "\n");
   }
-  try {
-    const system_wall_clock clock;
-    const results_desk desk(openResultsFile, {line.resultsFile, line.noResults}, clock,
-                            versionNumber(), tellOnStandardError);
-    switch (line.request) {
-      case command_request::results: return showResults(line, desk);
-      case command_request::replay: return replay(line, desk);
-      default: return play(line, desk);
-    }
-  } catch (const std::bad_alloc&) {
-    return outOfMemory();
+  const system_wall_clock clock;
+  const results_desk desk(openResultsFile, {line.resultsFile, line.noResults}, clock,
+                          versionNumber(), tellOnStandardError);
+  switch (line.request) {
+    case command_request::results: return showResults(line, desk);
+    case command_request::replay: return replay(line, desk);
+    default: return play(line, desk);
   }
+}
+
+}  // namespace
+
+int replayAnswers(std::uint32_t seed, std::string_view answers,
+                  std::optional<game_record>& record) {
+  return unlessMemoryRunsOut([&] { return replaySeeded(seed, answers, record); });
+}
+
+int runArena(int argc, const char* const* argv) {
+  return unlessMemoryRunsOut([&] { return run(argc, argv); });
 }
 
 #ifdef _WIN32

@@ -1,5 +1,7 @@
-#ifndef ARENA_PROGRAM_H_
-#define ARENA_PROGRAM_H_
+#ifndef ARENA_PROGRAM_PROGRAM_H_
+#define ARENA_PROGRAM_PROGRAM_H_
+
+#include "program/room.h"
 
 #include <cstdint>
 #include <optional>
@@ -9,7 +11,7 @@
 
 // The program's ways in, which main.cpp wires to the platform's console,
 // chance, clock and results file. main() takes the first; in the browser,
-// the page's entries (results/web/page_entries.cpp) take both.
+// the page's entries (program/web/page_entries.cpp) take both.
 
 // The whole program for one command line; its exit status.
 int runArena(int argc, const char* const* argv);
@@ -19,4 +21,4 @@ int runArena(int argc, const char* const* argv);
 // the game as it ended when it ended by itself.
 int replayAnswers(std::uint32_t seed, std::string_view answers, std::optional<game_record>& record);
 
-#endif  // ARENA_PROGRAM_H_
+#endif  // ARENA_PROGRAM_PROGRAM_H_

@@ -6,9 +6,9 @@
 #include <optional>
 #include <string>
 
-#include "command_line.h"
 #include "game/game_record.h"
-#include "program.h"
+#include "program/command_line.h"
+#include "program/program.h"
 #include "results/result_line.h"
 
 // One seeded game, as "arena --seed N" plays it. The page calls it again for
