@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <cerrno>
+#include <clocale>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -23,13 +25,89 @@
 #include "terminal/platform_console.h"
 #include "terminal/standard_stream.h"
 #include "text/text_width.h"
+#include "text/utf8.h"
 #ifdef _WIN32
 #include "terminal/windows/utf8_arguments.h"
+#elif !defined(__EMSCRIPTEN__)
+#include <langinfo.h>
+#include <unistd.h>
 #endif
 
 namespace {
 
 constexpr int kUsageError = 2;  // A command line that cannot play, as Unix tools report it.
+
+#if defined(_WIN32) || defined(__EMSCRIPTEN__)
+// The Windows console is written in UTF-16 and the page takes UTF-8: both
+// show every character, whatever the locale.
+bool playersCharsetIsUtf8() { return true; }
+bool isTerminal(std::FILE* /*stream*/) { return false; }
+#else
+// Whether a character set's name, as nl_langinfo or a locale's name after
+// its dot gives it, is UTF-8 ("UTF-8", "utf8", in any case).
+bool namesUtf8(std::string_view charset) {
+  std::string folded;
+  for (const char c : charset) {
+    if (c != '-') {
+      folded += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+  }
+  return folded == "utf8";
+}
+
+// Whether the player's terminal shows UTF-8, as the locale says: the
+// character set of LC_CTYPE that LC_ALL, LC_CTYPE and LANG choose, asked
+// the standard way, from the C library (setlocale, then nl_langinfo). The
+// game itself runs in the C locale: the player's is taken for this question
+// alone and put back at once, so that nothing else (a stream's numbers, the
+// spaces between words) ever follows it. A locale that is named but not
+// installed cannot be taken; then its name says the set, as "en_US.UTF-8"
+// does, since the terminal shows what the player chose all the same.
+bool playersCharsetIsUtf8() {
+  const char* const before = std::setlocale(LC_CTYPE, nullptr);
+  const std::string kept = before != nullptr ? before : "C";
+  bool utf8 = false;
+  if (std::setlocale(LC_CTYPE, "") != nullptr) {
+    utf8 = namesUtf8(nl_langinfo(CODESET));
+  } else {
+    for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+      const char* const value = std::getenv(variable);
+      if (value != nullptr && *value != '\0') {
+        const std::string_view name(value);
+        const std::size_t dot = name.find('.');
+        utf8 = dot != std::string_view::npos &&
+               namesUtf8(name.substr(dot + 1, name.find('@', dot) - dot - 1));
+        break;
+      }
+    }
+  }
+  std::setlocale(LC_CTYPE, kept.c_str());
+  return utf8;
+}
+
+bool isTerminal(std::FILE* stream) { return isatty(fileno(stream)) == 1; }
+#endif
+
+// What a terminal of the player's character set is shown of the program's
+// lines: the lines as they are in UTF-8, and otherwise each character
+// outside ASCII as a "?" for each of its columns, as the game's screens are.
+// What the lines quote from outside is cleaned by the name rule already.
+std::string shownOn(std::FILE* stream, bool utf8, const std::string& lines) {
+  if (utf8 || !isTerminal(stream)) {
+    return lines;
+  }
+  std::string shown;
+  std::string_view rest = lines;
+  while (!rest.empty()) {
+    const std::size_t end = std::min(rest.find('\n'), rest.size());
+    shown += printableInAscii(rest.substr(0, end), characterColumns);
+    if (end < rest.size()) {
+      shown += '\n';
+    }
+    rest.remove_prefix(std::min(end + 1, rest.size()));
+  }
+  return shown;
+}
 
 void tellOnStandardError(const std::string& lines) { writeStandardStream(stderr, lines); }
 
@@ -78,8 +156,8 @@ int playOn(stream_console& con, console& shown, random_source& chance,
   return failure ? failed(*failure) : EXIT_SUCCESS;
 }
 
-int play(const command_line& line, const results_desk& desk) {
-  const std::unique_ptr<stream_console> con = openPlatformConsole();
+int play(const command_line& line, const results_desk& desk, bool utf8) {
+  const std::unique_ptr<stream_console> con = openPlatformConsole(utf8);
   // One chance or the other; both live until the game ends.
   c_random clockChance;
   std::optional<seeded_random> seededChance;
@@ -95,26 +173,17 @@ int play(const command_line& line, const results_desk& desk) {
   return status;
 }
 
-int showResults(const command_line& line, const results_desk& desk) {
+int showResults(const command_line& line, const results_desk& desk, bool utf8) {
   std::ostringstream table;
   const int status = desk.show(line.all, table, textColumns);
-  const int written = answer(table.str());
+  const int written = answer(shownOn(stdout, utf8, table.str()));
   return status != EXIT_SUCCESS ? status : written;
 }
 
-int replay(const command_line& line, const results_desk& desk) {
-  return desk.replay(line.replay, [](std::uint32_t seed, std::string_view answers) {
-    std::optional<game_record> record;
-    return replayAnswers(seed, answers, record);
-  });
-}
-
-}  // namespace
-
-int replayAnswers(std::uint32_t seed, std::string_view answers,
-                  std::optional<game_record>& record) {
+int replayOn(bool utf8, std::uint32_t seed, std::string_view answers,
+             std::optional<game_record>& record) {
   try {
-    const std::unique_ptr<stream_console> con = openPlatformConsole();
+    const std::unique_ptr<stream_console> con = openPlatformConsole(utf8);
     seeded_random chance(seed);
     replay_console shown(*con, answers);
     return playOn(*con, shown, chance, record);
@@ -123,27 +192,46 @@ int replayAnswers(std::uint32_t seed, std::string_view answers,
   }
 }
 
+int replay(const command_line& line, const results_desk& desk, bool utf8) {
+  return desk.replay(line.replay, [utf8](std::uint32_t seed, std::string_view answers) {
+    std::optional<game_record> record;
+    return replayOn(utf8, seed, answers, record);
+  });
+}
+
+}  // namespace
+
+int replayAnswers(std::uint32_t seed, std::string_view answers,
+                  std::optional<game_record>& record) {
+  return replayOn(playersCharsetIsUtf8(), seed, answers, record);
+}
+
 int runArena(int argc, const char* const* argv) {
   const command_line line = readCommandLine(argc, argv);
+  const bool utf8 = playersCharsetIsUtf8();
+  // Messages that quote an argument, a path or a kept line's words.
+  const auto tell = [utf8](const std::string& lines) {
+    tellOnStandardError(shownOn(stderr, utf8, lines));
+  };
   switch (line.request) {
     case command_request::help: return answer(usageText());
     case command_request::version: return answer(versionText());
-    case command_request::error: tellOnStandardError(line.error + "\n"); return kUsageError;
+    case command_request::error: tell(line.error + "\n"); return kUsageError;
     case command_request::play:
     case command_request::results:
     case command_request::replay: break;
   }
   for (const std::string& warning : line.warnings) {
-    tellOnStandardError(warning + "\n");
+    tell(warning + "\n");
   }
   try {
     const system_wall_clock clock;
     const results_desk desk(openResultsFile, {line.resultsFile, line.noResults}, clock,
-                            versionNumber(), tellOnStandardError);
+                            versionNumber(), tell);
     switch (line.request) {
-      case command_request::results: return showResults(line, desk);
-      case command_request::replay: return replay(line, desk);
-      default: return play(line, desk);
+      case command_request::results: return showResults(line, desk, utf8);
+      case command_request::replay: return replay(line, desk, utf8);
+      default: return play(line, desk, utf8);
     }
   } catch (const std::bad_alloc&) {
     return outOfMemory();

@@ -761,14 +761,22 @@ TEST(process_test, APipeGetsANameByteForByte) {
        "\xe2\x80\xae\xe2\x81\xa6",
        " "},
       {"letters, padded", "Zo\xc3\xab\xe5\x8b\x87", "     "},
+      {"letters holding 0x9D and 0x9C, padded",
+       "\xe6\x9d\x8e\xc3\x9c"
+       "e\xcc\x81",
+       "      "},
   };
-  for (const auto& c : kCases) {
-    SCOPED_TRACE(c.kind);
-    const run_result run = runGame(c.name + "\n1\n0\ny\n");
-    ASSERT_TRUE(run.finished);
-    EXPECT_EQ(run.status, 0);
-    EXPECT_NE(run.output.find("# Player" + c.padding + c.name + "   LV."), std::string::npos)
-        << run.output;
+  // Whatever the locale's character set: a pipe is no terminal to show it.
+  for (const char* locale : {"LANG=C.UTF-8", "LANG=C", "LC_ALL=POSIX"}) {
+    for (const auto& c : kCases) {
+      SCOPED_TRACE(std::string(c.kind) + " under " + locale);
+      const run_result run =
+          runCommand({"/usr/bin/env", "-u", "LC_ALL", locale, ARENA_PROGRAM}, c.name + "\n1\n0\ny\n");
+      ASSERT_TRUE(run.finished);
+      EXPECT_EQ(run.status, 0);
+      EXPECT_NE(run.output.find("# Player" + c.padding + c.name + "   LV."), std::string::npos)
+          << run.output;
+    }
   }
 }
 

@@ -110,8 +110,9 @@ termios gameMode(const termios& player, bool screen, bool keys) {
 
 }  // namespace
 
-posix_console::posix_console(int inFd, int outFd, const char* term, system_calls& calls, int errFd)
-    : stream_console(isTerminal(calls, outFd)),
+posix_console::posix_console(int inFd, int outFd, const char* term, system_calls& calls, int errFd,
+                             bool utf8)
+    : stream_console(isTerminal(calls, outFd), utf8),
       calls_(calls),
       inFd_(inFd),
       outFd_(outFd),
