@@ -71,15 +71,25 @@ TEST(command_line_test, AnUnknownOptionIsAnErrorThatNamesTheOptionMeantWhenOneIs
       {{"--=5"}, "arena: unknown option '--=5'" + kTry},
       // Letters, not bytes: a letter of two, three or four bytes, or a byte
       // that is no UTF-8, is one letter to change, add or drop.
-      {{"--s\xC3\xA9" "ed"}, "arena: unknown option '--s\xC3\xA9" "ed'; did you mean '--seed'?"},
-      {{"--r\xC3\xA9sults"},
-       "arena: unknown option '--r\xC3\xA9sults'; did you mean '--results'?"},
-      {{"--s\xC3\xA9\xC3\xA9" "d"}, "arena: unknown option '--s\xC3\xA9\xC3\xA9" "d'" + kTry},
+      {{"--s\xC3\xA9"
+        "ed"},
+       "arena: unknown option '--s\xC3\xA9"
+       "ed'; did you mean '--seed'?"},
+      {{"--r\xC3\xA9sults"}, "arena: unknown option '--r\xC3\xA9sults'; did you mean '--results'?"},
+      {{"--s\xC3\xA9\xC3\xA9"
+        "d"},
+       "arena: unknown option '--s\xC3\xA9\xC3\xA9"
+       "d'" +
+           kTry},
       {{"--\xE2\x80\x94seed"},
        "arena: unknown option '--\xE2\x80\x94seed'; did you mean '--seed'?"},
-      {{"--se\xF0\x9F\x98\x80" "d"},
-       "arena: unknown option '--se\xF0\x9F\x98\x80" "d'; did you mean '--seed'?"},
-      {{"--se\xFF" "d"}, "arena: unknown option '--se?d'; did you mean '--seed'?"},
+      {{"--se\xF0\x9F\x98\x80"
+        "d"},
+       "arena: unknown option '--se\xF0\x9F\x98\x80"
+       "d'; did you mean '--seed'?"},
+      {{"--se\xFF"
+        "d"},
+       "arena: unknown option '--se?d'; did you mean '--seed'?"},
       {{"--\xE6\x9D\x8E"}, "arena: unknown option '--\xE6\x9D\x8E'" + kTry},
       // An option without a value, given one:
       {{"--help=x"}, "arena: option '--help' takes no value" + kTry},
@@ -195,15 +205,23 @@ TEST(command_line_test, AQuotedArgumentDrivesNoTerminalAndIsCutShort) {
     std::vector<std::string> arguments;
     std::string message;  // The error, or the one warning.
   } kCases[] = {
-      {{"--x\x9b" "2J\x1b[31mRED\x07"}, "arena: unknown option '--x?2J?[31mRED?'" + kTry},
-      {{"--\xC2\x9b" "6n"}, "arena: unknown option '--?6n'" + kTry},
-      {{"--\xE2\x80\xAE" "dees"}, "arena: unknown option '--?dees'" + kTry},
+      {{"--x\x9b"
+        "2J\x1b[31mRED\x07"},
+       "arena: unknown option '--x?2J?[31mRED?'" + kTry},
+      {{"--\xC2\x9b"
+        "6n"},
+       "arena: unknown option '--?6n'" + kTry},
+      {{"--\xE2\x80\xAE"
+        "dees"},
+       "arena: unknown option '--?dees'" + kTry},
       {{"x\x1b]0;title\x07"}, "arena: ignoring argument 'x?]0;title?'" + kTry},
       {{"--seed", "1\x1b[2J"},
        "arena: invalid seed '1?[2J': a seed is a number from 0 to 4294967295" + kTry},
-      {{"--replay=\x9d" "52;c;QQ==\x07"},
+      {{"--replay=\x9d"
+        "52;c;QQ==\x07"},
        "arena: invalid game number '?52;c;QQ==?': a game's number is its line in the results "
-       "file, from 1" + kTry},
+       "file, from 1" +
+           kTry},
       {{sixtyFour}, "arena: unknown option '" + sixtyFour + "'" + kTry},
       {{sixtyFour + "y"}, "arena: unknown option '" + sixtyFour + "...'" + kTry},
       {{"--" + std::string(100 * 1024, 'z')},

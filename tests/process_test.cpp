@@ -570,15 +570,25 @@ TEST(process_test, AMessageQuotesNoControlFromTheCommandLine) {
        2,
        "",
        "arena: unknown option '--" + std::string(62, 'x') + "...'" + kTry + "\n"},
-      {{"--seed", "1" + hostile}, 2, "",
+      {{"--seed", "1" + hostile},
+       2,
+       "",
        "arena: invalid seed '1?]0;t??2J': a seed is a number from 0 to 4294967295" + kTry + "\n"},
-      {{"x" + hostile, "--no-results"}, 0, "*",
+      {{"x" + hostile, "--no-results"},
+       0,
+       "*",
        "arena: ignoring argument 'x?]0;t??2J'" + kTry + "\n"},
-      {{"--results", "--results-file", "/dev/null/" + hostile}, 1, "",
+      {{"--results", "--results-file", "/dev/null/" + hostile},
+       1,
+       "",
        "arena: cannot read /dev/null/?]0;t??2J: Not a directory\n"},
-      {{"--results", "--results-file", "/nonexistent-" + hostile}, 0,
-       "No game is kept in /nonexistent-?]0;t??2J yet.\n", ""},
-      {{"--results-file", "/dev/null/" + hostile}, 0, "*",
+      {{"--results", "--results-file", "/nonexistent-" + hostile},
+       0,
+       "No game is kept in /nonexistent-?]0;t??2J yet.\n",
+       ""},
+      {{"--results-file", "/dev/null/" + hostile},
+       0,
+       "*",
        "arena: the result was not kept: cannot open /dev/null/?]0;t??2J: Not a directory\n"},
   };
   for (const auto& c : kCases) {
@@ -818,8 +828,8 @@ TEST(process_test, APipeGetsANameByteForByte) {
   for (const char* locale : {"LANG=C.UTF-8", "LANG=C", "LC_ALL=POSIX"}) {
     for (const auto& c : kCases) {
       SCOPED_TRACE(std::string(c.kind) + " under " + locale);
-      const run_result run =
-          runCommand({"/usr/bin/env", "-u", "LC_ALL", locale, ARENA_PROGRAM}, c.name + "\n1\n0\ny\n");
+      const run_result run = runCommand({"/usr/bin/env", "-u", "LC_ALL", locale, ARENA_PROGRAM},
+                                        c.name + "\n1\n0\ny\n");
       ASSERT_TRUE(run.finished);
       EXPECT_EQ(run.status, 0);
       EXPECT_NE(run.output.find("# Player" + c.padding + c.name + "   LV."), std::string::npos)

@@ -1240,8 +1240,9 @@ const std::string kTitleName =
     "He\xc3\x9d"
     "0;title-from-name\xc3\x9c"
     "ro";
-const std::string kLetters = "Zo\xc3\xab\xe6\x9d\x8e\xf0\x9f\x91\x8d"
-                             "e\xcc\x81";
+const std::string kLetters =
+    "Zo\xc3\xab\xe6\x9d\x8e\xf0\x9f\x91\x8d"
+    "e\xcc\x81";
 
 const charset_case kCharsetCases[] = {
     {"LANG=C, letters", {"LANG=C"}, kLetters, "  Zo?????e"},

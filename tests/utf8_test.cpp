@@ -1,12 +1,12 @@
 #include "text/utf8.h"
 
-#include "text/text_width.h"
-
 #include <gtest/gtest.h>
 
 #include <initializer_list>
 #include <string>
 #include <string_view>
+
+#include "text/text_width.h"
 
 TEST(utf8_test, DecodesValidCharactersAndRefusesTheRest) {
   const struct {
@@ -223,8 +223,9 @@ TEST(utf8_test, AtATerminalThatIsNotUtf8ANameIsAsciiInTheSameColumns) {
       {"a CJK letter, holding 0x9D", "\xe6\x9d\x8e", "??"},
       {"an emoji", "\xf0\x9f\x91\x8d", "??"},
       {"a combining mark after its letter", "e\xcc\x81", "e"},
-      {"a zero width joiner", "a\xe2\x80\x8d"
-                              "b",
+      {"a zero width joiner",
+       "a\xe2\x80\x8d"
+       "b",
        "ab"},
       {"OSC and ST inside letters",
        "He\xc3\x9d"
@@ -234,8 +235,9 @@ TEST(utf8_test, AtATerminalThatIsNotUtf8ANameIsAsciiInTheSameColumns) {
       {"encoded C1", "\xc2\x9b\xc2\x9d", "??"},
       {"raw C1 and bad bytes", "\x9b\xff\xe5\x8b", "????"},
       {"ESC and DEL", "\x1b[2J\x7f", "?[2J?"},
-      {"a reordering control", "\xe2\x80\xae"
-                               "ab",
+      {"a reordering control",
+       "\xe2\x80\xae"
+       "ab",
        "?ab"},
       {"nothing", "", ""},
   };
