@@ -59,7 +59,6 @@ TEST(command_line_test, AnUnknownOptionIsAnErrorThatNamesTheOptionMeantWhenOneIs
       {{"-seed", "5"}, "arena: unknown option '-seed'; did you mean '--seed'?"},
       {{"---seed", "5"}, "arena: unknown option '---seed'; did you mean '--seed'?"},
       {{"--sed=5"}, "arena: unknown option '--sed=5'; did you mean '--seed'?"},
-      {{"-h=x"}, "arena: unknown option '-h=x'; did you mean '--help'?"},
       // Nothing close, or the beginning of several names:
       {{"--frobnicate"}, "arena: unknown option '--frobnicate'" + kTry},
       {{"--sd", "5"}, "arena: unknown option '--sd'" + kTry},
@@ -70,11 +69,35 @@ TEST(command_line_test, AnUnknownOptionIsAnErrorThatNamesTheOptionMeantWhenOneIs
       {{"-1"}, "arena: unknown option '-1'" + kTry},
       {{"---"}, "arena: unknown option '---'" + kTry},
       {{"--=5"}, "arena: unknown option '--=5'" + kTry},
-      {{"--\xE2\x80\x94seed"}, "arena: unknown option '--\xE2\x80\x94seed'" + kTry},
+      // Letters, not bytes: a letter of two, three or four bytes, or a byte
+      // that is no UTF-8, is one letter to change, add or drop.
+      {{"--s\xC3\xA9"
+        "ed"},
+       "arena: unknown option '--s\xC3\xA9"
+       "ed'; did you mean '--seed'?"},
+      {{"--r\xC3\xA9sults"}, "arena: unknown option '--r\xC3\xA9sults'; did you mean '--results'?"},
+      {{"--s\xC3\xA9\xC3\xA9"
+        "d"},
+       "arena: unknown option '--s\xC3\xA9\xC3\xA9"
+       "d'" +
+           kTry},
+      {{"--\xE2\x80\x94seed"},
+       "arena: unknown option '--\xE2\x80\x94seed'; did you mean '--seed'?"},
+      {{"--se\xF0\x9F\x98\x80"
+        "d"},
+       "arena: unknown option '--se\xF0\x9F\x98\x80"
+       "d'; did you mean '--seed'?"},
+      {{"--se\xFF"
+        "d"},
+       "arena: unknown option '--se?d'; did you mean '--seed'?"},
+      {{"--\xE6\x9D\x8E"}, "arena: unknown option '--\xE6\x9D\x8E'" + kTry},
       // An option without a value, given one:
       {{"--help=x"}, "arena: option '--help' takes no value" + kTry},
       {{"--results=all"}, "arena: option '--results' takes no value" + kTry},
       {{"--all="}, "arena: option '--all' takes no value" + kTry},
+      {{"-h=x"}, "arena: option '-h' takes no value" + kTry},
+      {{"-h="}, "arena: option '-h' takes no value" + kTry},
+      {{"-hx"}, "arena: unknown option '-hx'" + kTry},
       // The first mistake ends the reading, whatever follows:
       {{"--sed", "--help"}, "arena: unknown option '--sed'; did you mean '--seed'?"},
       {{"word", "--x", "--seed", "x"}, "arena: unknown option '--x'" + kTry},
@@ -165,5 +188,54 @@ TEST(command_line_test, TheOptionsThatAnswerAtOnceAreReadBeforeAnyLaterMistake) 
   for (const auto& c : kCases) {
     SCOPED_TRACE(named(c.arguments));
     EXPECT_EQ(readArguments(c.arguments).request, c.request);
+  }
+}
+
+// An argument quoted in a message is shown by the name rule, so that a
+// terminal on standard error gets no control from the command line, and a
+// long one is cut to its first 64 characters (letters, not bytes), then "...".
+TEST(command_line_test, AQuotedArgumentDrivesNoTerminalAndIsCutShort) {
+  const std::string kTry = " (try 'arena --help')";
+  const std::string sixtyFour = "--" + std::string(62, 'x');
+  std::string letters;  // 64 letters of two bytes each.
+  for (int i = 0; i < 64; ++i) {
+    letters += "\xC3\xA9";
+  }
+  const struct {
+    std::vector<std::string> arguments;
+    std::string message;  // The error, or the one warning.
+  } kCases[] = {
+      {{"--x\x9b"
+        "2J\x1b[31mRED\x07"},
+       "arena: unknown option '--x?2J?[31mRED?'" + kTry},
+      {{"--\xC2\x9b"
+        "6n"},
+       "arena: unknown option '--?6n'" + kTry},
+      {{"--\xE2\x80\xAE"
+        "dees"},
+       "arena: unknown option '--?dees'" + kTry},
+      {{"x\x1b]0;title\x07"}, "arena: ignoring argument 'x?]0;title?'" + kTry},
+      {{"--seed", "1\x1b[2J"},
+       "arena: invalid seed '1?[2J': a seed is a number from 0 to 4294967295" + kTry},
+      {{"--replay=\x9d"
+        "52;c;QQ==\x07"},
+       "arena: invalid game number '?52;c;QQ==?': a game's number is its line in the results "
+       "file, from 1" +
+           kTry},
+      {{sixtyFour}, "arena: unknown option '" + sixtyFour + "'" + kTry},
+      {{sixtyFour + "y"}, "arena: unknown option '" + sixtyFour + "...'" + kTry},
+      {{"--" + std::string(100 * 1024, 'z')},
+       "arena: unknown option '--" + std::string(62, 'z') + "...'" + kTry},
+      {{letters}, "arena: ignoring argument '" + letters + "'" + kTry},
+      {{letters + "e"}, "arena: ignoring argument '" + letters + "...'" + kTry},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(named(c.arguments).substr(0, 80));
+    const command_line line = readArguments(c.arguments);
+    if (line.request == command_request::error) {
+      EXPECT_EQ(line.error, c.message);
+    } else {
+      EXPECT_EQ(line.warnings.empty() ? "" : line.warnings.front(), c.message);
+    }
   }
 }

@@ -547,6 +547,64 @@ TEST(process_test, AnUnknownOptionIsAnErrorAndNoGame) {
   }
 }
 
+// Every argument or path that a message quotes, on standard error or in the
+// answer to --results, is shown by the name rule: a terminal there gets no
+// control from the command line. A long argument is cut short.
+TEST(process_test, AMessageQuotesNoControlFromTheCommandLine) {
+  const std::string kTry = " (try 'arena --help')";
+  const std::string hostile =
+      "\x1b]0;t\x07\x9b"
+      "2J";
+  const struct {
+    std::vector<std::string> arguments;
+    int status;
+    std::string output;  // The whole of standard output, but a game's transcript.
+    std::string errors;  // All of standard error.
+  } kCases[] = {
+      {{"--x\x9b"
+        "2J\x1b[31mRED\x07"},
+       2,
+       "",
+       "arena: unknown option '--x?2J?[31mRED?'" + kTry + "\n"},
+      {{"--" + std::string(100 * 1024, 'x')},
+       2,
+       "",
+       "arena: unknown option '--" + std::string(62, 'x') + "...'" + kTry + "\n"},
+      {{"--seed", "1" + hostile},
+       2,
+       "",
+       "arena: invalid seed '1?]0;t??2J': a seed is a number from 0 to 4294967295" + kTry + "\n"},
+      {{"x" + hostile, "--no-results"},
+       0,
+       "*",
+       "arena: ignoring argument 'x?]0;t??2J'" + kTry + "\n"},
+      {{"--results", "--results-file", "/dev/null/" + hostile},
+       1,
+       "",
+       "arena: cannot read /dev/null/?]0;t??2J: Not a directory\n"},
+      {{"--results", "--results-file", "/nonexistent-" + hostile},
+       0,
+       "No game is kept in /nonexistent-?]0;t??2J yet.\n",
+       ""},
+      {{"--results-file", "/dev/null/" + hostile},
+       0,
+       "*",
+       "arena: the result was not kept: cannot open /dev/null/?]0;t??2J: Not a directory\n"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.arguments.front().substr(0, 40));
+    std::vector<std::string> command = {ARENA_PROGRAM};
+    command.insert(command.end(), c.arguments.begin(), c.arguments.end());
+    const run_result run = runCommand(command, "Hero\n1\n0\ny\n");
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.status, c.status);
+    if (c.output != "*") {
+      EXPECT_EQ(run.output, c.output);
+    }
+    EXPECT_EQ(run.errors, c.errors);
+  }
+}
+
 // Seeded games whose whole transcripts are kept in tests/seeded: N.in holds
 // the answers and N.out what --seed N must print for them, byte for byte;
 // N-label.in and N-label.out are a game of the seed N too, such as a name
@@ -761,14 +819,22 @@ TEST(process_test, APipeGetsANameByteForByte) {
        "\xe2\x80\xae\xe2\x81\xa6",
        " "},
       {"letters, padded", "Zo\xc3\xab\xe5\x8b\x87", "     "},
+      {"letters holding 0x9D and 0x9C, padded",
+       "\xe6\x9d\x8e\xc3\x9c"
+       "e\xcc\x81",
+       "      "},
   };
-  for (const auto& c : kCases) {
-    SCOPED_TRACE(c.kind);
-    const run_result run = runGame(c.name + "\n1\n0\ny\n");
-    ASSERT_TRUE(run.finished);
-    EXPECT_EQ(run.status, 0);
-    EXPECT_NE(run.output.find("# Player" + c.padding + c.name + "   LV."), std::string::npos)
-        << run.output;
+  // Whatever the locale's character set: a pipe is no terminal to show it.
+  for (const char* locale : {"LANG=C.UTF-8", "LANG=C", "LC_ALL=POSIX"}) {
+    for (const auto& c : kCases) {
+      SCOPED_TRACE(std::string(c.kind) + " under " + locale);
+      const run_result run = runCommand({"/usr/bin/env", "-u", "LC_ALL", locale, ARENA_PROGRAM},
+                                        c.name + "\n1\n0\ny\n");
+      ASSERT_TRUE(run.finished);
+      EXPECT_EQ(run.status, 0);
+      EXPECT_NE(run.output.find("# Player" + c.padding + c.name + "   LV."), std::string::npos)
+          << run.output;
+    }
   }
 }
 

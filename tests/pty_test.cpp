@@ -70,6 +70,9 @@ struct game_start {
   bool ttinIgnored = false;
   bool ttouIgnored = false;
   winsize size{};  // The terminal's rows and columns at the start; 0 by 0 tells none.
+  // The locale's variables, after LANG=C.UTF-8 with LC_ALL and LC_CTYPE
+  // unset, whatever the test's own: "NAME=value" sets, "NAME" alone unsets.
+  std::vector<std::string> locale;
 };
 
 void defaultSignals() {
@@ -124,6 +127,17 @@ void redirect(const std::string& path, int fd, int flags) {
     setenv("TERM", start.term, 1);
   } else {
     unsetenv("TERM");
+  }
+  setenv("LANG", "C.UTF-8", 1);
+  unsetenv("LC_ALL");
+  unsetenv("LC_CTYPE");
+  for (const std::string& change : start.locale) {
+    const std::size_t equals = change.find('=');
+    if (equals == std::string::npos) {
+      unsetenv(change.c_str());
+    } else {
+      setenv(change.substr(0, equals).c_str(), change.substr(equals + 1).c_str(), 1);
+    }
   }
   if (start.nonBlocking) {
     fcntl(STDIN_FILENO, F_SETFL, fcntl(STDIN_FILENO, F_GETFL) | O_NONBLOCK);
@@ -1207,6 +1221,75 @@ TEST_P(shown_name_typed_test, PutsNothingOnTheTerminalThatDrivesOrReordersIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, shown_name_typed_test, testing::ValuesIn(kShownNames));
+
+// A terminal whose character set is not UTF-8 (an xterm under LANG=C takes
+// 0x9D as OSC and 0x9C as ST) gets no byte from 0x80 up: each character
+// outside ASCII is a "?" for each column it takes, so the frame keeps its
+// padding. The locale is read as the C library reads it; a locale that is
+// named but not installed says its set by its name.
+struct charset_case {
+  const char* label;
+  std::vector<std::string> locale;
+  std::string name;
+  std::string shown;  // The name as the status screen shows it, with its padding.
+};
+
+void PrintTo(const charset_case& c, std::ostream* out) { *out << c.label; }
+
+const std::string kTitleName =
+    "He\xc3\x9d"
+    "0;title-from-name\xc3\x9c"
+    "ro";
+const std::string kLetters =
+    "Zo\xc3\xab\xe6\x9d\x8e\xf0\x9f\x91\x8d"
+    "e\xcc\x81";
+
+const charset_case kCharsetCases[] = {
+    {"LANG=C, letters", {"LANG=C"}, kLetters, "  Zo?????e"},
+    {"LANG=C, OSC and ST in letters", {"LANG=C"}, kTitleName, "He?0;title-from-name?ro"},
+    {"LANG=C, ASCII", {"LANG=C"}, "Hero", "      Hero"},
+    {"LANG=POSIX", {"LANG=POSIX"}, kLetters, "  Zo?????e"},
+    {"no locale at all", {"LANG"}, kLetters, "  Zo?????e"},
+    {"LC_ALL=C over a UTF-8 LANG", {"LC_ALL=C"}, kLetters, "  Zo?????e"},
+    {"LC_CTYPE=C over a UTF-8 LANG", {"LC_CTYPE=C"}, kLetters, "  Zo?????e"},
+    {"an 8-bit locale not installed", {"LANG=xx_YY.ISO-8859-1"}, kLetters, "  Zo?????e"},
+};
+
+const charset_case kUtf8Cases[] = {
+    {"LANG=C.UTF-8", {}, kLetters, "  " + kLetters},
+    {"LANG=C.UTF-8, OSC and ST in letters", {}, kTitleName, kTitleName},
+    {"LC_ALL=C.UTF-8 over LANG=C", {"LANG=C", "LC_ALL=C.UTF-8"}, kLetters, "  " + kLetters},
+    {"LC_CTYPE=C.utf8 over LANG=C", {"LANG=C", "LC_CTYPE=C.utf8"}, kLetters, "  " + kLetters},
+    {"a UTF-8 locale not installed", {"LANG=xx_YY.UTF-8"}, kLetters, "  " + kLetters},
+};
+
+class charset_test : public pty_test, public testing::WithParamInterface<charset_case> {
+ protected:
+  charset_test() {
+    start_.input = answers_.path();
+    start_.locale = GetParam().locale;
+  }
+  temporary_file answers_{GetParam().name + "\n1\n0\ny\n"};
+};
+
+TEST_P(charset_test, AtATerminalThatIsNotUtf8NoByteFrom0x80Up) {
+  EXPECT_EQ(gameState(), "exit 0");
+  outputWithin(milliseconds(50));
+  expectNothingButTextAround(screen_, GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, charset_test, testing::ValuesIn(kCharsetCases));
+
+// At a UTF-8 terminal the same names are shown as they are.
+using utf8_charset_test = charset_test;
+
+TEST_P(utf8_charset_test, AtAUtf8TerminalANameIsShownAsItIs) {
+  EXPECT_EQ(gameState(), "exit 0");
+  outputWithin(milliseconds(50));
+  EXPECT_NE(screen_.find("# Player" + GetParam().shown + "   LV."), std::string::npos) << screen_;
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, utf8_charset_test, testing::ValuesIn(kUtf8Cases));
 
 // A terminal that another program left non-blocking: every read and every
 // pause waits in poll, and the game plays as on any other terminal.

@@ -143,6 +143,54 @@ TEST(screen_buffer_test, ATerminalIsShownControlCharactersVisibly) {
   }
 }
 
+// A terminal whose character set is not UTF-8 gets printable ASCII alone:
+// each character outside ASCII is a "?" for each column it takes, and the
+// screen kept for a redraw is the same. The same name at a UTF-8 terminal
+// is shown as it is, and a pipe or a file keeps its bytes, whichever the
+// character set.
+TEST(screen_buffer_test, ATerminalThatIsNotUtf8IsShownAsciiInTheSameColumns) {
+  const struct {
+    const char* label;
+    std::string name;
+    std::string inAscii;
+    std::string inUtf8;
+  } kCases[] = {
+      {"plain", "Hero", "Hero", "Hero"},
+      {"an accent", "H\xc3\xa9ro", "H?ro", "H\xc3\xa9ro"},
+      {"CJK, holding 0x9D", "\xe6\x9d\x8e", "??", "\xe6\x9d\x8e"},
+      {"an emoji", "\xf0\x9f\x98\x80x", "??x", "\xf0\x9f\x98\x80x"},
+      {"a combining mark", "e\xcc\x81x", "ex", "e\xcc\x81x"},
+      {"OSC and ST in letters",
+       "He\xc3\x9d"
+       "0;t\xc3\x9cro",
+       "He?0;t?ro",
+       "He\xc3\x9d"
+       "0;t\xc3\x9cro"},
+      {"controls stay one each",
+       "X\x9b"
+       "2J\xc2\x9d\x1b\xe2\x80\xae",
+       "X?2J???", "X?2J???"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.label);
+    for (const bool utf8 : {false, true}) {
+      for (const bool terminal : {true, false}) {
+        deliveries to;
+        screen_buffer buffer(to.sink(), terminal, utf8);
+        std::ostream out(&buffer);
+        out << "# Player" << c.name << std::endl;
+        buffer.deliver();
+        const std::string shown = !terminal ? c.name : utf8 ? c.inUtf8 : c.inAscii;
+        EXPECT_EQ(to.made.at(0), "# Player" + shown + "\n")
+            << (terminal ? "terminal" : "pipe") << (utf8 ? " in UTF-8" : " in ASCII");
+        if (terminal) {
+          EXPECT_EQ(buffer.screen(), to.made.at(0));
+        }
+      }
+    }
+  }
+}
+
 // Plain bytes (printable ASCII and the line end) go in eight at a time; any
 // other byte stops the run wherever it stands among the eight, is shown as a
 // terminal is to see it, and the run goes on after it, all in one write.

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "text/text_width.h"
+
 TEST(utf8_test, DecodesValidCharactersAndRefusesTheRest) {
   const struct {
     const char* kind;
@@ -202,5 +204,79 @@ TEST(utf8_test, ReorderingControlsAreTheMarksEmbeddingsOverridesAndIsolates) {
   for (const char32_t code : {U'\0', U'\x1b', U'\x7f', U'\u009b', U'\u009f'}) {
     EXPECT_FALSE(isReordering(code)) << std::hex << static_cast<unsigned>(code);
     EXPECT_TRUE(isShownAsQuestionMark(code)) << std::hex << static_cast<unsigned>(code);
+  }
+}
+
+// At a terminal whose character set is not UTF-8, a name reaches it in
+// printable ASCII alone: each character outside ASCII becomes as many "?"
+// as the columns it takes, so the frame around it stays as straight as in
+// UTF-8, and what the UTF-8 rule shows as "?" stays one "?".
+TEST(utf8_test, AtATerminalThatIsNotUtf8ANameIsAsciiInTheSameColumns) {
+  const struct {
+    const char* kind;
+    std::string text;
+    std::string shown;
+  } kCases[] = {
+      {"ASCII", "Hero 1.0 ~", "Hero 1.0 ~"},
+      {"an accented letter", "Zo\xc3\xab", "Zo?"},
+      {"the first letter past C1", "\xc2\xa0", "?"},
+      {"a CJK letter, holding 0x9D", "\xe6\x9d\x8e", "??"},
+      {"an emoji", "\xf0\x9f\x91\x8d", "??"},
+      {"a combining mark after its letter", "e\xcc\x81", "e"},
+      {"a zero width joiner",
+       "a\xe2\x80\x8d"
+       "b",
+       "ab"},
+      {"OSC and ST inside letters",
+       "He\xc3\x9d"
+       "0;title-from-name\xc3\x9c"
+       "ro",
+       "He?0;title-from-name?ro"},
+      {"encoded C1", "\xc2\x9b\xc2\x9d", "??"},
+      {"raw C1 and bad bytes", "\x9b\xff\xe5\x8b", "????"},
+      {"ESC and DEL", "\x1b[2J\x7f", "?[2J?"},
+      {"a reordering control",
+       "\xe2\x80\xae"
+       "ab",
+       "?ab"},
+      {"nothing", "", ""},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.kind);
+    const std::string shown = printableInAscii(c.text, characterColumns);
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_EQ(textColumns(shown), textColumns(c.text)) << "the same columns";
+    std::string oneByOne;
+    std::string_view rest = c.text;
+    while (!rest.empty()) {
+      const std::size_t taken = appendPrintableInAscii(oneByOne, rest, characterColumns);
+      ASSERT_GE(taken, 1U);
+      rest.remove_prefix(taken);
+    }
+    EXPECT_EQ(oneByOne, c.shown) << "character by character";
+  }
+}
+
+// An argument or a path quoted in a message: shown by the rule, and cut to
+// its first characters (letters, not bytes) when it is longer.
+TEST(utf8_test, APrefixShowsAtMostItsCharactersByTheRule) {
+  const struct {
+    const char* kind;
+    std::string text;
+    std::size_t limit;
+    std::string shown;
+  } kCases[] = {
+      {"shorter", "--sed", 6, "--sed"},
+      {"exactly the limit", "--seed", 6, "--seed"},
+      {"one more", "--seedy", 6, "--seed..."},
+      {"letters of two bytes", "\xc3\xa9\xc3\xa9\xc3\xa9", 2, "\xc3\xa9\xc3\xa9..."},
+      {"letters of two bytes, at the limit", "\xc3\xa9\xc3\xa9", 2, "\xc3\xa9\xc3\xa9"},
+      {"controls, shown and counted", "\x1b[31m\x9b\a", 7, "?[31m??"},
+      {"controls past the limit", "a\x1b\x9b\a", 2, "a?..."},
+      {"nothing", "", 4, ""},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.kind);
+    EXPECT_EQ(printablePrefix(c.text, c.limit), c.shown);
   }
 }

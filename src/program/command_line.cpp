@@ -8,9 +8,22 @@
 #include <utility>
 #include <vector>
 
+#include "text/utf8.h"
+
 namespace {
 
 constexpr std::string_view kTryHelp = " (try 'arena --help')";
+
+// The most characters of an argument that a message quotes; a longer one is
+// cut there, with "..." after it, so that a message stays one short line.
+constexpr std::size_t kQuotedLimit = 64;
+
+// An argument as a message quotes it: by the name rule (text/utf8.h), so
+// that a terminal on standard error is driven by nothing that the command
+// line holds, and cut to kQuotedLimit characters.
+std::string quoted(std::string_view argument) {
+  return "'" + printablePrefix(argument, kQuotedLimit) + "'";
+}
 
 // A seed is all decimal digits, no sign, and fits 32 bits.
 std::optional<std::uint32_t> readSeed(std::string_view text) {
@@ -39,7 +52,7 @@ std::string badSeed(std::string_view why) {
 }
 
 std::string ignoring(std::string_view argument) {
-  return "arena: ignoring argument '" + std::string(argument) + "'" + std::string(kTryHelp);
+  return "arena: ignoring argument " + quoted(argument) + std::string(kTryHelp);
 }
 
 std::string refusal(std::string_view why) {
@@ -107,7 +120,7 @@ bool takeValue(command_line& line, int argc, const char* const* argv, int& i) {
       line = refused(std::move(line), badSeed("option '--seed' needs a number"));
     } else if (!line.seed) {
       line = refused(std::move(line),
-                     badSeed("invalid seed '" + std::string(*value) + "': a seed is a number"));
+                     badSeed("invalid seed " + quoted(*value) + ": a seed is a number"));
     }
   } else if (isOption(argument, "--replay")) {
     const std::optional<std::string_view> value = valueOf("--replay", argc, argv, i);
@@ -115,8 +128,8 @@ bool takeValue(command_line& line, int argc, const char* const* argv, int& i) {
     if (!value) {
       line = refused(std::move(line), refusal("option '--replay' needs a game's number"));
     } else if (!number) {
-      line = refused(std::move(line), refusal("invalid game number '" + std::string(*value) +
-                                              "': a game's number is its line in the results "
+      line = refused(std::move(line), refusal("invalid game number " + quoted(*value) +
+                                              ": a game's number is its line in the results "
                                               "file, from 1"));
     } else {
       line.replay = *number;
@@ -166,10 +179,25 @@ constexpr std::size_t kLongestName = longestName();
 
 char folded(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
+char32_t folded(char32_t c) { return c >= U'A' && c <= U'Z' ? c - U'A' + U'a' : c; }
+
+// What was typed, as letters: each character one code point, and each byte
+// that is no UTF-8 one of its own, which matches no letter of a name.
+std::u32string lettersOf(std::string_view typed) {
+  constexpr char32_t kNoLetter = 0x110000;  // Past every code point.
+  std::u32string letters;
+  while (!typed.empty()) {
+    const utf8_character next = decodeCharacter(typed);
+    letters += next.length == 0 ? kNoLetter : next.code;
+    typed.remove_prefix(next.length == 0 ? 1 : next.length);
+  }
+  return letters;
+}
+
 // The fewest letters to add, drop, change, or swap with their neighbour, to
 // make typed into name, letters compared without case; or more than limit,
-// where it stops counting. The name is one of kOptionNames.
-std::size_t distance(std::string_view typed, std::string_view name, std::size_t limit) {
+// where it stops counting. The name is one of kOptionNames, all ASCII.
+std::size_t distance(std::u32string_view typed, std::string_view name, std::size_t limit) {
   if (typed.size() > name.size() + limit || name.size() > typed.size() + limit) {
     return limit + 1;
   }
@@ -183,10 +211,10 @@ std::size_t distance(std::string_view typed, std::string_view name, std::size_t 
   for (std::size_t i = 1; i <= typed.size(); ++i) {
     row[0] = i;
     for (std::size_t j = 1; j <= name.size(); ++j) {
-      const bool same = folded(typed[i - 1]) == folded(name[j - 1]);
+      const bool same = folded(typed[i - 1]) == folded(static_cast<char32_t>(name[j - 1]));
       row[j] = std::min({back[j] + 1, row[j - 1] + 1, back[j - 1] + (same ? 0 : 1)});
-      if (i > 1 && j > 1 && folded(typed[i - 1]) == folded(name[j - 2]) &&
-          folded(typed[i - 2]) == folded(name[j - 1])) {
+      if (i > 1 && j > 1 && folded(typed[i - 1]) == folded(static_cast<char32_t>(name[j - 2])) &&
+          folded(typed[i - 2]) == folded(static_cast<char32_t>(name[j - 1]))) {
         row[j] = std::min(row[j], twoBack[j - 2] + 1);
       }
     }
@@ -221,12 +249,13 @@ std::optional<std::string_view> closestOption(std::string_view argument) {
   if (begunCount == 1) {
     return begun;
   }
+  const std::u32string letters = lettersOf(typed);
   std::string_view nearest;
   std::size_t best = std::numeric_limits<std::size_t>::max();
   std::size_t bestCount = 0;
   for (const std::string_view name : kOptionNames) {
     const std::size_t limit = std::min<std::size_t>(2, name.size() / 3);
-    const std::size_t d = distance(typed, name, limit);
+    const std::size_t d = distance(letters, name, limit);
     if (d > limit || d > best) {
       continue;
     }
@@ -240,17 +269,19 @@ std::optional<std::string_view> closestOption(std::string_view argument) {
 // The error for an argument that looks like an option and is none: it names
 // the option meant when one is close, and otherwise points to the help.
 std::string unknownOption(std::string_view argument) {
-  const std::string quoted = "arena: unknown option '" + std::string(argument) + "'";
+  const std::string unknown = "arena: unknown option " + quoted(argument);
   const std::optional<std::string_view> meant = closestOption(argument);
   if (!meant) {
-    return quoted + std::string(kTryHelp);
+    return unknown + std::string(kTryHelp);
   }
-  return quoted + "; did you mean '--" + std::string(*meant) + "'?";
+  return unknown + "; did you mean '--" + std::string(*meant) + "'?";
 }
 
+// The options that take no value, "-h" among them: given one ("--all=x",
+// "-h=x"), they are refused as such rather than as unknown.
 bool isFlagName(std::string_view name) {
-  return name == "--help" || name == "--version" || name == "--results" || name == "--all" ||
-         name == "--no-results";
+  return name == "--help" || name == "-h" || name == "--version" || name == "--results" ||
+         name == "--all" || name == "--no-results";
 }
 
 }  // namespace

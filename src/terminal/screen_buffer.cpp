@@ -4,6 +4,7 @@
 #include <cstring>
 #include <utility>
 
+#include "text/text_width.h"
 #include "text/utf8.h"
 
 namespace {
@@ -45,8 +46,8 @@ std::size_t plainPrefix(std::string_view text) {
 
 }  // namespace
 
-screen_buffer::screen_buffer(sink deliver, bool terminal)
-    : deliver_(std::move(deliver)), terminal_(terminal) {}
+screen_buffer::screen_buffer(sink deliver, bool terminal, bool utf8)
+    : deliver_(std::move(deliver)), terminal_(terminal), utf8_(utf8) {}
 
 bool screen_buffer::deliver() {
   if (!failed_ && !held_.empty()) {
@@ -101,7 +102,8 @@ void screen_buffer::holdVisibly(std::string_view bytes) {
 // The game's text is nearly all plain: each run of plain bytes goes in with
 // one copy, and only from the first byte that is not plain are characters
 // taken by the text room's rule (text/utf8.h), each that cannot be shown
-// held as "?".
+// held as "?" (and at a terminal that is not UTF-8, each character outside
+// ASCII as a "?" for each of its columns).
 void screen_buffer::appendVisibly(std::string_view bytes) {
   for (;;) {
     const std::size_t plain = plainPrefix(bytes);
@@ -110,6 +112,7 @@ void screen_buffer::appendVisibly(std::string_view bytes) {
     if (bytes.empty()) {
       return;
     }
-    bytes.remove_prefix(appendPrintable(held_, bytes));
+    bytes.remove_prefix(utf8_ ? appendPrintable(held_, bytes)
+                              : appendPrintableInAscii(held_, bytes, characterColumns));
   }
 }

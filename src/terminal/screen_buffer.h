@@ -21,6 +21,10 @@
 // never drive the terminal nor turn a line around. The game's own text has
 // no such character but the line end; screen controls come through
 // control(), untouched. For a pipe or a file every byte stays as it is.
+// A terminal whose character set is not UTF-8 is shown printable ASCII
+// alone: each character outside ASCII becomes a "?" for each column it takes
+// (printableInAscii), as its bytes would be other characters there, and
+// some of them 8-bit controls.
 //
 // After a delivery has failed, everything written is dropped: a game whose
 // output is gone neither grows in memory nor tries to write again.
@@ -36,8 +40,9 @@ class screen_buffer : public std::streambuf {
   static constexpr std::size_t kScreenLimit = std::size_t{64} * 1024;
 
   // terminal: whether the output is a terminal, which needs the shown
-  // screen kept and control characters made visible.
-  screen_buffer(sink deliver, bool terminal);
+  // screen kept and control characters made visible. utf8: whether that
+  // terminal's character set is UTF-8.
+  screen_buffer(sink deliver, bool terminal, bool utf8 = true);
 
   screen_buffer(const screen_buffer&) = delete;
   screen_buffer& operator=(const screen_buffer&) = delete;
@@ -67,6 +72,7 @@ class screen_buffer : public std::streambuf {
 
   sink deliver_;
   bool terminal_;
+  bool utf8_;
   std::string held_;    // Written, not yet delivered.
   std::string screen_;  // The screen now shown, up to kScreenLimit.
   bool atLineStart_ = true;

@@ -2,9 +2,9 @@
 
 #include "text/text_width.h"
 
-stream_console::stream_console(bool terminal)
+stream_console::stream_console(bool terminal, bool utf8)
     : terminal_(terminal),
-      output_([this](std::string_view bytes) { return write(bytes); }, terminal),
+      output_([this](std::string_view bytes) { return write(bytes); }, terminal, utf8),
       input_([this](char* into, std::size_t size) { return readUnlessFailed(into, size); }) {
   // A stream swallows what its buffer throws (no memory left for the held
   // output) and only marks itself bad; here it throws it on, so that the

@@ -54,8 +54,9 @@ class stream_console : public console {
   bool playedByPlayer() const { return playedByPlayer_; }
 
  protected:
-  // terminal: whether the output is a terminal (see screen_buffer).
-  explicit stream_console(bool terminal);
+  // terminal: whether the output is a terminal; utf8: whether that
+  // terminal's character set is UTF-8 (see screen_buffer).
+  explicit stream_console(bool terminal, bool utf8 = true);
 
   // Writes all of the bytes, or records the failure with fail and returns false.
   virtual bool write(std::string_view bytes) = 0;

@@ -78,6 +78,36 @@ std::string printable(std::string_view text) {
   return shown;
 }
 
+std::size_t appendPrintableInAscii(std::string& shown, std::string_view text,
+                                   int (*characterColumns)(char32_t code)) {
+  const utf8_character next = decodeCharacter(text);
+  if (next.length == 0 || next.code < 0x80 || isShownAsQuestionMark(next.code)) {
+    return appendPrintable(shown, text);
+  }
+  shown.append(static_cast<std::size_t>(characterColumns(next.code)), '?');
+  return next.length;
+}
+
+std::string printableInAscii(std::string_view text, int (*characterColumns)(char32_t code)) {
+  std::string shown;
+  shown.reserve(text.size());
+  while (!text.empty()) {
+    text.remove_prefix(appendPrintableInAscii(shown, text, characterColumns));
+  }
+  return shown;
+}
+
+std::string printablePrefix(std::string_view text, std::size_t limit) {
+  std::string shown;
+  for (std::size_t count = 0; !text.empty(); ++count) {
+    if (count == limit) {
+      return shown + "...";
+    }
+    text.remove_prefix(appendPrintable(shown, text));
+  }
+  return shown;
+}
+
 int columnsOf(std::string_view text, int (*characterColumns)(char32_t code)) {
   int columns = 0;
   while (!text.empty()) {

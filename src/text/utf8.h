@@ -47,6 +47,27 @@ std::size_t appendPrintable(std::string& shown, std::string_view text);
 // All of text, as a terminal is shown it.
 std::string printable(std::string_view text);
 
+// A terminal whose character set is not UTF-8 (a locale of ASCII, or of an
+// 8-bit set such as ISO 8859-1) would show a character's bytes as other
+// characters, and take its bytes from 0x80 to 0x9F as 8-bit controls (CSI,
+// OSC, ST). There text is shown by the same rule, and each character
+// outside ASCII that the rule shows as it is becomes one "?" for each column
+// that characterColumns gives it (none for a combining mark, two for a wide
+// one), so that the terminal gets printable ASCII alone and every line
+// keeps the columns that columnsOf counts.
+//
+// Appends the first character of text as such a terminal is shown it, and
+// returns the bytes of text that it took, as appendPrintable does.
+std::size_t appendPrintableInAscii(std::string& shown, std::string_view text,
+                                   int (*characterColumns)(char32_t code));
+// All of text, as such a terminal is shown it.
+std::string printableInAscii(std::string_view text, int (*characterColumns)(char32_t code));
+
+// At most limit characters of text, as a terminal is shown them (see
+// printable), with "..." after them when text has more: an argument or a
+// path quoted in a message, whatever its length.
+std::string printablePrefix(std::string_view text, std::size_t limit);
+
 // How many terminal columns text takes, given the columns of one valid
 // character that is shown as it is: whatever a terminal is shown as "?"
 // counts 1, its "?", before the character's own columns are asked. So a

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "text/utf8.h"
+
 namespace {
 
 constexpr int kNoWait = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
@@ -46,7 +48,7 @@ class open_file {
 
 posix_results_file::posix_results_file(std::string path, std::string folder,
                                        const file_calls& calls)
-    : path_(std::move(path)), folder_(std::move(folder)), calls_(calls) {}
+    : path_(std::move(path)), shown_(printable(path_)), folder_(std::move(folder)), calls_(calls) {}
 
 // Makes folder, and the folders above it that are missing, and no other:
 // a folder that is there is left as it is.
@@ -60,7 +62,7 @@ std::optional<std::string> posix_results_file::makeFolder(const std::string& fol
     return std::nullopt;
   }
   if (error != ENOENT || slash == 0 || slash == std::string::npos) {
-    return "cannot make the folder " + folder + ": " + std::strerror(error);
+    return "cannot make the folder " + printable(folder) + ": " + std::strerror(error);
   }
   if (std::optional<std::string> refused = makeFolder(folder.substr(0, slash))) {
     return refused;
@@ -72,17 +74,17 @@ std::optional<std::string> posix_results_file::makeFolder(const std::string& fol
   if (again == EEXIST) {
     return std::nullopt;
   }
-  return "cannot make the folder " + folder + ": " + std::strerror(again);
+  return "cannot make the folder " + printable(folder) + ": " + std::strerror(again);
 }
 
 std::optional<std::string> posix_results_file::refusedUnlessRegular(int fd) const {
   struct stat status {};
   if (calls_.fstat(fd, &status) != 0) {
     const int error = errno;
-    return "cannot look at " + path_ + ": " + std::strerror(error);
+    return "cannot look at " + shown_ + ": " + std::strerror(error);
   }
   if (!S_ISREG(status.st_mode)) {
-    return path_ + " is not a regular file";
+    return shown_ + " is not a regular file";
   }
   return std::nullopt;
 }
@@ -130,7 +132,7 @@ std::optional<std::string> posix_results_file::append(std::string_view line) {
   open_file file(calls_.open(path_.c_str(), O_RDWR | O_APPEND | O_CREAT | kNoWait, 0600), calls_);
   if (file.fd() < 0) {
     const int error = errno;
-    return "cannot open " + path_ + ": " + reason(error);
+    return "cannot open " + shown_ + ": " + reason(error);
   }
   if (std::optional<std::string> refused = refusedUnlessRegular(file.fd())) {
     return refused;
@@ -159,17 +161,17 @@ std::optional<std::string> posix_results_file::append(std::string_view line) {
   } while (error == EINTR);
   if (put < 0) {
     takeBack();
-    return "cannot write " + path_ + ": " + std::strerror(error);
+    return "cannot write " + shown_ + ": " + std::strerror(error);
   }
   if (static_cast<std::size_t>(put) != whole.size()) {
     takeBack();
-    return "cannot write " + path_ + ": the line was cut short after " + std::to_string(put) +
+    return "cannot write " + shown_ + ": the line was cut short after " + std::to_string(put) +
            " of " + std::to_string(whole.size()) + " bytes";
   }
   if (calls_.fsync(file.fd()) != 0) {
     const int syncError = errno;
     takeBack();
-    return "cannot sync " + path_ + ": " + std::strerror(syncError);
+    return "cannot sync " + shown_ + ": " + std::strerror(syncError);
   }
   if (file.close() != 0) {
     const int closeError = errno;

@@ -25,7 +25,7 @@ class posix_results_file : public results_file {
   posix_results_file(std::string path, std::string folder,
                      const file_calls& calls = file_calls::system());
 
-  const std::string& where() const override { return path_; }
+  const std::string& where() const override { return shown_; }
   std::optional<std::string> append(std::string_view line) override;
   read_status read(const std::function<void(std::string_view)>& take, std::string& why) override;
 
@@ -37,6 +37,7 @@ class posix_results_file : public results_file {
   bool takeTurn(int fd) const;
 
   const std::string path_;
+  const std::string shown_;  // The path in messages, by the name rule (text/utf8.h).
   const std::string folder_;
   const file_calls& calls_;
 };

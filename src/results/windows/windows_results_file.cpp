@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "text/utf8.h"
+
 namespace {
 
 constexpr DWORD kReadPiece = 64 * 1024;
@@ -112,7 +114,7 @@ bool endsInLineEnd(HANDLE file) {
 }  // namespace
 
 windows_results_file::windows_results_file(std::wstring path, std::wstring folder)
-    : path_(std::move(path)), folder_(std::move(folder)), shown_(utf8Of(path_)) {}
+    : path_(std::move(path)), folder_(std::move(folder)), shown_(printable(utf8Of(path_))) {}
 
 std::optional<std::string> windows_results_file::append(std::string_view line) {
   if (!folder_.empty() && CreateDirectoryW(folder_.c_str(), nullptr) == 0) {

@@ -28,7 +28,7 @@ class windows_results_file : public results_file {
  private:
   const std::wstring path_;
   const std::wstring folder_;
-  const std::string shown_;  // The path in UTF-8, for messages.
+  const std::string shown_;  // The path in UTF-8 for messages, by the name rule (text/utf8.h).
 };
 
 #endif  // ARENA_RESULTS_WINDOWS_WINDOWS_RESULTS_FILE_H_

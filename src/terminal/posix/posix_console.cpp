@@ -121,8 +121,9 @@ bool sameMode(const termios& a, const termios& b) {
 
 }  // namespace
 
-posix_console::posix_console(int inFd, int outFd, const char* term, system_calls& calls, int errFd)
-    : stream_console(isTerminal(calls, outFd)),
+posix_console::posix_console(int inFd, int outFd, const char* term, system_calls& calls, int errFd,
+                             bool utf8)
+    : stream_console(isTerminal(calls, outFd), utf8),
       calls_(calls),
       inFd_(inFd),
       outFd_(outFd),

@@ -75,9 +75,10 @@ class posix_console : public stream_console {
  public:
   // term: the value of TERM, or nullptr when it is not set. calls: the
   // system's, or a test's double. errFd: where a player is told that the
-  // terminal is too small (standard error), or -1 for nowhere.
+  // terminal is too small (standard error), or -1 for nowhere. utf8: whether
+  // the terminal's character set is UTF-8 (see screen_buffer).
   posix_console(int inFd, int outFd, const char* term, system_calls& calls = posixSystemCalls(),
-                int errFd = -1);
+                int errFd = -1, bool utf8 = true);
   ~posix_console() override;
 
   void clear() override;

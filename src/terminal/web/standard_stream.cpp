@@ -1,6 +1,6 @@
 #include "terminal/standard_stream.h"
 
-// Every terminal but the Windows console takes the program's UTF-8 as it is.
+// The page takes the program's UTF-8 as it is.
 bool writeStandardStream(std::FILE* stream, std::string_view text) {
   if (!text.empty() && std::fwrite(text.data(), 1, text.size(), stream) != text.size()) {
     return false;
