@@ -25,9 +25,9 @@
 // as two, one for each half of its UTF-16 pair, is one), and a resize of
 // the window while the game waits for a key, or before the player starts a
 // line, fits the buffer to the window again and draws the screen again.
-// Piped answers shown in a console window get a plain transcript, where a clear is an empty line and a pause waits for nothing.
-// The player at the keyboard is the one that the game's own screen buffer
-// is for.
+// Piped answers shown in a console window get a plain transcript, where a
+// clear is an empty line and a pause waits for nothing. The player at the
+// keyboard is the one that the game's own screen buffer is for.
 // In a pipe or a file a clear is a form feed and the C runtime writes CR LF
 // line ends.
 //
