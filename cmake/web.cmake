@@ -16,8 +16,10 @@ endif()
 set_target_properties(arena PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${ARENA_WEB_PAGE} SUFFIX .js)
 target_link_options(arena PRIVATE
   -sASYNCIFY
-  "-sEXPORTED_FUNCTIONS=['_main','_arenaPlaySeeded','_arenaReplaySeeded','_arenaCharacterColumns']"
-  "-sEXPORTED_RUNTIME_METHODS=['ccall']"
+  # The page's calls into the game; the name shown in the list of kept
+  # games passes its bytes through the module's memory.
+  "-sEXPORTED_FUNCTIONS=['_main','_arenaPlaySeeded','_arenaReplaySeeded','_arenaCharacterColumns','_arenaPrintable','_malloc','_free']"
+  "-sEXPORTED_RUNTIME_METHODS=['ccall','HEAPU8']"
   -sINVOKE_RUN=0
   -sEXIT_RUNTIME=0
   -sALLOW_MEMORY_GROWTH=1

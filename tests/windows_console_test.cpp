@@ -69,6 +69,32 @@ int windowHeight(const CONSOLE_SCREEN_BUFFER_INFO& info) {
   return info.srWindow.Bottom - info.srWindow.Top + 1;
 }
 
+// One key event: a key pressed (down) or let go, with the UTF-16 unit that
+// it types (0 for none, as for an arrow).
+INPUT_RECORD keyEvent(bool down, WORD key, wchar_t unit) {
+  INPUT_RECORD record{};
+  record.EventType = KEY_EVENT;
+  record.Event.KeyEvent.bKeyDown = down ? TRUE : FALSE;
+  record.Event.KeyEvent.wRepeatCount = 1;
+  record.Event.KeyEvent.wVirtualKeyCode = key;
+  record.Event.KeyEvent.uChar.UnicodeChar = unit;
+  return record;
+}
+
+// Puts key events in the console's input, as a player's typing would.
+void putKeys(const std::vector<INPUT_RECORD>& records) {
+  DWORD put = 0;
+  EXPECT_NE(
+      WriteConsoleInputW(consoleInput(), records.data(), static_cast<DWORD>(records.size()), &put),
+      0);
+  EXPECT_EQ(put, records.size());
+}
+
+// A character typed as the console's own keyboard gives it: pressed, then let go.
+std::vector<INPUT_RECORD> typed(WORD key, wchar_t unit) {
+  return {keyEvent(true, key, unit), keyEvent(false, key, unit)};
+}
+
 // A key pressed and let go, for the next pause.
 void pressKey() {
   INPUT_RECORD records[2]{};
@@ -98,6 +124,20 @@ std::wstring line(const std::wstring& label, int number) {
 }
 
 const std::wstring kPrompt = L"Press any key to continue . . .";
+
+// An emoji panel, or a keyboard layout, types a character past U+FFFF as
+// two key events of no key of their own (VK_PACKET), one for each half of
+// its surrogate pair: here U+1F600, a grinning face.
+constexpr WORD kPacket = 0xE7;  // VK_PACKET, which MinGW's headers may lack.
+constexpr wchar_t kHighHalf = 0xD83D;
+constexpr wchar_t kLowHalf = 0xDE00;
+
+template <typename... Keys>
+std::vector<INPUT_RECORD> joined(const Keys&... keys) {
+  std::vector<INPUT_RECORD> all;
+  (all.insert(all.end(), keys.begin(), keys.end()), ...);
+  return all;
+}
 
 class windows_console_test : public testing::Test {
  protected:
@@ -184,4 +224,43 @@ TEST_F(windows_console_test, AResizeAtThePauseFitsTheBufferAgainAndDrawsTheWhole
   EXPECT_EQ(shown.row(lines - 1), line(L"line", lines - 1));
   EXPECT_EQ(shown.row(lines), kPrompt);
   con.close();
+}
+
+TEST_F(windows_console_test,
+       APauseTakesACharacterPastTheFirstPlaneAsOneKeyAndTheNextAnswerIsWhole) {
+  const struct {
+    const char* kind;
+    std::vector<INPUT_RECORD> keys;  // What is in the input when the pause begins.
+    std::string answer;              // The next answer, after "0" and Enter.
+  } kCases[] = {
+      {"an emoji, each half pressed and let go",
+       joined(typed(kPacket, kHighHalf), typed(kPacket, kLowHalf)), "0"},
+      {"an emoji, both halves pressed before either is let go",
+       {keyEvent(true, kPacket, kHighHalf), keyEvent(true, kPacket, kLowHalf),
+        keyEvent(false, kPacket, kHighHalf), keyEvent(false, kPacket, kLowHalf)},
+       "0"},
+      {"an emoji, then a letter typed ahead",
+       joined(typed(kPacket, kHighHalf), typed(kPacket, kLowHalf), typed('X', L'x')), "x0"},
+      {"a lone high half followed by nothing", typed(kPacket, kHighHalf), "0"},
+      {"a lone high half followed by a letter", joined(typed(kPacket, kHighHalf), typed('X', L'x')),
+       "x0"},
+      {"a letter of the first plane", typed('A', L'a'), "0"},
+      {"a letter of the first plane, then another typed ahead",
+       joined(typed('A', L'a'), typed('X', L'x')), "x0"},
+      {"an arrow key", typed(VK_UP, 0), "0"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.kind);
+    FlushConsoleInputBuffer(consoleInput());
+    windows_console con(0, 1);
+    con.clear();
+    con.out() << "a screen\n";
+    putKeys(c.keys);
+    con.pause();
+    putKeys(joined(typed('0', L'0'), typed(VK_RETURN, L'\r')));
+    std::string answer;
+    std::getline(con.in(), answer);
+    EXPECT_EQ(answer, c.answer);
+    con.close();
+  }
 }

@@ -485,12 +485,13 @@ const arenaResults = (() => {
 })();
 
 // A kept line's fields, with their values as written (escaped); null for a
-// line that is no game's.
+// line that is no game's, as the game's own reader finds it: a field with
+// no "=", a value with an escape that is none, a needed field missing.
 function fieldsOf(line) {
   const fields = {};
   for (const field of line.split('\t')) {
     const equals = field.indexOf('=');
-    if (equals <= 0) {
+    if (equals <= 0 || unescaped(field.slice(equals + 1)) === null) {
       return null;
     }
     fields[field.slice(0, equals)] = field.slice(equals + 1);
@@ -499,29 +500,52 @@ function fieldsOf(line) {
   return needed.every((name) => name in fields) ? fields : null;
 }
 
-// A value as the game escaped it, plain again: \\, \t, \n and \xNN.
+// A value's bytes as the game escaped it, plain again, as the game's own
+// reader takes them (src/results/result_line.h): the bytes of the kept text,
+// with \\, \t, \n and \xNN each the one byte it stands for; null for a value
+// that holds an escape that is none.
 function unescaped(value) {
+  const text = new TextEncoder().encode(value);
   const bytes = [];
-  const encoder = new TextEncoder();
-  for (let i = 0; i < value.length; ++i) {
-    if (value[i] !== '\\') {
-      bytes.push(...encoder.encode(value[i]));
-    } else if (value[i + 1] === 'x' && /^[0-9a-fA-F]{2}$/.test(value.slice(i + 2, i + 4))) {
-      bytes.push(parseInt(value.slice(i + 2, i + 4), 16));
+  const kBackslash = 0x5c;
+  const kEscaped = { '\\': kBackslash, t: 9, n: 10 };
+  for (let i = 0; i < text.length; ++i) {
+    if (text[i] !== kBackslash) {
+      bytes.push(text[i]);
+      continue;
+    }
+    const kind = String.fromCharCode(text[i + 1] ?? 0);
+    const hex = String.fromCharCode(text[i + 2] ?? 0, text[i + 3] ?? 0);
+    if (kind === 'x' && /^[0-9a-fA-F]{2}$/.test(hex)) {
+      bytes.push(parseInt(hex, 16));
       i += 3;
-    } else {
-      bytes.push({ '\\': 92, t: 9, n: 10 }[value[i + 1]] ?? 63);
+    } else if (Object.hasOwn(kEscaped, kind)) {
+      bytes.push(kEscaped[kind]);
       ++i;
+    } else {
+      return null;
     }
   }
-  return new TextDecoder().decode(new Uint8Array(bytes));
+  return new Uint8Array(bytes);
 }
 
-// A name as people read it, by the game's rule: what could drive a terminal
-// or turn a line around shown as "?", and so is each byte that is no UTF-8
-// (which the decoder gives as U+FFFD).
-const shownName = (name) => unescaped(name)
-  .replace(/[\x00-\x1f\x7f-\x9f\ufffd]/gu, '?').replace(kReordering, '?');
+// A name as people read it, by the game's one rule, asked from the game's
+// own module (src/terminal/web/page_names.cpp), which the status screen and
+// the --results table follow: each byte that is no UTF-8 is one "?", and
+// so is each control and each control that reorders a line.
+function shownName(name) {
+  const bytes = unescaped(name);
+  // What is shown is never longer than the name: its room follows it.
+  const at = Module._malloc(2 * bytes.length + 1);
+  try {
+    Module.HEAPU8.set(bytes, at);
+    const room = at + bytes.length;
+    const size = Module._arenaPrintable(at, bytes.length, room, bytes.length);
+    return new TextDecoder().decode(Module.HEAPU8.slice(room, room + size));
+  } finally {
+    Module._free(at);
+  }
+}
 
 // The address of a shared game: its seed and answers in the query.
 function shareAddress(seed, answers) {

@@ -4,13 +4,15 @@
 A seeded game must write exactly what "arena --seed N" writes natively for
 the same answers (a clear is a form feed there, an escape sequence here),
 and the widget must draw it in the columns the game counts.
-Usage: browser_test.py PAGE-FOLDER NATIVE-ARENA
+Usage: browser_test.py PAGE-FOLDER NATIVE-ARENA [TEST-NAME...]
+(with test names, only those tests run).
 """
 import glob
 import os
 import re
 import subprocess
 import sys
+import tempfile
 import time
 import unittest
 import urllib.parse
@@ -660,6 +662,80 @@ class browser_test(unittest.TestCase):
         self.assertIn("# Player      ?Zoe   LV.", typed)
         self.assertIsNone(unsafe.search(typed.replace(CLEAR, "")), typed)
 
+    # The list of kept games shows each name by the game's own rule, as the
+    # native --results table does: a character past U+FFFF is one character,
+    # not two halves; a U+FFFD typed as a name is itself; and a character
+    # cut at the name's 256-byte limit leaves one "?" for each of its bytes.
+    def test_the_kept_games_show_each_name_by_the_games_rule(self):
+        rows = (("a letter past U+FFFF between two others", "A\U0001F600B", "A\U0001F600B"),
+                ("two letters past U+FFFF", "\U0001D537\U0001F600", "\U0001D537\U0001F600"),
+                ("a typed U+FFFD", "\ufffd", "\ufffd"),
+                ("an emoji cut after two of its bytes", "a" * 254 + "\U0001F600",
+                 "a" * 254 + "??"))
+        self.session.open("?seed=42")
+        self.script("localStorage.clear();")
+        for _, typed, _ in rows:
+            self.session.open("?seed=42")
+            self.session.play(typed + "\n1\n0\ny\n")
+        shown = self.script("return [...document.querySelectorAll('#kept-games tr')]"
+                            ".map((row) => row.cells[1].textContent);")
+        # The newest game first.
+        for (label, _, name), cell in zip(reversed(rows), shown):
+            with self.subTest(label):
+                self.assertEqual(cell, name)
+        self.assertEqual(len(shown), len(rows))
+        # The native table of the very lines that the page kept shows the
+        # same names, where they fit its column.
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "results")
+            with open(path, "wb") as file:
+                file.write(self.script(
+                    "return localStorage.getItem('arena.results');").encode())
+            table = subprocess.run([NATIVE, "--results", "--results-file", path],
+                                   capture_output=True, timeout=60, check=True).stdout.decode()
+        names = dict(re.findall(r"^ *([0-9]+)  (.*?) *  quit ", table, re.MULTILINE))
+        for number, (label, _, name) in enumerate(rows[:3], 1):
+            with self.subTest("native: " + label):
+                self.assertEqual(names.get(str(number)), name, table)
+
+    # Kept lines that a name typed in the page never makes, as a results
+    # file from elsewhere can hold them: the list shows their names as the
+    # native table does, one "?" for each raw control byte and each byte
+    # that is no UTF-8, one for an encoded control or a reordering control;
+    # and a line with an escape that is none is no game, in either.
+    def test_the_kept_games_show_raw_and_encoded_controls_as_the_native_table_does(self):
+        rows = (("plain letters", "Hero", "Hero"),
+                ("raw 8-bit controls and a byte that is no UTF-8", "H\\x9d0\\x9cr\\xff",
+                 "H?0?r?"),
+                ("an encoded CSI and the reordering controls",
+                 "a\\xc2\\x9bb\u202e\u2066\u200fc\u061c", "a?b???c?"),
+                ("C0 and DEL", "\\x1b[2J\\x7f", "?[2J?"),
+                ("a tab and a line end", "\\t\\n", "??"),
+                ("an escape that is none", "x\\qy", None))
+        self.session.open("?seed=42")
+        self.script("localStorage.clear();")
+        self.session.play("Hero\n1\n0\ny\n")
+        line = self.script("return localStorage.getItem('arena.results');").rstrip("\n")
+        lines = [re.sub(r"\tname=[^\t]*\t", lambda _: f"\tname={name}\t", line)
+                 for _, name, _ in rows]
+        self.script("localStorage.setItem('arena.results', arguments[0]);",
+                    "\n".join(lines) + "\n")
+        self.session.open("?seed=42")
+        shown = dict(self.script(
+            "return [...document.querySelectorAll('#kept-games tr')]"
+            ".map((row) => [row.cells[0].textContent, row.cells[1].textContent]);"))
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "results")
+            with open(path, "wb") as file:
+                file.write(("\n".join(lines) + "\n").encode())
+            table = subprocess.run([NATIVE, "--results", "--results-file", path],
+                                   capture_output=True, timeout=60, check=True).stdout.decode()
+        names = dict(re.findall(r"^ *([0-9]+)  (.*?) *  quit ", table, re.MULTILINE))
+        for number, (label, _, name) in enumerate(rows, 1):
+            with self.subTest(label):
+                self.assertEqual(shown.get(str(number)), name)
+                self.assertEqual(names.get(str(number)), name, table)
+
     # A storage that is full, or none at all: the game plays and ends as
     # ever, and a notice says that it was not kept.
     def test_a_full_or_missing_storage_keeps_nothing_and_says_so(self):
@@ -699,4 +775,4 @@ class browser_test(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(argv=sys.argv[:1], verbosity=2)
+    unittest.main(argv=sys.argv[:1] + sys.argv[3:], verbosity=2)

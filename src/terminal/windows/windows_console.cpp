@@ -88,6 +88,33 @@ bool isKeyPress(const INPUT_RECORD& record) {
          !isModifier(record.Event.KeyEvent.wVirtualKeyCode);
 }
 
+// A character past U+FFFF (an emoji, a letter of a historic script) comes
+// from the console as two key presses, one for each half of its surrogate
+// pair, both in the input at once. After the press of a high half, the
+// pause takes the low half as the rest of the same key, with any key
+// releases before it, so that it is not read as a stray unit at the start
+// of the next answer. Anything else stays for what comes next, and a high
+// half with nothing after it is a key of its own: nothing is waited for.
+void takeLowHalf(HANDLE input) {
+  for (;;) {
+    INPUT_RECORD record;
+    DWORD got = 0;
+    if (PeekConsoleInputW(input, &record, 1, &got) == 0 || got == 0) {
+      return;
+    }
+    const bool release = record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown == 0;
+    const bool lowHalf =
+        isKeyPress(record) && IS_LOW_SURROGATE(record.Event.KeyEvent.uChar.UnicodeChar);
+    if (!release && !lowHalf) {
+      return;
+    }
+    ReadConsoleInputW(input, &record, 1, &got);
+    if (lowHalf) {
+      return;
+    }
+  }
+}
+
 }  // namespace
 
 windows_console::windows_console(int inFd, int outFd)
@@ -298,6 +325,9 @@ void windows_console::waitForKey() {
       drawAgain();
     }
     if (isKeyPress(record)) {
+      if (IS_HIGH_SURROGATE(record.Event.KeyEvent.uChar.UnicodeChar)) {
+        takeLowHalf(input_);
+      }
       break;
     }
   }

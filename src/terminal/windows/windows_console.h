@@ -23,12 +23,13 @@
 // within reach of the console's scrollbar. A clear blanks the whole buffer
 // through the console's own interface and brings the window to its first
 // row; the window follows the cursor down as the screen is written. A pause
-// waits for one key press, and a resize of the window while the game waits
-// for a key, or before the player starts a line, fits the buffer to the
-// window again and draws the screen again. Piped answers shown in a console window get a plain
-// transcript, where a clear is an empty line and a pause waits for nothing.
-// The player at the keyboard is the one that the game's own screen buffer
-// is for.
+// waits for one key press (a character past U+FFFF, which the console gives
+// as two, one for each half of its UTF-16 pair, is one), and a resize of
+// the window while the game waits for a key, or before the player starts a
+// line, fits the buffer to the window again and draws the screen again.
+// Piped answers shown in a console window get a plain transcript, where a
+// clear is an empty line and a pause waits for nothing. The player at the
+// keyboard is the one that the game's own screen buffer is for.
 // In a pipe or a file a clear is a form feed and the C runtime writes CR LF
 // line ends.
 //
