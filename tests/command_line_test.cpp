@@ -224,7 +224,7 @@ TEST(command_line_test, AQuotedArgumentDrivesNoTerminalAndIsCutShort) {
            kTry},
       {{sixtyFour}, "arena: unknown option '" + sixtyFour + "'" + kTry},
       {{sixtyFour + "y"}, "arena: unknown option '" + sixtyFour + "...'" + kTry},
-      {{"--" + std::string(100 * 1024, 'z')},
+      {{"--" + std::string(std::size_t{100} * 1024, 'z')},
        "arena: unknown option '--" + std::string(62, 'z') + "...'" + kTry},
       {{letters}, "arena: ignoring argument '" + letters + "'" + kTry},
       {{letters + "e"}, "arena: ignoring argument '" + letters + "...'" + kTry},

@@ -566,7 +566,7 @@ TEST(process_test, AMessageQuotesNoControlFromTheCommandLine) {
        2,
        "",
        "arena: unknown option '--x?2J?[31mRED?'" + kTry + "\n"},
-      {{"--" + std::string(100 * 1024, 'x')},
+      {{"--" + std::string(std::size_t{100} * 1024, 'x')},
        2,
        "",
        "arena: unknown option '--" + std::string(62, 'x') + "...'" + kTry + "\n"},
