@@ -14,114 +14,12 @@
 #include <string>
 
 #include "noisy_allocations.h"
+#include "scripted_system_calls.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// What the seam's write does instead of writing: fails with an error, or
-// writes only the first bytes and says so.
-int writeFailure = 0;
-std::size_t writeCut = 0;
-bool fsyncFails = false;
-
-ssize_t failingWrite(int fd, const void* bytes, std::size_t size) {
-  if (writeFailure != 0) {
-    errno = writeFailure;
-    return -1;
-  }
-  return ::write(fd, bytes, writeCut != 0 && writeCut < size ? writeCut : size);
-}
-
-int failingFsync(int fd) {
-  if (fsyncFails) {
-    errno = EIO;
-    return -1;
-  }
-  return ::fsync(fd);
-}
-
-// What the seam's pread saw: whether the file was locked by its writer when
-// its last byte was looked at, tried from an open file of its own.
-std::string lockedPath;
-int lockTriesRefused = 0;
-int lockTries = 0;
-bool locksMissing = false;
-
-ssize_t lockCheckingPread(int fd, void* into, std::size_t size, off_t offset) {
-  const int other = ::open(lockedPath.c_str(), O_RDONLY);
-  if (other >= 0) {
-    ++lockTries;
-    if (flock(other, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
-      ++lockTriesRefused;
-    }
-    ::close(other);
-  }
-  return ::pread(fd, into, size, offset);
-}
-
-// The calls that fail on demand with an error of their own: fstat, close,
-// and mkdir at its nth call (from 1).
-int fstatFailure = 0;
-int closeFailure = 0;
-int mkdirRefusedCall = 0;
-int mkdirCalls = 0;
-
-int failingFstat(int fd, struct stat* status) {
-  if (fstatFailure != 0) {
-    errno = fstatFailure;
-    return -1;
-  }
-  return ::fstat(fd, status);
-}
-
-int failingClose(int fd) {
-  const int closed = ::close(fd);
-  if (closeFailure != 0) {
-    errno = closeFailure;
-    return -1;
-  }
-  return closed;
-}
-
-int failingMkdir(const char* path, mode_t mode) {
-  if (++mkdirCalls == mkdirRefusedCall) {
-    errno = EACCES;
-    return -1;
-  }
-  return ::mkdir(path, mode);
-}
-
-bool lockHeldElsewhere = false;
-int lockCalls = 0;
-
-int maybeMissingFlock(int fd, int operation) {
-  ++lockCalls;
-  if (locksMissing) {
-    errno = ENOLCK;
-    return -1;
-  }
-  if (lockHeldElsewhere) {
-    errno = EWOULDBLOCK;
-    return -1;
-  }
-  return ::flock(fd, operation);
-}
-
-const file_calls& faultyCalls() {
-  static file_calls calls = [] {
-    file_calls changed = file_calls::system();
-    changed.write = failingWrite;
-    changed.fsync = failingFsync;
-    changed.pread = lockCheckingPread;
-    changed.flock = maybeMissingFlock;
-    changed.fstat = failingFstat;
-    changed.close = failingClose;
-    changed.mkdir = failingMkdir;
-    return changed;
-  }();
-  return calls;
-}
+using call = scripted_system_calls::call;
 
 std::string textOf(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -138,18 +36,6 @@ class posix_results_file_test : public testing::Test {
     char name[] = "/tmp/arena-results-XXXXXX";
     ASSERT_NE(mkdtemp(name), nullptr);
     folder_ = name;
-    writeFailure = 0;
-    writeCut = 0;
-    fsyncFails = false;
-    lockTries = 0;
-    lockTriesRefused = 0;
-    locksMissing = false;
-    lockHeldElsewhere = false;
-    lockCalls = 0;
-    fstatFailure = 0;
-    closeFailure = 0;
-    mkdirRefusedCall = 0;
-    mkdirCalls = 0;
   }
   void TearDown() override {
     fs::permissions(folder_, fs::perms::owner_all, fs::perm_options::add);
@@ -168,7 +54,27 @@ class posix_results_file_test : public testing::Test {
     return "";
   }
 
+  // Counts, before each pread, whether the file was locked by its writer
+  // when its last byte was looked at, tried from an open file of its own:
+  // into tries, and refused when it was.
+  void countLockedAtPread(const fs::path& path, int& tries, int& refused) {
+    calls_.before = [path, &tries, &refused](call what, int /*nth*/) {
+      if (what != call::pread) {
+        return;
+      }
+      const int other = ::open(path.c_str(), O_RDONLY);
+      if (other >= 0) {
+        ++tries;
+        if (flock(other, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+          ++refused;
+        }
+        ::close(other);
+      }
+    };
+  }
+
   fs::path folder_;
+  scripted_system_calls calls_;
 };
 
 TEST_F(posix_results_file_test, TheFirstGameMakesTheFoldersAndAFileOfTheirOwn) {
@@ -207,17 +113,15 @@ TEST_F(posix_results_file_test, ALineAfterACutOneStartsOnALineOfItsOwn) {
 // a sync that fails. Each is said, and the next game's line is whole.
 TEST_F(posix_results_file_test, AFailedWriteIsSaidAndTheNextLineIsWhole) {
   const fs::path path = folder_ / "results";
-  posix_results_file file(path.string(), "", faultyCalls());
-  writeFailure = ENOSPC;
+  posix_results_file file(path.string(), "", calls_);
+  calls_.failNext(call::write, ENOSPC);
   EXPECT_EQ(file.append("lost\n"), "cannot write " + path.string() + ": No space left on device");
-  writeFailure = 0;
-  writeCut = 3;
+  calls_.writeLimit = 3;
   EXPECT_EQ(file.append("cut line\n"),
             "cannot write " + path.string() + ": the line was cut short after 3 of 9 bytes");
-  writeCut = 0;
-  fsyncFails = true;
+  calls_.writeLimit = static_cast<std::size_t>(-1);
+  calls_.failNext(call::fsync, EIO);
   EXPECT_EQ(file.append("unsynced\n"), "cannot sync " + path.string() + ": Input/output error");
-  fsyncFails = false;
   ASSERT_EQ(file.append("whole\n"), std::nullopt);
   // What went in of the lines said not to be kept is taken out again.
   EXPECT_EQ(textOf(path), "whole\n");
@@ -286,13 +190,15 @@ TEST_F(posix_results_file_test, AFileThatCannotBeReadOrWrittenIsSaid) {
 // system has no locks, the line is still kept whole.
 TEST_F(posix_results_file_test, AGameLooksAtTheLastByteOnlyWhileItHoldsTheFile) {
   const fs::path path = folder_ / "results";
-  lockedPath = path.string();
+  int lockTries = 0;
+  int lockTriesRefused = 0;
+  countLockedAtPread(path, lockTries, lockTriesRefused);
   std::ofstream(path) << "first\n";
-  posix_results_file file(path.string(), "", faultyCalls());
+  posix_results_file file(path.string(), "", calls_);
   ASSERT_EQ(file.append("second\n"), std::nullopt);
   EXPECT_EQ(lockTries, 1);
   EXPECT_EQ(lockTriesRefused, 1) << "the last byte was looked at with the file not held";
-  locksMissing = true;
+  calls_.failFrom(call::flock, calls_.count(call::flock) + 1, ENOLCK);  // No locks at all.
   ASSERT_EQ(file.append("third\n"), std::nullopt);
   EXPECT_EQ(textOf(path), "first\nsecond\nthird\n");
 }
@@ -303,47 +209,45 @@ TEST_F(posix_results_file_test, EachReasonIsThatOfTheCallThatFailed) {
   std::ofstream(folder_ / "file") << "x\n";
   const std::string path = (folder_ / "results").string();
   const struct {
-    const char* call;
+    const char* name;
     std::string path;
     std::string folder;
-    int* fault;  // Set to error, when given.
+    call fault;  // The call that fails: of itself when nth is 0, or else
+    int nth;     // every one of them from the nth on, with error.
     int error;
     std::string why;
   } kCases[] = {
-      {"open", (folder_ / "file/results").string(), "", nullptr, 0,
+      {"open", (folder_ / "file/results").string(), "", call::open, 0, 0,
        "cannot open " + (folder_ / "file/results").string() + ": Not a directory"},
       {"mkdir", (folder_ / "file/arena/results").string(), (folder_ / "file/arena").string(),
-       nullptr, 0,
+       call::mkdir, 0, 0,
        "cannot make the folder " + (folder_ / "file/arena").string() + ": Not a directory"},
       // The folder above is missing and made; the folder itself is refused.
       {"mkdir after the folder above", (folder_ / "a/b/results").string(),
-       (folder_ / "a/b").string(), &mkdirRefusedCall, 3,
+       (folder_ / "a/b").string(), call::mkdir, 3, EACCES,
        "cannot make the folder " + (folder_ / "a/b").string() + ": Permission denied"},
-      {"fstat", path, "", &fstatFailure, EOVERFLOW,
+      {"fstat", path, "", call::fstat, 1, EOVERFLOW,
        "cannot look at " + path + ": Value too large for defined data type"},
-      {"write", path, "", &writeFailure, EFBIG, "cannot write " + path + ": File too large"},
-      {"close", path, "", &closeFailure, ENOSPC,
+      {"write", path, "", call::write, 1, EFBIG, "cannot write " + path + ": File too large"},
+      {"close", path, "", call::close, 1, ENOSPC,
        "cannot close " + path + ": No space left on device"},
   };
   for (const auto& c : kCases) {
-    SCOPED_TRACE(c.call);
-    mkdirCalls = 0;
-    if (c.fault != nullptr) {
-      *c.fault = c.error;
+    SCOPED_TRACE(c.name);
+    scripted_system_calls calls;
+    if (c.nth != 0) {
+      calls.failFrom(c.fault, c.nth, c.error);
     }
-    posix_results_file file(c.path, c.folder, faultyCalls());
+    posix_results_file file(c.path, c.folder, calls);
     std::optional<std::string> why;
     {
       const noisy_allocations noise;
       why = file.append("line\n");
     }
     EXPECT_EQ(why, c.why);
-    if (c.fault != nullptr) {
-      *c.fault = 0;
-    }
   }
-  fsyncFails = true;
-  posix_results_file file(path, "", faultyCalls());
+  calls_.failFrom(call::fsync, 1, EIO);
+  posix_results_file file(path, "", calls_);
   std::optional<std::string> why;
   {
     const noisy_allocations noise;
@@ -358,13 +262,12 @@ TEST_F(posix_results_file_test, EachReasonIsThatOfTheCallThatFailed) {
 // longer be the file's last.
 TEST_F(posix_results_file_test, AFileHeldElsewhereDelaysTheLineAMomentAtMost) {
   const fs::path path = folder_ / "results";
-  lockedPath = path.string();
   std::ofstream(path) << "first\n";
-  posix_results_file file(path.string(), "", faultyCalls());
-  lockHeldElsewhere = true;
+  posix_results_file file(path.string(), "", calls_);
+  calls_.failFrom(call::flock, 1, EWOULDBLOCK);
   ASSERT_EQ(file.append("second\n"), std::nullopt);
-  EXPECT_EQ(lockCalls, 100);
-  writeCut = 3;
+  EXPECT_EQ(calls_.count(call::flock), 100);
+  calls_.writeLimit = 3;
   EXPECT_NE(file.append("cut line\n"), std::nullopt);
   EXPECT_EQ(textOf(path), "first\nsecond\ncut");
 }

@@ -1,4 +1,4 @@
-#include "terminal/posix/ppoll_by_select.h"
+#include "system/posix/ppoll_by_select.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -3,7 +3,9 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,19 +13,21 @@
 #include <cerrno>
 #include <cstddef>
 #include <functional>
+#include <limits>
 #include <type_traits>
 #include <vector>
 
-#include "terminal/posix/system_calls.h"
+#include "system/posix/system_calls.h"
 
-// The system's calls as the POSIX console and its signal watch make them,
-// passed on to the real ones unless the test says otherwise: the nth call of
-// a kind can come back with a result of the test's (-1 and an errno, a read
-// of nothing, a write of a few bytes), tcgetpgrp can put the game in the
-// foreground or the background of a terminal that is not the test's own,
-// and hooks run before and after every call, so that a test can send a
-// signal at any step. Calls made from a signal handler go through it too; nothing on
-// their way allocates.
+// The system's calls as the POSIX console, its signal watch and the POSIX
+// results file make them, passed on to the real ones unless the test says
+// otherwise: the nth call of a kind, or every one from the nth on, can come
+// back with a result of the test's (-1 and an errno, a read of nothing, a
+// write of a few bytes), tcgetpgrp can put the game in the foreground or the
+// background of a terminal that is not the test's own, and hooks run before
+// and after every call, so that a test can send a signal at any step, or
+// look at a file from outside. Calls made from a signal handler go through
+// it too; nothing on their way allocates.
 class scripted_system_calls : public system_calls {
  public:
   enum class call {
@@ -42,16 +46,29 @@ class scripted_system_calls : public system_calls {
     bytesWaiting,
     openTerminal,
     close,
+    open,
+    pread,
+    fsync,
+    mkdir,
+    flock,
+    ftruncate,
     kinds  // How many kinds of call there are; keep it last.
   };
   enum class owner { game, other, real };  // Whose process group tcgetpgrp names.
 
   // The nth call of what (the first is 1) is not made: it returns result,
-  // with errno set to error.
+  // with errno set to error. A scripted close is made all the same, as
+  // Linux's close lets go of the descriptor even when it fails.
   void scriptAt(call what, int nth, ssize_t result, int error = 0) {
-    scripts_.push_back({what, nth, result, error});
+    scripts_.push_back({what, nth, nth, result, error});
   }
   void failAt(call what, int nth, int error) { scriptAt(what, nth, -1, error); }
+  // Every call of what from the nth on fails with error.
+  void failFrom(call what, int nth, int error) {
+    scripts_.push_back({what, nth, std::numeric_limits<int>::max(), -1, error});
+  }
+  // The next call of what fails with error.
+  void failNext(call what, int error) { failAt(what, count(what) + 1, error); }
 
   // How many calls of what have been made (scripted ones included).
   int count(call what) const { return counts_.at(static_cast<std::size_t>(what)); }
@@ -134,21 +151,42 @@ class scripted_system_calls : public system_calls {
     return made(call::openTerminal, [&] { return posixSystemCalls().openTerminal(fd); });
   }
   int close(int fd) override {
-    return made(call::close, [&] { return ::close(fd); });
+    return made(
+        call::close, [&] { return ::close(fd); }, true);
+  }
+  int open(const char* path, int flags, mode_t mode) override {
+    return made(call::open, [&] { return ::open(path, flags, mode); });
+  }
+  ssize_t pread(int fd, void* into, std::size_t size, off_t offset) override {
+    return made(call::pread, [&] { return ::pread(fd, into, size, offset); });
+  }
+  int fsync(int fd) override {
+    return made(call::fsync, [&] { return ::fsync(fd); });
+  }
+  int mkdir(const char* path, mode_t mode) override {
+    return made(call::mkdir, [&] { return ::mkdir(path, mode); });
+  }
+  int flock(int fd, int operation) override {
+    return made(call::flock, [&] { return ::flock(fd, operation); });
+  }
+  int ftruncate(int fd, off_t size) override {
+    return made(call::ftruncate, [&] { return ::ftruncate(fd, size); });
   }
 
  private:
   struct script {
     call what;
-    int nth;
+    int first;  // The calls from first to last, counted from 1.
+    int last;
     ssize_t result;
     int error;
   };
 
   // Counts the call and runs the hooks around it, or around the result
-  // that the test has scripted for it.
+  // that the test has scripted for it (after making it all the same, when
+  // madeAnyway).
   template <typename Real>
-  std::invoke_result_t<Real> made(call what, Real real) {
+  std::invoke_result_t<Real> made(call what, Real real, bool madeAnyway = false) {
     const int nth = ++counts_.at(static_cast<std::size_t>(what));
     if (logged_ < log_.size()) {
       log_.at(logged_++) = what;
@@ -158,11 +196,14 @@ class scripted_system_calls : public system_calls {
     }
     decltype(real()) result{};
     const auto found = std::find_if(scripts_.begin(), scripts_.end(), [&](const script& s) {
-      return s.what == what && s.nth == nth;
+      return s.what == what && s.first <= nth && nth <= s.last;
     });
     const script* scripted = found == scripts_.end() ? nullptr : &*found;
     int error = 0;
     if (scripted != nullptr) {
+      if (madeAnyway) {
+        real();
+      }
       result = static_cast<decltype(real())>(scripted->result);
       error = scripted->error;
     } else {

@@ -26,7 +26,7 @@ std::string reason(int error) {
 // Closes the file at the end of the scope, whatever happens.
 class open_file {
  public:
-  open_file(int fd, const file_calls& calls) : fd_(fd), calls_(calls) {}
+  open_file(int fd, system_calls& calls) : fd_(fd), calls_(calls) {}
   ~open_file() {
     if (fd_ >= 0) {
       calls_.close(fd_);
@@ -41,13 +41,12 @@ class open_file {
 
  private:
   int fd_;
-  const file_calls& calls_;
+  system_calls& calls_;
 };
 
 }  // namespace
 
-posix_results_file::posix_results_file(std::string path, std::string folder,
-                                       const file_calls& calls)
+posix_results_file::posix_results_file(std::string path, std::string folder, system_calls& calls)
     : path_(std::move(path)), shown_(printable(path_)), folder_(std::move(folder)), calls_(calls) {}
 
 // Makes folder, and the folders above it that are missing, and no other:

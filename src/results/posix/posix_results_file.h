@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "results/posix/file_calls.h"
 #include "results/results_file.h"
+#include "system/posix/system_calls.h"
 
 // The results file on a POSIX system. Only a regular file is ever read or
 // written: the file is opened without following a symbolic link and
@@ -19,11 +19,12 @@
 // at the same moment never mix their lines, and a game killed at any moment
 // leaves every line before its own whole. A new file is made with mode
 // 0600; folder, when given, is made first with mode 0700, with any folder
-// above it that is missing.
+// above it that is missing. Every call goes through calls, the system's own
+// unless a test's.
 class posix_results_file : public results_file {
  public:
   posix_results_file(std::string path, std::string folder,
-                     const file_calls& calls = file_calls::system());
+                     system_calls& calls = posixSystemCalls());
 
   const std::string& where() const override { return shown_; }
   std::optional<std::string> append(std::string_view line) override;
@@ -39,7 +40,7 @@ class posix_results_file : public results_file {
   const std::string path_;
   const std::string shown_;  // The path in messages, by the name rule (text/utf8.h).
   const std::string folder_;
-  const file_calls& calls_;
+  system_calls& calls_;
 };
 
 #endif  // ARENA_RESULTS_POSIX_POSIX_RESULTS_FILE_H_

@@ -9,8 +9,8 @@
 #include <memory>
 #include <string_view>
 
+#include "system/posix/system_calls.h"
 #include "terminal/posix/signal_watch.h"
-#include "terminal/posix/system_calls.h"
 #include "terminal/stream_console.h"
 
 // The program's console on a POSIX system, over two descriptors.

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "terminal/posix/system_calls.h"
+#include "system/posix/system_calls.h"
 #include "terminal/posix/undo_stack.h"
 
 // For the length of a game at a terminal, the signals that would end or

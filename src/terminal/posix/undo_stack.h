@@ -11,7 +11,7 @@
 #include <cstddef>
 #include <ctime>
 
-#include "terminal/posix/system_calls.h"
+#include "system/posix/system_calls.h"
 
 // What the game has changed on its terminal, as steps to undo, the latest
 // on top: a fixed array of plain records that a signal handler can walk at

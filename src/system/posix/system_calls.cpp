@@ -1,13 +1,14 @@
-#include "terminal/posix/system_calls.h"
+#include "system/posix/system_calls.h"
 
 #include <fcntl.h>      // for fcntl, open
+#include <sys/file.h>   // for flock
 #include <sys/ioctl.h>  // for ioctl, FIONREAD
-#include <unistd.h>     // for read, write, tcgetpgrp, ttyname_r
+#include <unistd.h>     // for read, write, tcgetpgrp, ttyname_r, pread, fsync, ftruncate
 
 #include <array>
 #include <cerrno>
 
-#include "terminal/posix/ppoll_by_select.h"
+#include "system/posix/ppoll_by_select.h"
 
 namespace {
 
@@ -17,6 +18,8 @@ class posix_system_calls final : public system_calls {
   ssize_t write(int fd, const void* bytes, std::size_t size) override {
     return ::write(fd, bytes, size);
   }
+  int fstat(int fd, struct stat* status) override { return ::fstat(fd, status); }
+  int close(int fd) override { return ::close(fd); }
   int ppoll(pollfd* fds, nfds_t count, const timespec* timeout, const sigset_t* mask) override {
 #if defined(__APPLE__)
     return ppollBySelect(fds, count, timeout, mask);
@@ -31,7 +34,6 @@ class posix_system_calls final : public system_calls {
   pid_t tcgetsid(int fd) override { return ::tcgetsid(fd); }
   int getFlags(int fd) override { return ::fcntl(fd, F_GETFL); }
   int setFlags(int fd, int flags) override { return ::fcntl(fd, F_SETFL, flags); }
-  int fstat(int fd, struct stat* status) override { return ::fstat(fd, status); }
   int windowSize(int fd, winsize* size) override { return ::ioctl(fd, TIOCGWINSZ, size); }
   int bytesWaiting(int fd, int* count) override { return ::ioctl(fd, FIONREAD, count); }
   int openTerminal(int fd) override {
@@ -43,7 +45,14 @@ class posix_system_calls final : public system_calls {
     }
     return ::open(name.data(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   }
-  int close(int fd) override { return ::close(fd); }
+  int open(const char* path, int flags, mode_t mode) override { return ::open(path, flags, mode); }
+  ssize_t pread(int fd, void* into, std::size_t size, off_t offset) override {
+    return ::pread(fd, into, size, offset);
+  }
+  int fsync(int fd) override { return ::fsync(fd); }
+  int mkdir(const char* path, mode_t mode) override { return ::mkdir(path, mode); }
+  int flock(int fd, int operation) override { return ::flock(fd, operation); }
+  int ftruncate(int fd, off_t size) override { return ::ftruncate(fd, size); }
 };
 
 }  // namespace

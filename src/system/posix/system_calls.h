@@ -1,29 +1,35 @@
-#ifndef ARENA_TERMINAL_POSIX_SYSTEM_CALLS_H_
-#define ARENA_TERMINAL_POSIX_SYSTEM_CALLS_H_
+#ifndef ARENA_SYSTEM_POSIX_SYSTEM_CALLS_H_
+#define ARENA_SYSTEM_POSIX_SYSTEM_CALLS_H_
 
-#include "terminal/posix/room.h"
+#include "system/posix/room.h"
 
 #include <poll.h>       // for pollfd, nfds_t
 #include <sys/ioctl.h>  // for winsize
-#include <sys/stat.h>   // for struct stat
-#include <sys/types.h>  // for ssize_t, pid_t
+#include <sys/stat.h>   // for struct stat, mode_t
+#include <sys/types.h>  // for ssize_t, pid_t, off_t
 #include <termios.h>    // for termios
 
 #include <csignal>
 #include <cstddef>
 
-// The system calls that the POSIX console and its signal watch make, in one
-// small interface: the game makes them through posixSystemCalls(), and a
-// test through a double that makes any one of them fail, come back short or
-// be interrupted. Each one is the system's call of the same name, with its
-// result and errno; the real ones are async-signal-safe, so that a signal
-// handler makes them too.
+// Every system call that the game makes on a POSIX system, in one small
+// interface: those of the console and its signal watch, and those that keep
+// and read the results file. The game makes them through posixSystemCalls(),
+// and a test through one double that makes any one of them fail, come back
+// short or be interrupted, where no real terminal or file system would.
+// Each one is the system's call of the same name, with its result and
+// errno; the real ones are async-signal-safe, so that a signal handler makes
+// them too.
 class system_calls {
  public:
   virtual ~system_calls() = default;
 
   virtual ssize_t read(int fd, void* into, std::size_t size) = 0;
   virtual ssize_t write(int fd, const void* bytes, std::size_t size) = 0;
+  virtual int fstat(int fd, struct stat* status) = 0;
+  virtual int close(int fd) = 0;
+
+  // The terminal's.
   // Waits until one of fds is ready, a signal that mask lets in comes, or
   // timeout ends (nullptr: no end).
   virtual int ppoll(pollfd* fds, nfds_t count, const timespec* timeout, const sigset_t* mask) = 0;
@@ -37,7 +43,6 @@ class system_calls {
   // fcntl's F_GETFL and F_SETFL.
   virtual int getFlags(int fd) = 0;
   virtual int setFlags(int fd, int flags) = 0;
-  virtual int fstat(int fd, struct stat* status) = 0;
   // ioctl's TIOCGWINSZ: the terminal's rows and columns.
   virtual int windowSize(int fd, winsize* size) = 0;
   // ioctl's FIONREAD: how many bytes wait to be read, into count. On a
@@ -47,10 +52,17 @@ class system_calls {
   // non-blocking, as no controlling terminal: a file description of the
   // caller's own. -1 with errno when it cannot (another user's terminal).
   virtual int openTerminal(int fd) = 0;
-  virtual int close(int fd) = 0;
+
+  // The results file's.
+  virtual int open(const char* path, int flags, mode_t mode) = 0;
+  virtual ssize_t pread(int fd, void* into, std::size_t size, off_t offset) = 0;
+  virtual int fsync(int fd) = 0;
+  virtual int mkdir(const char* path, mode_t mode) = 0;
+  virtual int flock(int fd, int operation) = 0;
+  virtual int ftruncate(int fd, off_t size) = 0;
 };
 
 // The system's own calls.
 system_calls& posixSystemCalls();
 
-#endif  // ARENA_TERMINAL_POSIX_SYSTEM_CALLS_H_
+#endif  // ARENA_SYSTEM_POSIX_SYSTEM_CALLS_H_
