@@ -551,8 +551,6 @@ TEST_F(terminal_console_test, APauseWhoseTerminalRefusesKeyModeWaitsForNothing) 
   for (const call refused : {call::tcgetattr, call::tcsetattr}) {
     SCOPED_TRACE(refused == call::tcgetattr ? "the mode cannot be read" : "nor set");
     scripted_system_calls calls;
-    // The first four reads of the mode ask whether input and output are a terminal.
-    calls.failAt(refused, refused == call::tcgetattr ? 5 : 1, EIO);
     calls.before = [&](call what, int nth) {
       if (what == call::ppoll && nth == 1) {
         type("x\r");
@@ -560,6 +558,9 @@ TEST_F(terminal_console_test, APauseWhoseTerminalRefusesKeyModeWaitsForNothing) 
     };
     {
       posix_console con(terminal_, terminal_, "dumb", calls);
+      // The reads of the mode so far asked whether input and output are a
+      // terminal; the pause's is the next.
+      calls.failNext(refused, EIO);
       con.pause();
       EXPECT_EQ(con.close(), std::nullopt);
     }

@@ -127,12 +127,11 @@ posix_console::posix_console(int inFd, int outFd, const char* term, system_calls
       calls_(calls),
       inFd_(inFd),
       outFd_(outFd),
-      terminal_(isTerminal(calls, outFd)),
       watch_(watchFor(calls, inFd, outFd)),
       errFd_(errFd),
       fullScreen_(watch_ != nullptr && namesATerminal(term)),
       orphanedAtStart_(orphaned()),
-      who_(ask()) {
+      state_(ask()) {
   // The game's own description of its terminal, made non-blocking once:
   // its reads and writes never wait outside the one wait, and the shell's
   // description keeps its flags whatever stops the game.
@@ -165,61 +164,70 @@ void posix_console::clear() {
 // stays in the scroll-back); a transcript's clear is an empty line, so that
 // it stays readable.
 std::string_view posix_console::clearBytes() const {
-  if (!terminal_) {
+  if (!terminal()) {
     return "\f";  // A page break: the plain-text form of a new screen.
   }
-  return screenShown() || normalScreen_ ? kClearScreen : "\n";
+  return screenShown() || normalScreen() ? kClearScreen : "\n";
 }
 
 bool posix_console::screenShown() const {
   return watch_ != nullptr && watch_->undo().find(change::screen) != nullptr;
 }
 
-posix_console::presence posix_console::ask() {
+// A player's screens are drawn on the player's own screen: the game draws
+// screens of its own, holds the terminal for a player, and the alternate
+// screen is not shown (the terminal is too small for it).
+bool posix_console::normalScreen() const {
+  return fullScreen_ && watch_ != nullptr && state_ == state::player && !screenShown();
+}
+
+posix_console::state posix_console::ask() {
   if (!watch_) {
-    return presence::none;
+    return state::no_player;
   }
   const pid_t owner = again([this] { return calls_.tcgetpgrp(outFd_); });
   if (owner < 0) {
-    return presence::none;  // Not the game's controlling terminal, or no more a terminal.
+    return state::no_player;  // Not the game's controlling terminal, or no more a terminal.
   }
   if (owner != getpgrp()) {
-    return presence::background;
+    return state::background;
   }
-  return orphaned() ? presence::none : presence::player;
+  return orphaned() ? state::no_player : state::player;
 }
 
 // Asks who is at the terminal, takes for a player what the game wants of the
 // terminal (or gives everything back to anyone else), and delivers what is
-// held; all again when a stop cut the delivery short.
-posix_console::presence posix_console::settle() {
+// held; all again while the delivery leaves the terminal given back.
+posix_console::state posix_console::settle() {
   do {
-    interrupted_ = false;
     if (shellHasGone()) {
-      return who_;
+      return state_;
     }
-    who_ = ask();
-    if (who_ != presence::player) {
+    state_ = ask();
+    if (state_ != state::player) {
       giveBack();
     }
     // With tostop the kernel stops a background game before it writes.
-    if (who_ == presence::background && passToForeground(false)) {
-      who_ = ask();
+    if (state_ == state::background && passToForeground(false)) {
+      state_ = ask();
     }
-    if (who_ == presence::player) {
+    if (state_ == state::player) {
       foundPlayer();
       take();
     }
     flush();
-  } while (interrupted_ && !failure());
-  return who_;
+  } while (state_ == state::given_back && !failure());
+  return state_;
 }
 
 // The mode first, so that nothing drawn after it can be flushed away; then
 // the screen that the terminal's size calls for, then the drawing that a
 // signal asked for.
 void posix_console::take() {
-  keysTaken_ = applyMode() && keysWanted_;
+  const bool modeSet = applyMode();
+  if (keys_ == pause_keys::read_ahead || keys_ == pause_keys::taken) {
+    keys_ = modeSet ? pause_keys::taken : pause_keys::read_ahead;
+  }
   const winsize size = terminalSize();
   if (!sizeTold_) {
     tellTheSize(size);
@@ -230,7 +238,6 @@ void posix_console::take() {
   } else if (!alternate && screenShown()) {
     leaveScreen();
   }
-  normalScreen_ = fullScreen_ && !screenShown();
   if (redrawWanted_) {
     drawAgain();
   }
@@ -268,8 +275,9 @@ void posix_console::tellTheSize(const winsize& size) {
 }
 
 void posix_console::giveBack() {
-  keysTaken_ = false;
-  normalScreen_ = false;
+  if (keys_ == pause_keys::taken) {
+    keys_ = pause_keys::read_ahead;
+  }
   if (watch_) {
     watch_->undo().rollBack();
   }
@@ -282,7 +290,8 @@ void posix_console::giveBack() {
 bool posix_console::applyMode() {
   undo_stack& undo = watch_->undo();
   const undo_stack::step* held = undo.find(change::mode);
-  if (!fullScreen_ && !keysWanted_) {
+  const bool keys = keys_ != pause_keys::none;
+  if (!fullScreen_ && !keys) {
     if (held != nullptr && held == undo.latest()) {
       undo.undoLatest();
     }
@@ -303,16 +312,18 @@ bool posix_console::applyMode() {
   // before the pause waits; what finds no room there leaves the pause
   // without a key, back in line mode. Only as the pause begins: what is
   // typed while it is stopped is the rest of its key.
-  const bool typedAhead = keysWanted_ && !aheadRead_ && (held->mode.c_lflag & ICANON) != 0;
-  aheadRead_ = aheadRead_ || keysWanted_;
+  const bool typedAhead = keys_ == pause_keys::wanted && (held->mode.c_lflag & ICANON) != 0;
+  if (keys_ == pause_keys::wanted) {
+    keys_ = pause_keys::read_ahead;
+  }
   const termios player = held->mode;
-  const termios mode = gameMode(player, fullScreen_, keysWanted_);
+  const termios mode = gameMode(player, fullScreen_, keys);
   if (again([&] { return calls_.tcsetattr(outFd_, mode); }) != 0) {
     return false;
   }
   setMode_ = mode;
   if (typedAhead && !readTypedAhead()) {
-    keysWanted_ = false;
+    keys_ = pause_keys::none;
     const termios lines = gameMode(player, fullScreen_, false);
     if (again([&] { return calls_.tcsetattr(outFd_, lines); }) != 0) {
       return false;
@@ -328,7 +339,7 @@ bool posix_console::applyMode() {
 // shell put its own back). Where the game holds no mode of its own, and is
 // still in the foreground, nothing of its own can have been taken.
 bool posix_console::terminalTaken() {
-  if (ask() != presence::player) {
+  if (ask() != state::player) {
     return true;
   }
   if (watch_->undo().find(change::mode) == nullptr) {
@@ -383,16 +394,19 @@ void posix_console::drawAgain() {
 // orphaned group's tcsetattr and writes through; line mode comes back
 // first, as that shell may read at once.
 bool posix_console::shellHasGone() {
-  if (shellGone_ || !watch_ || orphanedAtStart_ || !orphaned()) {
-    return shellGone_;
+  if (state_ == state::shell_gone) {
+    return true;
   }
-  shellGone_ = true;
+  if (!watch_ || orphanedAtStart_ || !orphaned()) {
+    return false;
+  }
+  state_ = state::shell_gone;
   sigset_t ttou;
   sigset_t before;
   sigemptyset(&ttou);
   sigaddset(&ttou, SIGTTOU);
   sigprocmask(SIG_BLOCK, &ttou, &before);
-  keysWanted_ = false;
+  keys_ = pause_keys::none;
   if (watch_->undo().find(change::mode) != nullptr) {
     applyMode();
   }
@@ -400,30 +414,35 @@ bool posix_console::shellHasGone() {
   sigprocmask(SIG_SETMASK, &before, nullptr);
   output().drop();
   endWatch();
-  who_ = presence::none;
   fail(io_failure{"read", EIO, "the shell that started the game has gone"});
   return true;
 }
 
-// The one wait for fd, then what the signals that came there ask for: a
-// stop gives the terminal back and stops the game; a continue or a resize
-// asks for the screen again. False when the terminal was given back on the
-// way, so that what the game wants of it is to be taken again.
-bool posix_console::waitFor(int fd, short events, const timespec* timeout) {
+// The one wait for fd, then the move that what it found calls for.
+posix_console::wait_taken posix_console::waitFor(int fd, short events, const timespec* timeout) {
   pollfd ready{fd, events, 0};
   const int found =
       watch_ ? watch_->wait(ready, timeout) : calls_.ppoll(&ready, 1, timeout, nullptr);
   if (found < 0 && errno != EINTR) {
     fail(io_failure{(events & POLLIN) != 0 ? "read" : "write", errno});
-    return true;
+    return {};
   }
-  hungUp_ = found > 0 && (ready.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+  return move(found > 0 && (ready.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0);
+}
+
+// The one move between the states on what a wait found: a hang-up is noted
+// for the read that follows; a shell gone leaves the terminal for good; a
+// stop gives the terminal back and stops the game; a continue or a resize
+// asks for the screen again. A stop, or a continue that finds the terminal
+// taken, leaves a player's terminal given back, so that what the game wants
+// of it is taken again.
+posix_console::wait_taken posix_console::move(bool hungUp) {
+  hungUp_ = hungUp;
   if (!watch_ || shellHasGone()) {
-    return true;
+    return {};
   }
   const signal_watch::asked came = signal_watch::take();
   redrawWanted_ = redrawWanted_ || came.resized;
-  continued_ = came.stop || came.continued;
   if (came.stop) {
     giveBack();
     watch_->stop();
@@ -432,12 +451,16 @@ bool posix_console::waitFor(int fd, short events, const timespec* timeout) {
   // A continue that follows no stop of the game's own changes nothing (the
   // player's Ctrl-S holds through it), unless the terminal shows that it
   // was taken meanwhile.
-  if (came.stop || (came.continued && terminalTaken())) {
+  const wait_taken took{came.stop || (came.continued && terminalTaken()),
+                        came.stop || came.continued};
+  if (took.givenBack) {
     redrawWanted_ = true;
     giveBack();  // Whatever the terminal went through meanwhile, the game takes it anew.
-    return false;
+    if (state_ == state::player) {
+      state_ = state::given_back;
+    }
   }
-  return true;
+  return took;
 }
 
 // In the background, an empty read or write lets the kernel stop the game as
@@ -464,9 +487,9 @@ bool posix_console::kernelStopsTheGame() {
   if (!passToForeground(true)) {
     return false;
   }
-  if (ask() == presence::background) {
+  if (ask() == state::background) {
     endWatch();
-    who_ = presence::none;
+    state_ = state::no_player;
   }
   return true;
 }
@@ -522,10 +545,10 @@ bool posix_console::startNonBlocking(int fd) {
 }
 
 bool posix_console::write(std::string_view bytes) {
-  if (shellGone_) {
+  if (state_ == state::shell_gone) {
     return false;  // The terminal is another shell's now.
   }
-  if (who_ == presence::background && !passToForeground(false)) {
+  if (state_ == state::background && !passToForeground(false)) {
     return false;
   }
   while (!bytes.empty()) {
@@ -544,9 +567,8 @@ bool posix_console::write(std::string_view bytes) {
     }
     // No room for now (output suspended by Ctrl-S, or a slow terminal): the
     // game waits for room, where signals are taken too.
-    if (!waitFor(outFd_, POLLOUT, nullptr) && who_ == presence::player) {
-      interrupted_ = true;  // The rest is drawn again, whole, once the terminal is taken again.
-      return true;
+    if (waitFor(outFd_, POLLOUT, nullptr).givenBack && state_ == state::given_back) {
+      return true;  // The rest is drawn again, whole, once settle takes the terminal again.
     }
     if (failure()) {
       return false;
@@ -562,11 +584,11 @@ bool posix_console::readyToWait() {
 
 // Reads once readyToWait has settled the terminal for the question.
 std::size_t posix_console::read(char* into, std::size_t size) {
-  for (presence who = who_;; who = settle()) {
+  for (state who = state_;; who = settle()) {
     if (failure()) {
       return 0;
     }
-    if (who == presence::background) {
+    if (who == state::background) {
       if (!kernelStopsTheGame()) {
         return 0;
       }
@@ -586,7 +608,7 @@ std::size_t posix_console::read(char* into, std::size_t size) {
       // In line mode, a read of nothing is the end of input. A player whose
       // own mode reads without lines (stty -icanon min 0) finds nothing this
       // time instead, and waits on, until the terminal hangs up.
-      if (who != presence::player || hungUp_ || readsLines()) {
+      if (who != state::player || hungUp_ || readsLines()) {
         return 0;
       }
       waitFor(inFd_, POLLIN, nullptr);
@@ -648,7 +670,7 @@ bool posix_console::readsLines() {
 bool posix_console::waitsForKeys() const { return watch_ != nullptr; }
 
 void posix_console::waitForKey() {
-  keysWanted_ = true;
+  keys_ = pause_keys::wanted;
   // The rest of a key comes at once or not at all: an Esc key alone is
   // whole when nothing follows it.
   key_decoder key;
@@ -657,10 +679,8 @@ void posix_console::waitForKey() {
     while (readFollowing(byte) && !key.take(byte)) {
     }
   }
-  keysWanted_ = false;
-  keysTaken_ = false;
-  aheadRead_ = false;
-  if (watch_ && who_ == presence::player) {
+  keys_ = pause_keys::none;
+  if (watch_ && state_ == state::player) {
     applyMode();
   }
 }
@@ -669,17 +689,17 @@ void posix_console::waitForKey() {
 // terminal, no key mode, the terminal hung up, or a failure.
 bool posix_console::awaitKey(unsigned char& byte) {
   for (;;) {
-    const presence who = settle();
-    if (failure() || who == presence::none) {
+    const state who = settle();
+    if (failure() || who == state::no_player || who == state::shell_gone) {
       return false;
     }
-    if (who == presence::background) {
+    if (who == state::background) {
       if (!kernelStopsTheGame()) {
         return false;
       }
       continue;
     }
-    if (!keysTaken_) {
+    if (keys_ != pause_keys::taken) {
       return false;
     }
     switch (nextKeyByte(byte)) {
@@ -709,12 +729,13 @@ bool posix_console::readFollowing(unsigned char& byte) {
     const auto seconds = std::chrono::floor<std::chrono::seconds>(left);
     const timespec within{static_cast<time_t>(seconds.count()),
                           static_cast<long>((left - seconds).count())};
-    if (!waitFor(inFd_, POLLIN, &within)) {
-      if (settle() != presence::player || !keysTaken_) {
+    const wait_taken took = waitFor(inFd_, POLLIN, &within);
+    if (took.givenBack) {
+      if (settle() != state::player || keys_ != pause_keys::taken) {
         return false;
       }
       deadline = clock::now() + kAtOnce;
-    } else if (continued_) {
+    } else if (took.continued) {
       deadline = clock::now() + kAtOnce;
     }
     if (failure()) {

@@ -84,17 +84,34 @@ class posix_console : public stream_console {
   void clear() override;
 
  private:
-  // Who is at the terminal now.
-  enum class presence {
-    player,      // The foreground group of the one terminal of input and output.
+  // Who is at the terminal, and so what the game holds of it (see the
+  // drawing at the top of posix_console.cpp).
+  enum class state {
+    no_player,   // No player can come: another kind of input or output, not the game's terminal, or
+                 // an orphaned group.
     background,  // Another group is in the foreground.
-    none,        // No player can come: another kind of input or output, or not the game's terminal.
+    player,  // The foreground group of the one terminal: the mode, screen and keys are the game's.
+    given_back,  // A player's terminal was given back on the way (a stop, or a continue onto a
+                 // taken terminal): to be asked again.
+    shell_gone,  // The shell that started the game has gone: the terminal is left for good.
+  };
+  // Where a pause is with its key.
+  enum class pause_keys {
+    none,    // No pause waits for a key (or it gave up its key: no room for what was typed ahead).
+    wanted,  // A pause waits; what was typed before it is still to be read.
+    read_ahead,  // What was typed before it is read; the terminal is not in key mode.
+    taken,       // The terminal is in key mode for it.
   };
   // What a read of the player's typing found.
   enum class key_read { got, nothing, ended };
   struct io_result {
     ssize_t done;  // The call's result.
     int error;     // errno, when done is below 0.
+  };
+  // What the one wait took, for the one waiting.
+  struct wait_taken {
+    bool givenBack = false;  // The terminal was given back on the way.
+    bool continued = false;  // A continue came (after a stop of the game's own, or any).
   };
 
   bool readyToWait() override;
@@ -104,8 +121,9 @@ class posix_console : public stream_console {
   void waitForKey() override;
   void release(bool delivered) override;
 
-  presence ask();
-  presence settle();
+  state ask();
+  state settle();
+  wait_taken move(bool hungUp);
   void take();
   void giveBack();
   bool applyMode();
@@ -117,11 +135,12 @@ class posix_console : public stream_console {
   void leaveScreen();
   void drawAgain();
   bool screenShown() const;
+  bool normalScreen() const;
   std::string_view clearBytes() const;
 
   bool shellHasGone();
   void failUnlessTheShellHasGone(const io_failure& failed);
-  bool waitFor(int fd, short events, const timespec* timeout);
+  wait_taken waitFor(int fd, short events, const timespec* timeout);
   bool passToForeground(bool reading);
   bool kernelStopsTheGame();
   io_result readNow(void* into, std::size_t size);
@@ -137,25 +156,18 @@ class posix_console : public stream_console {
   system_calls& calls_;
   const int inFd_;
   const int outFd_;
-  const bool terminal_;                  // Output is a terminal.
   std::unique_ptr<signal_watch> watch_;  // While a player may come.
   const int errFd_;                      // Told of a terminal too small, or -1.
   int ownFd_ = -1;                       // The game's own non-blocking description, while watched.
   termios setMode_{};                    // The mode that the game set last.
   const bool fullScreen_;                // A player's game draws screens of its own.
   const bool orphanedAtStart_;           // The game's group was orphaned as it began.
-  bool shellGone_ = false;               // Its shell has gone since: the terminal is left for good.
-  presence who_;                         // Who was at the terminal at the last wait.
-  bool keysWanted_ = false;              // A pause waits for a key.
-  bool keysTaken_ = false;               // The terminal is in key mode for it.
-  bool aheadRead_ = false;               // It has read what was typed before it.
-  bool redrawWanted_ = false;            // A resize or a continue asks for the screen again.
-  bool delivered_ = false;               // Some output has gone out.
-  bool interrupted_ = false;             // A stop cut a delivery short: draw again.
-  bool hungUp_ = false;                  // The last wait found the terminal hung up.
-  bool normalScreen_ = false;            // A player's screens are drawn on the player's own.
-  bool sizeTold_ = false;                // The size has been looked at for a player.
-  bool continued_ = false;               // The last wait took a continue.
+  state state_;                          // Who is at the terminal, as the last wait or ask found.
+  pause_keys keys_ = pause_keys::none;   // Where a pause is with its key.
+  bool redrawWanted_ = false;  // A resize, a stop or a taken continue asks for the screen again.
+  bool delivered_ = false;     // Some output has gone out.
+  bool hungUp_ = false;        // The last wait found the terminal hung up.
+  bool sizeTold_ = false;      // The size has been looked at for a player.
 };
 
 #endif  // ARENA_TERMINAL_POSIX_POSIX_CONSOLE_H_
