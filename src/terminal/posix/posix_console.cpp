@@ -1,6 +1,5 @@
 #include "terminal/posix/posix_console.h"
 
-#include <fcntl.h>     // for O_NONBLOCK
 #include <sys/stat.h>  // for S_ISCHR
 #include <unistd.h>    // for getpgrp
 
@@ -12,6 +11,7 @@
 #include <string>
 
 #include "terminal/key_decoder.h"
+#include "terminal/posix/again.h"
 #include "terminal/screen_controls.h"
 
 namespace {
@@ -20,15 +20,6 @@ using change = undo_stack::change;
 
 bool namesATerminal(const char* term) {
   return term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0;
-}
-
-// A call made again for as long as a signal interrupts it.
-template <typename Call>
-auto again(Call call) {
-  decltype(call()) result{};
-  while ((result = call()) < 0 && errno == EINTR) {
-  }
-  return result;
 }
 
 bool isTerminal(system_calls& calls, int fd) {
@@ -92,33 +83,6 @@ std::string counted(unsigned count, const char* what) {
   return std::to_string(count) + " " + what + (count == 1 ? "" : "s");
 }
 
-// The player's mode with what the game wants of it.
-termios gameMode(const termios& player, bool screen, bool keys) {
-  termios mode = player;
-  if (screen) {
-    mode.c_lflag |= NOFLSH;  // Ctrl-C must not flush away what the game has drawn.
-  }
-  if (keys) {
-    mode.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);  // One byte at a time, unseen.
-    // A read waits for a byte, as full-screen editors have it, so that a
-    // shell that finds this mode left behind by a stop that no program can
-    // catch (SIGSTOP) still reads its lines rather than the end of input.
-    // The game's own reads never wait there: they are made non-blocking,
-    // and the game waits in the one wait alone.
-    mode.c_cc[VMIN] = 1;
-    mode.c_cc[VTIME] = 0;
-  }
-  return mode;
-}
-
-// Whether the terminal is still in the mode that the game set: every field
-// that a program can set.
-bool sameMode(const termios& a, const termios& b) {
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
-         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 &&
-         cfgetispeed(&a) == cfgetispeed(&b) && cfgetospeed(&a) == cfgetospeed(&b);
-}
-
 }  // namespace
 
 posix_console::posix_console(int inFd, int outFd, const char* term, system_calls& calls, int errFd,
@@ -127,6 +91,8 @@ posix_console::posix_console(int inFd, int outFd, const char* term, system_calls
       calls_(calls),
       inFd_(inFd),
       outFd_(outFd),
+      io_(calls, inFd, outFd),
+      mode_(calls, outFd),
       watch_(watchFor(calls, inFd, outFd)),
       errFd_(errFd),
       fullScreen_(watch_ != nullptr && namesATerminal(term)),
@@ -136,7 +102,7 @@ posix_console::posix_console(int inFd, int outFd, const char* term, system_calls
   // its reads and writes never wait outside the one wait, and the shell's
   // description keeps its flags whatever stops the game.
   if (watch_) {
-    ownFd_ = calls_.openTerminal(outFd_);
+    io_.openOwn();
   }
 }
 
@@ -148,10 +114,7 @@ posix_console::~posix_console() {
 // The watch ends, and the game's own description with it.
 void posix_console::endWatch() {
   watch_.reset();
-  if (ownFd_ >= 0) {
-    calls_.close(ownFd_);
-    ownFd_ = -1;
-  }
+  io_.closeOwn();
 }
 
 void posix_console::clear() {
@@ -169,6 +132,8 @@ std::string_view posix_console::clearBytes() const {
   }
   return screenShown() || normalScreen() ? kClearScreen : "\n";
 }
+
+undo_stack* posix_console::undo() { return watch_ ? &watch_->undo() : nullptr; }
 
 bool posix_console::screenShown() const {
   return watch_ != nullptr && watch_->undo().find(change::screen) != nullptr;
@@ -228,7 +193,7 @@ void posix_console::take() {
   if (keys_ == pause_keys::read_ahead || keys_ == pause_keys::taken) {
     keys_ = modeSet ? pause_keys::taken : pause_keys::read_ahead;
   }
-  const winsize size = terminalSize();
+  const winsize size = io_.size();
   if (!sizeTold_) {
     tellTheSize(size);
   }
@@ -241,15 +206,6 @@ void posix_console::take() {
   if (redrawWanted_) {
     drawAgain();
   }
-}
-
-// The terminal's rows and columns; 0 by 0 when it does not tell them.
-winsize posix_console::terminalSize() {
-  winsize size{};
-  if (again([&] { return calls_.windowSize(outFd_, &size); }) != 0) {
-    return winsize{};
-  }
-  return size;
 }
 
 // A terminal too small even for a question's screen is told so, in one
@@ -267,7 +223,7 @@ void posix_console::tellTheSize(const winsize& size) {
                            " by " + std::to_string(kTurnRows) + " for a whole turn\n";
   // At once or not at all, as any write of the game's: the wait for room
   // is the one wait's alone.
-  const bool nonBlocking = startNonBlocking(errFd_);
+  const bool nonBlocking = io_.startNonBlocking(errFd_, undo());
   again([&] { return calls_.write(errFd_, told.data(), told.size()); });
   if (nonBlocking) {
     watch_->undo().undoLatest();
@@ -289,21 +245,14 @@ void posix_console::giveBack() {
 // terminal refuses.
 bool posix_console::applyMode() {
   undo_stack& undo = watch_->undo();
-  const undo_stack::step* held = undo.find(change::mode);
   const bool keys = keys_ != pause_keys::none;
   if (!fullScreen_ && !keys) {
-    if (held != nullptr && held == undo.latest()) {
-      undo.undoLatest();
-    }
+    mode_.giveBackIfLatest(undo);
     return true;
   }
+  const undo_stack::step* held = mode_.keepPlayers(undo);
   if (held == nullptr) {
-    termios player{};
-    if (again([&] { return calls_.tcgetattr(outFd_, &player); }) != 0 ||
-        !undo.push({change::mode, outFd_, player, 0})) {
-      return false;
-    }
-    held = undo.latest();
+    return false;
   }
   // A pause takes a key pressed for it, never one of the answers typed
   // ahead. Once lines are off, the terminal has everything typed so far
@@ -317,18 +266,12 @@ bool posix_console::applyMode() {
     keys_ = pause_keys::read_ahead;
   }
   const termios player = held->mode;
-  const termios mode = gameMode(player, fullScreen_, keys);
-  if (again([&] { return calls_.tcsetattr(outFd_, mode); }) != 0) {
+  if (!mode_.set(terminal_mode::gameMode(player, fullScreen_, keys))) {
     return false;
   }
-  setMode_ = mode;
   if (typedAhead && !readTypedAhead()) {
     keys_ = pause_keys::none;
-    const termios lines = gameMode(player, fullScreen_, false);
-    if (again([&] { return calls_.tcsetattr(outFd_, lines); }) != 0) {
-      return false;
-    }
-    setMode_ = lines;
+    return mode_.set(terminal_mode::gameMode(player, fullScreen_, false));
   }
   return true;
 }
@@ -339,14 +282,7 @@ bool posix_console::applyMode() {
 // shell put its own back). Where the game holds no mode of its own, and is
 // still in the foreground, nothing of its own can have been taken.
 bool posix_console::terminalTaken() {
-  if (ask() != state::player) {
-    return true;
-  }
-  if (watch_->undo().find(change::mode) == nullptr) {
-    return false;
-  }
-  termios now{};
-  return again([&] { return calls_.tcgetattr(outFd_, &now); }) != 0 || !sameMode(now, setMode_);
+  return ask() != state::player || mode_.changedSinceSet(watch_->undo());
 }
 
 // The alternate screen, entered with the cursor home, and the screen now
@@ -354,7 +290,7 @@ bool posix_console::terminalTaken() {
 // started in the background is brought to the foreground, or once the
 // terminal has grown to hold a whole turn, the screen is drawn again whole.
 void posix_console::enterScreen() {
-  if (!watch_->undo().push({change::screen, ownFd_ >= 0 ? ownFd_ : outFd_, {}, 0})) {
+  if (!watch_->undo().push({change::screen, io_.screenFd(), {}, 0})) {
     return;
   }
   screen_buffer& shown = output();
@@ -494,56 +430,6 @@ bool posix_console::kernelStopsTheGame() {
   return true;
 }
 
-// A read or write that never waits: through the game's own description,
-// or with the shell's non-blocking for that call only.
-posix_console::io_result posix_console::readNow(void* into, std::size_t size) {
-  if (watch_ && ownFd_ >= 0) {
-    const ssize_t done = calls_.read(ownFd_, into, size);
-    return {done, done < 0 ? errno : 0};
-  }
-  const bool nonBlocking = startNonBlocking(inFd_);
-  const ssize_t done = calls_.read(inFd_, into, size);
-  const io_result got{done, done < 0 ? errno : 0};
-  if (nonBlocking) {
-    watch_->undo().undoLatest();
-  }
-  return got;
-}
-
-posix_console::io_result posix_console::writeNow(std::string_view bytes) {
-  if (watch_ && ownFd_ >= 0) {
-    const ssize_t done = calls_.write(ownFd_, bytes.data(), bytes.size());
-    return {done, done < 0 ? errno : 0};
-  }
-  const bool nonBlocking = startNonBlocking(outFd_);
-  const ssize_t done = calls_.write(outFd_, bytes.data(), bytes.size());
-  const io_result put{done, done < 0 ? errno : 0};
-  if (nonBlocking) {
-    watch_->undo().undoLatest();
-  }
-  return put;
-}
-
-// With a watch and no description of its own (the terminal cannot be
-// opened again by its name), the game waits nowhere but in the one wait
-// all the same: the descriptor is made non-blocking, its flags kept on the
-// undo stack, for one call. The file description is the shell's too; it
-// gets its flags back at once, and a stop that no program can catch in that
-// moment leaves it non-blocking until the game goes on.
-// True when the flags are to be given back.
-bool posix_console::startNonBlocking(int fd) {
-  if (!watch_) {
-    return false;
-  }
-  const int flags = calls_.getFlags(fd);
-  if (flags < 0 || (flags & O_NONBLOCK) != 0 ||
-      !watch_->undo().push({change::flags, fd, {}, flags})) {
-    return false;
-  }
-  calls_.setFlags(fd, flags | O_NONBLOCK);
-  return true;
-}
-
 bool posix_console::write(std::string_view bytes) {
   if (state_ == state::shell_gone) {
     return false;  // The terminal is another shell's now.
@@ -552,7 +438,7 @@ bool posix_console::write(std::string_view bytes) {
     return false;
   }
   while (!bytes.empty()) {
-    const io_result put = writeNow(bytes);
+    const terminal_io::result put = io_.write(bytes, undo());
     if (put.done > 0) {
       delivered_ = true;
       bytes.remove_prefix(static_cast<std::size_t>(put.done));
@@ -594,7 +480,7 @@ std::size_t posix_console::read(char* into, std::size_t size) {
       }
       continue;
     }
-    const io_result got = readNow(into, size);
+    const terminal_io::result got = io_.read(into, size, undo());
     if (got.done > 0) {
       // Input that is always there (a long paste) never reaches a wait:
       // what came meanwhile is let in here, with a wait that does not wait.
@@ -608,7 +494,7 @@ std::size_t posix_console::read(char* into, std::size_t size) {
       // In line mode, a read of nothing is the end of input. A player whose
       // own mode reads without lines (stty -icanon min 0) finds nothing this
       // time instead, and waits on, until the terminal hangs up.
-      if (who != state::player || hungUp_ || readsLines()) {
+      if (who != state::player || hungUp_ || io_.readsLines()) {
         return 0;
       }
       waitFor(inFd_, POLLIN, nullptr);
@@ -634,22 +520,17 @@ void posix_console::failUnlessTheShellHasGone(const io_failure& failed) {
   fail(failed);
 }
 
-std::size_t posix_console::bytesWaiting() {
-  int count = 0;
-  return calls_.bytesWaiting(inFd_, &count) == 0 && count > 0 ? static_cast<std::size_t>(count) : 0;
-}
-
 // Reads what waits at the terminal into the game's input, without waiting;
 // false when some is left there, for want of room or because it cannot be
 // read (an end of input typed ahead, say).
 bool posix_console::readTypedAhead() {
   bool stuck = false;
   readAhead([&](char* into, std::size_t size) -> std::size_t {
-    const std::size_t waiting = bytesWaiting();
+    const std::size_t waiting = io_.bytesWaiting();
     if (waiting == 0) {
       return 0;
     }
-    const io_result got = readNow(into, std::min(size, waiting));
+    const terminal_io::result got = io_.read(into, std::min(size, waiting), undo());
     if (got.done > 0) {
       return static_cast<std::size_t>(got.done);
     }
@@ -659,12 +540,7 @@ bool posix_console::readTypedAhead() {
         got.done == 0 || (got.error != EINTR && got.error != EAGAIN && got.error != EWOULDBLOCK);
     return 0;
   });
-  return !stuck && bytesWaiting() == 0;
-}
-
-bool posix_console::readsLines() {
-  termios now{};
-  return again([&] { return calls_.tcgetattr(inFd_, &now); }) != 0 || (now.c_lflag & ICANON) != 0;
+  return !stuck && io_.bytesWaiting() == 0;
 }
 
 bool posix_console::waitsForKeys() const { return watch_ != nullptr; }
@@ -748,7 +624,7 @@ bool posix_console::readFollowing(unsigned char& byte) {
 // that another reader of the terminal took first; after a hang-up it is the
 // end.
 posix_console::key_read posix_console::nextKeyByte(unsigned char& byte) {
-  const io_result got = readNow(&byte, 1);
+  const terminal_io::result got = io_.read(&byte, 1, undo());
   if (got.done == 1) {
     return key_read::got;
   }

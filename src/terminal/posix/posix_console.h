@@ -11,6 +11,8 @@
 
 #include "system/posix/system_calls.h"
 #include "terminal/posix/signal_watch.h"
+#include "terminal/posix/terminal_io.h"
+#include "terminal/posix/terminal_mode.h"
 #include "terminal/stream_console.h"
 
 // The program's console on a POSIX system, over two descriptors.
@@ -104,10 +106,6 @@ class posix_console : public stream_console {
   };
   // What a read of the player's typing found.
   enum class key_read { got, nothing, ended };
-  struct io_result {
-    ssize_t done;  // The call's result.
-    int error;     // errno, when done is below 0.
-  };
   // What the one wait took, for the one waiting.
   struct wait_taken {
     bool givenBack = false;  // The terminal was given back on the way.
@@ -127,13 +125,13 @@ class posix_console : public stream_console {
   void take();
   void giveBack();
   bool applyMode();
-  winsize terminalSize();
   void tellTheSize(const winsize& size);
   bool terminalTaken();
   void endWatch();
   void enterScreen();
   void leaveScreen();
   void drawAgain();
+  undo_stack* undo();
   bool screenShown() const;
   bool normalScreen() const;
   std::string_view clearBytes() const;
@@ -143,11 +141,6 @@ class posix_console : public stream_console {
   wait_taken waitFor(int fd, short events, const timespec* timeout);
   bool passToForeground(bool reading);
   bool kernelStopsTheGame();
-  io_result readNow(void* into, std::size_t size);
-  io_result writeNow(std::string_view bytes);
-  bool startNonBlocking(int fd);
-  bool readsLines();
-  std::size_t bytesWaiting();
   bool readTypedAhead();
   bool awaitKey(unsigned char& byte);
   bool readFollowing(unsigned char& byte);
@@ -156,10 +149,10 @@ class posix_console : public stream_console {
   system_calls& calls_;
   const int inFd_;
   const int outFd_;
+  terminal_io io_;
+  terminal_mode mode_;
   std::unique_ptr<signal_watch> watch_;  // While a player may come.
   const int errFd_;                      // Told of a terminal too small, or -1.
-  int ownFd_ = -1;                       // The game's own non-blocking description, while watched.
-  termios setMode_{};                    // The mode that the game set last.
   const bool fullScreen_;                // A player's game draws screens of its own.
   const bool orphanedAtStart_;           // The game's group was orphaned as it began.
   state state_;                          // Who is at the terminal, as the last wait or ask found.
