@@ -1,5 +1,22 @@
 #include "terminal/posix/posix_console.h"
 
+// Who is at the terminal is one state (state_), and these are its moves:
+//
+//                 ask: fg / bg              stop, or a continue
+//   background <---------------> player --------------------> given back
+//       |                          ^     onto a taken terminal     |
+//       |                          +------- settle asks again -----+
+//       +-- a read in the background that no stop holds --> no player (for good)
+//   ask: not the game's terminal, or its group orphaned --> no player
+//   while watched: the shell that started it has gone --> shell gone (for good)
+//
+// settle asks at every wait (its "ready"), takes the terminal for a player
+// and delivers; move is the one step on what the wait found (hung up,
+// stopped, continued, resized). A player's mode and screen are steps on the
+// undo stack, so "shown" and "in key mode" are read from there and from
+// keys_, where a pause is with its key: none -> wanted -> read ahead <->
+// taken, and none again as the pause ends.
+
 #include <sys/stat.h>  // for S_ISCHR
 #include <unistd.h>    // for getpgrp
 
@@ -62,27 +79,6 @@ std::unique_ptr<signal_watch> watchFor(system_calls& calls, int inFd, int outFd)
   return signal_watch::start(calls);
 }
 
-// The game's screens: a whole turn (the status screen, the command prompt
-// and the messages up to a pause) fits 80 columns and 32 rows; a question's
-// screen, the status screen with its prompt, 71 columns and 13 rows.
-constexpr unsigned kTurnColumns = 80;
-constexpr unsigned kTurnRows = 32;
-constexpr unsigned kQuestionColumns = 71;
-constexpr unsigned kQuestionRows = 13;
-
-// A size that the terminal tells (a serial line may tell none: 0 by 0).
-bool known(const winsize& size) { return size.ws_row != 0 && size.ws_col != 0; }
-
-// The alternate screen keeps no scroll-back: it is for a terminal where the
-// tallest screen fits, or one that does not say.
-bool holdsAWholeTurn(const winsize& size) {
-  return !known(size) || (size.ws_col >= kTurnColumns && size.ws_row >= kTurnRows);
-}
-
-std::string counted(unsigned count, const char* what) {
-  return std::to_string(count) + " " + what + (count == 1 ? "" : "s");
-}
-
 }  // namespace
 
 posix_console::posix_console(int inFd, int outFd, const char* term, system_calls& calls, int errFd,
@@ -94,8 +90,7 @@ posix_console::posix_console(int inFd, int outFd, const char* term, system_calls
       io_(calls, inFd, outFd),
       mode_(calls, outFd),
       watch_(watchFor(calls, inFd, outFd)),
-      errFd_(errFd),
-      fullScreen_(watch_ != nullptr && namesATerminal(term)),
+      screen_(output(), calls, io_, watch_ != nullptr && namesATerminal(term), errFd),
       orphanedAtStart_(orphaned()),
       state_(ask()) {
   // The game's own description of its terminal, made non-blocking once:
@@ -118,33 +113,12 @@ void posix_console::endWatch() {
 }
 
 void posix_console::clear() {
-  output().control(clearBytes());
+  const undo_stack* held = watch_ ? &watch_->undo() : nullptr;
+  output().control(screen_.clearBytes(terminal(), held, state_ == state::player));
   output().startScreen();
 }
 
-// Only a player's screen is ever erased, in the game's own screen or, on a
-// terminal too short for that, on the player's (where what scrolled off
-// stays in the scroll-back); a transcript's clear is an empty line, so that
-// it stays readable.
-std::string_view posix_console::clearBytes() const {
-  if (!terminal()) {
-    return "\f";  // A page break: the plain-text form of a new screen.
-  }
-  return screenShown() || normalScreen() ? kClearScreen : "\n";
-}
-
 undo_stack* posix_console::undo() { return watch_ ? &watch_->undo() : nullptr; }
-
-bool posix_console::screenShown() const {
-  return watch_ != nullptr && watch_->undo().find(change::screen) != nullptr;
-}
-
-// A player's screens are drawn on the player's own screen: the game draws
-// screens of its own, holds the terminal for a player, and the alternate
-// screen is not shown (the terminal is too small for it).
-bool posix_console::normalScreen() const {
-  return fullScreen_ && watch_ != nullptr && state_ == state::player && !screenShown();
-}
 
 posix_console::state posix_console::ask() {
   if (!watch_) {
@@ -193,41 +167,7 @@ void posix_console::take() {
   if (keys_ == pause_keys::read_ahead || keys_ == pause_keys::taken) {
     keys_ = modeSet ? pause_keys::taken : pause_keys::read_ahead;
   }
-  const winsize size = io_.size();
-  if (!sizeTold_) {
-    tellTheSize(size);
-  }
-  const bool alternate = fullScreen_ && holdsAWholeTurn(size);
-  if (alternate && !screenShown()) {
-    enterScreen();
-  } else if (!alternate && screenShown()) {
-    leaveScreen();
-  }
-  if (redrawWanted_) {
-    drawAgain();
-  }
-}
-
-// A terminal too small even for a question's screen is told so, in one
-// plain line before the game draws anything there; the game goes on.
-void posix_console::tellTheSize(const winsize& size) {
-  sizeTold_ = true;
-  if (errFd_ < 0 || !known(size) ||
-      (size.ws_col >= kQuestionColumns && size.ws_row >= kQuestionRows)) {
-    return;
-  }
-  const std::string told = "arena: this terminal has " + counted(size.ws_col, "column") + " and " +
-                           counted(size.ws_row, "row") + "; the game needs " +
-                           counted(kQuestionColumns, "column") + " and " +
-                           counted(kQuestionRows, "row") + ", and " + std::to_string(kTurnColumns) +
-                           " by " + std::to_string(kTurnRows) + " for a whole turn\n";
-  // At once or not at all, as any write of the game's: the wait for room
-  // is the one wait's alone.
-  const bool nonBlocking = io_.startNonBlocking(errFd_, undo());
-  again([&] { return calls_.write(errFd_, told.data(), told.size()); });
-  if (nonBlocking) {
-    watch_->undo().undoLatest();
-  }
+  screen_.fit(watch_->undo(), terminal());
 }
 
 void posix_console::giveBack() {
@@ -246,7 +186,7 @@ void posix_console::giveBack() {
 bool posix_console::applyMode() {
   undo_stack& undo = watch_->undo();
   const bool keys = keys_ != pause_keys::none;
-  if (!fullScreen_ && !keys) {
+  if (!screen_.fullScreen() && !keys) {
     mode_.giveBackIfLatest(undo);
     return true;
   }
@@ -266,12 +206,12 @@ bool posix_console::applyMode() {
     keys_ = pause_keys::read_ahead;
   }
   const termios player = held->mode;
-  if (!mode_.set(terminal_mode::gameMode(player, fullScreen_, keys))) {
+  if (!mode_.set(terminal_mode::gameMode(player, screen_.fullScreen(), keys))) {
     return false;
   }
   if (typedAhead && !readTypedAhead()) {
     keys_ = pause_keys::none;
-    return mode_.set(terminal_mode::gameMode(player, fullScreen_, false));
+    return mode_.set(terminal_mode::gameMode(player, screen_.fullScreen(), false));
   }
   return true;
 }
@@ -283,43 +223,6 @@ bool posix_console::applyMode() {
 // still in the foreground, nothing of its own can have been taken.
 bool posix_console::terminalTaken() {
   return ask() != state::player || mode_.changedSinceSet(watch_->undo());
-}
-
-// The alternate screen, entered with the cursor home, and the screen now
-// shown in it: at the start that is what is held; after a stop, once a game
-// started in the background is brought to the foreground, or once the
-// terminal has grown to hold a whole turn, the screen is drawn again whole.
-void posix_console::enterScreen() {
-  if (!watch_->undo().push({change::screen, io_.screenFd(), {}, 0})) {
-    return;
-  }
-  screen_buffer& shown = output();
-  shown.drop();
-  shown.control(kEnterScreen);
-  if (delivered_) {
-    shown.control(kClearScreen);
-  }
-  shown.control(shown.screen());
-  redrawWanted_ = false;
-}
-
-// Back to the player's screen, for a terminal that has shrunk below a whole
-// turn: the screen is drawn again there, whole.
-void posix_console::leaveScreen() {
-  undo_stack& undo = watch_->undo();
-  if (undo.latest() == nullptr || undo.latest() != undo.find(change::screen)) {
-    return;
-  }
-  undo.undoLatest();
-  redrawWanted_ = true;
-}
-
-void posix_console::drawAgain() {
-  screen_buffer& shown = output();
-  shown.drop();
-  shown.control(clearBytes());
-  shown.control(shown.screen());
-  redrawWanted_ = false;
 }
 
 // Whether the shell that started the game has gone, orphaning its group
@@ -378,11 +281,13 @@ posix_console::wait_taken posix_console::move(bool hungUp) {
     return {};
   }
   const signal_watch::asked came = signal_watch::take();
-  redrawWanted_ = redrawWanted_ || came.resized;
+  if (came.resized) {
+    screen_.wantRedraw();
+  }
   if (came.stop) {
     giveBack();
     watch_->stop();
-    redrawWanted_ = true;
+    screen_.wantRedraw();
   }
   // A continue that follows no stop of the game's own changes nothing (the
   // player's Ctrl-S holds through it), unless the terminal shows that it
@@ -390,7 +295,7 @@ posix_console::wait_taken posix_console::move(bool hungUp) {
   const wait_taken took{came.stop || (came.continued && terminalTaken()),
                         came.stop || came.continued};
   if (took.givenBack) {
-    redrawWanted_ = true;
+    screen_.wantRedraw();
     giveBack();  // Whatever the terminal went through meanwhile, the game takes it anew.
     if (state_ == state::player) {
       state_ = state::given_back;
@@ -440,7 +345,7 @@ bool posix_console::write(std::string_view bytes) {
   while (!bytes.empty()) {
     const terminal_io::result put = io_.write(bytes, undo());
     if (put.done > 0) {
-      delivered_ = true;
+      screen_.delivered();
       bytes.remove_prefix(static_cast<std::size_t>(put.done));
       continue;
     }
@@ -642,7 +547,7 @@ void posix_console::release(bool delivered) {
   if (!watch_) {
     return;
   }
-  const bool shown = screenShown();
+  const bool shown = player_screen::shown(&watch_->undo());
   giveBack();
   if (delivered && shown) {
     // The game's last screen stays on the player's, as a line-by-line game's would.

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "system/posix/system_calls.h"
+#include "terminal/posix/player_screen.h"
 #include "terminal/posix/signal_watch.h"
 #include "terminal/posix/terminal_io.h"
 #include "terminal/posix/terminal_mode.h"
@@ -125,16 +126,9 @@ class posix_console : public stream_console {
   void take();
   void giveBack();
   bool applyMode();
-  void tellTheSize(const winsize& size);
   bool terminalTaken();
   void endWatch();
-  void enterScreen();
-  void leaveScreen();
-  void drawAgain();
   undo_stack* undo();
-  bool screenShown() const;
-  bool normalScreen() const;
-  std::string_view clearBytes() const;
 
   bool shellHasGone();
   void failUnlessTheShellHasGone(const io_failure& failed);
@@ -149,18 +143,14 @@ class posix_console : public stream_console {
   system_calls& calls_;
   const int inFd_;
   const int outFd_;
-  terminal_io io_;
-  terminal_mode mode_;
+  terminal_io io_;                       // The reads and writes, which never wait.
+  terminal_mode mode_;                   // The game's mode and the player's.
   std::unique_ptr<signal_watch> watch_;  // While a player may come.
-  const int errFd_;                      // Told of a terminal too small, or -1.
-  const bool fullScreen_;                // A player's game draws screens of its own.
+  player_screen screen_;                 // Where a player's screens are drawn.
   const bool orphanedAtStart_;           // The game's group was orphaned as it began.
   state state_;                          // Who is at the terminal, as the last wait or ask found.
   pause_keys keys_ = pause_keys::none;   // Where a pause is with its key.
-  bool redrawWanted_ = false;  // A resize, a stop or a taken continue asks for the screen again.
-  bool delivered_ = false;     // Some output has gone out.
-  bool hungUp_ = false;        // The last wait found the terminal hung up.
-  bool sizeTold_ = false;      // The size has been looked at for a player.
+  bool hungUp_ = false;                  // The last wait found the terminal hung up.
 };
 
 #endif  // ARENA_TERMINAL_POSIX_POSIX_CONSOLE_H_
