@@ -22,7 +22,10 @@ constexpr std::size_t kQuotedLimit = 64;
 // that a terminal on standard error is driven by nothing that the command
 // line holds, and cut to kQuotedLimit characters.
 std::string quoted(std::string_view argument) {
-  return "'" + printablePrefix(argument, kQuotedLimit) + "'";
+  std::string shown(1, '\'');
+  shown += printablePrefix(argument, kQuotedLimit);
+  shown += '\'';
+  return shown;
 }
 
 // A seed is all decimal digits, no sign, and fits 32 bits.
