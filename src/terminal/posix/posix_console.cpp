@@ -647,9 +647,17 @@ std::size_t posix_console::read(char* into, std::size_t size) {
       failUnlessTheShellHasGone(io_failure{"read", got.error});
       return 0;
     }
-    if (got.error != EINTR && who_ != presence::background) {
-      waitFor(inFd_, POLLIN, nullptr);
+    if (got.error != EINTR) {
+      waitForTyping();
     }
+  }
+}
+
+// The wait for the player's typing; none when the game has just found
+// itself in the background, whose next look gives the terminal back first.
+void posix_console::waitForTyping() {
+  if (who_ != presence::background) {
+    waitFor(inFd_, POLLIN, nullptr);
   }
 }
 
@@ -736,11 +744,7 @@ bool posix_console::awaitKey(unsigned char& byte) {
     switch (nextKeyByte(byte)) {
       case key_read::got: return true;
       case key_read::ended: return false;
-      case key_read::nothing:
-        if (who_ != presence::background) {
-          waitFor(inFd_, POLLIN, nullptr);
-        }
-        break;
+      case key_read::nothing: waitForTyping(); break;
     }
   }
 }

@@ -120,6 +120,7 @@ class posix_console : public stream_console {
   bool shellHasGone();
   void failUnlessTheShellHasGone(const io_failure& failed);
   bool waitFor(int fd, short events, const timespec* timeout);
+  void waitForTyping();
   bool passToForeground(bool reading);
   bool kernelStopsTheGame();
   io_result readNow(void* into, std::size_t size);
