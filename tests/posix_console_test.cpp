@@ -325,6 +325,38 @@ TEST_F(terminal_console_test, AGameThatLosesTheForegroundGivesTheTerminalBackAtO
   expectGivenBack();
 }
 
+// The terminal taken from the game just after its wait, as the read of the
+// pause's key begins: the game's own reads are made with SIGTTIN blocked, so
+// that the kernel refuses such a read (EIO) rather than stopping the game
+// with its key mode and its screen held. The refusal is no failure: the
+// game gives the terminal back and asks the kernel to stop it (a read of
+// nothing), where no stop comes it is no player.
+TEST_F(terminal_console_test, AReadRefusedInTheBackgroundIsNoFailureAndGivesTheTerminalBack) {
+  int refused = 0;  // The read that the kernel refuses.
+  bool stopsHeld = false;
+  calls_.before = [&](call what, int nth) {
+    if (what == call::ppoll && nth == 1) {
+      type("x");
+      refused = calls_.count(call::read) + 1;
+      calls_.failAt(call::read, refused, EIO);
+    } else if (what == call::read && nth == refused) {
+      calls_.foreground = scripted_system_calls::owner::other;
+      sigset_t now;
+      sigprocmask(SIG_BLOCK, nullptr, &now);
+      stopsHeld = sigismember(&now, SIGTTIN) == 1;
+    }
+  };
+  {
+    posix_console con(terminal_, terminal_, "xterm", calls_);
+    con.out() << "STAGE1" << std::endl;
+    con.pause();
+    EXPECT_EQ(con.close(), std::nullopt);
+  }
+  EXPECT_TRUE(stopsHeld) << "the kernel could stop the game inside its read";
+  EXPECT_EQ(shown(), "\x1b[?1049h\x1b[HSTAGE1\r\n" + kPrompt + "\x1b[?1049l\r\n");
+  expectGivenBack();
+}
+
 // Every read and write is non-blocking, and the file description that the
 // shell shares is never made so: the game reads and writes through a
 // description of its own, opened anew by the terminal's name. Where the

@@ -2270,19 +2270,35 @@ class under_a_shell_test : public pty_test, public testing::WithParamInterface<s
   // mode back), takes a key, and is quit: the shell gets the terminal back
   // as it was.
   void fgToThePauseAndQuit(bool drawnAgain) {
-    command("fg");
-    // The key only once the game has the terminal again, so that the shell
-    // cannot take it with its line.
-    const auto deadline = steady_clock::now() + kPatience;
-    while ((game() != player_ || isStopped(player_)) && steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(milliseconds(1));
-    }
+    fg();
     if (drawnAgain) {
       ASSERT_TRUE(waitFor(kPausePrompt));
     }
     ASSERT_TRUE(pauseHoldsTerminal());
     type("x");
     ASSERT_TRUE(waitFor("0 Exit Game\r\n"));
+    quitAtTheCommandPrompt();
+  }
+
+  // The stopped game, brought back with fg at the command prompt, draws it
+  // again and is quit there.
+  void fgToTheCommandPromptAndQuit() {
+    fg();
+    ASSERT_TRUE(waitFor("0 Exit Game\r\n"));
+    quitAtTheCommandPrompt();
+  }
+
+  // Brings the stopped game back, and waits until it has the terminal
+  // again, so that the shell cannot take the next key with its line.
+  void fg() {
+    command("fg");
+    const auto deadline = steady_clock::now() + kPatience;
+    while ((game() != player_ || isStopped(player_)) && steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(milliseconds(1));
+    }
+  }
+
+  void quitAtTheCommandPrompt() {
     type("0\r");
     ASSERT_TRUE(waitFor("Are you sure to exit? Y/N"));
     type("y\r");
@@ -2315,7 +2331,42 @@ class under_a_shell_test : public pty_test, public testing::WithParamInterface<s
     expectTheShellReads();
   }
 
-  pid_t player_ = -1;  // The game's process, the leader of its group.
+  // A process that the shell starts in the background before the game, to
+  // take the terminal from it when told (takeTheTerminal), as another job of
+  // the shell's may: the command line's start for it.
+  std::string takerInTheBackground() {
+    const std::string taker = start_.home + "/take.py";
+    std::ofstream(taker) << "import os, signal\n"
+                            "signal.pthread_sigmask(signal.SIG_BLOCK, [signal.SIGTTOU, "
+                            "signal.SIGUSR1])\n"
+                            "print('taker=%d.' % os.getpid(), flush=True)\n"
+                            "signal.sigwait([signal.SIGUSR1])\n"
+                            "tty = os.open('/dev/tty', os.O_RDWR)\n"
+                            "os.tcsetpgrp(tty, os.getpgrp())\n";
+    takerFrom_ = screen_.size();
+    return "python3 " + taker + " & ";
+  }
+
+  // The taker takes the terminal, and the test waits until it has it.
+  void takeTheTerminal() {
+    const auto named = [this] { return screen_.find("taker=", takerFrom_); };
+    for (const auto deadline = steady_clock::now() + kPatience;
+         named() == std::string::npos && steady_clock::now() < deadline;) {
+      readSome(milliseconds(10));
+    }
+    ASSERT_NE(named(), std::string::npos);
+    const pid_t other = std::atoi(screen_.c_str() + named() + 6);
+    ASSERT_GT(other, 0);
+    ASSERT_EQ(kill(other, SIGUSR1), 0);
+    const auto deadline = steady_clock::now() + kPatience;
+    while (game() != other && steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(milliseconds(1));
+    }
+    ASSERT_EQ(game(), other) << "the other process never took the terminal";
+  }
+
+  pid_t player_ = -1;          // The game's process, the leader of its group.
+  std::size_t takerFrom_ = 0;  // Where the screen shows the taker's number.
 };
 
 // Another process of the shell's takes the terminal with tcsetpgrp while
@@ -2323,33 +2374,41 @@ class under_a_shell_test : public pty_test, public testing::WithParamInterface<s
 // back whole from the background (its mode and its screen), then lets the
 // kernel stop it; the shell reads on, and fg brings the game back.
 TEST_P(under_a_shell_test, AGamePushedOutOfTheForegroundGivesTheTerminalBack) {
-  const std::string taker = start_.home + "/take.py";
-  std::ofstream(taker) << "import os, signal\n"
-                          "signal.pthread_sigmask(signal.SIG_BLOCK, [signal.SIGTTOU, "
-                          "signal.SIGUSR1])\n"
-                          "print('taker=%d.' % os.getpid(), flush=True)\n"
-                          "signal.sigwait([signal.SIGUSR1])\n"
-                          "tty = os.open('/dev/tty', os.O_RDWR)\n"
-                          "os.tcsetpgrp(tty, os.getpgrp())\n"
-                          "print('taken', flush=True)\n";
-  playToFirstPause("python3 " + taker + " & ");
-  const auto named = [this] { return screen_.find("taker="); };
-  for (const auto deadline = steady_clock::now() + kPatience;
-       named() == std::string::npos && steady_clock::now() < deadline;) {
-    readSome(milliseconds(10));
-  }
-  ASSERT_NE(named(), std::string::npos);
-  const pid_t other = std::atoi(screen_.c_str() + named() + 6);
-  ASSERT_GT(other, 0);
-  ASSERT_EQ(kill(other, SIGUSR1), 0);
-  const auto deadline = steady_clock::now() + kPatience;
-  while (game() != other && steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(milliseconds(1));
-  }
-  ASSERT_EQ(game(), other) << "the other process never took the terminal";
+  playToFirstPause(takerInTheBackground());
+  takeTheTerminal();
   type(" ");  // A key for the pause, which the shell's next line takes up.
   expectStoppedAndGivenBack();
   fgToThePauseAndQuit(true);
+}
+
+// The same, at the very last moment: the game has looked and found itself
+// in the foreground, and the other process takes the terminal as the game's
+// read of the pause's key, or its write of the next screen, begins. The
+// kernel refuses the touch, or stops the game for it; either way the game
+// gives the terminal back whole before it is stopped.
+TEST_P(under_a_shell_test, AGamePushedOutAsItTouchesTheTerminalGivesTheTerminalBack) {
+  for (const bool reading : {true, false}) {
+    SCOPED_TRACE(reading ? "at the read of the key" : "at the write of the next screen");
+    playToFirstPause(takerInTheBackground());
+    if (!seesSystemCalls()) {
+      GTEST_SKIP() << "the game's system calls are hidden (ptrace is denied here)";
+    }
+    {
+      syscall_stepper stepper(player_);
+      ASSERT_TRUE(stepper.attached());
+      type(reading ? " " : "x");  // A space, which the shell's next line takes up.
+      while (stepper.step() && !(stepper.atEntry(reading ? SYS_read : SYS_write))) {
+      }
+      ASSERT_TRUE(stepper.atEntry(reading ? SYS_read : SYS_write)) << "the game ended";
+      takeTheTerminal();
+    }  // The game goes on, into its read or its write.
+    expectStoppedAndGivenBack();
+    if (reading) {
+      fgToThePauseAndQuit(true);
+    } else {
+      fgToTheCommandPromptAndQuit();
+    }
+  }
 }
 
 // A stop that no program can catch (SIGSTOP) at a pause: whatever mode the

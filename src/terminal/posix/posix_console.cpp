@@ -245,6 +245,24 @@ winsize posix_console::terminalSize() {
   return size;
 }
 
+// The call made with the terminal's stop signal blocked, where a player may
+// be at the terminal (with no watch, the game never looks, and takes the
+// kernel's stops as any program does).
+template <typename Call>
+posix_console::io_result posix_console::withTerminalStopsHeld(int stop, Call call) {
+  sigset_t held;
+  sigset_t before;
+  sigemptyset(&held);
+  sigaddset(&held, stop);
+  const bool holds = watch_ != nullptr && sigprocmask(SIG_BLOCK, &held, &before) == 0;
+  const ssize_t done = call();
+  const int error = done < 0 ? errno : 0;
+  if (holds) {
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+  }
+  return {done, error};
+}
+
 // A terminal too small even for a question's screen is told so, in one
 // plain line before the game draws anything there; the game goes on.
 void posix_console::tellTheSize(const winsize& size) {
@@ -261,7 +279,9 @@ void posix_console::tellTheSize(const winsize& size) {
   // At once or not at all, as any write of the game's: the wait for room
   // is the one wait's alone.
   const bool nonBlocking = startNonBlocking(errFd_);
-  again([&] { return calls_.write(errFd_, told.data(), told.size()); });
+  withTerminalStopsHeld(SIGTTOU, [&] {
+    return again([&] { return calls_.write(errFd_, told.data(), told.size()); });
+  });
   if (nonBlocking) {
     watch_->undo().undoLatest();
   }
@@ -307,18 +327,28 @@ bool posix_console::applyMode() {
   aheadRead_ = aheadRead_ || keysWanted_;
   const termios player = held->mode;
   const termios mode = gameMode(player, fullScreen_, keysWanted_);
-  if (again([&] { return calls_.tcsetattr(outFd_, mode); }) != 0) {
+  if (!setMode(mode)) {
+    return false;
+  }
+  if (typedAhead && !readTypedAhead()) {
+    keysWanted_ = false;
+    return setMode(gameMode(player, fullScreen_, false));
+  }
+  return true;
+}
+
+// The game's mode set on the terminal, false when it refuses. As with the
+// game's reads and writes, a terminal taken from the game since it looked
+// does not stop it here with its mode half-held: the kernel sets the mode,
+// and the game's next look gives it back.
+bool posix_console::setMode(const termios& mode) {
+  const io_result set = withTerminalStopsHeld(SIGTTOU, [&] {
+    return static_cast<ssize_t>(again([&] { return calls_.tcsetattr(outFd_, mode); }));
+  });
+  if (set.done != 0) {
     return false;
   }
   setMode_ = mode;
-  if (typedAhead && !readTypedAhead()) {
-    keysWanted_ = false;
-    const termios lines = gameMode(player, fullScreen_, false);
-    if (again([&] { return calls_.tcsetattr(outFd_, lines); }) != 0) {
-      return false;
-    }
-    setMode_ = lines;
-  }
   return true;
 }
 
@@ -473,32 +503,54 @@ bool posix_console::kernelStopsTheGame() {
 
 // A read or write that never waits: through the game's own description,
 // or with the shell's non-blocking for that call only.
+//
+// The game reads and writes only once it has found itself in the
+// foreground; yet the terminal may be taken from it between that look and
+// the call (a stop and a bg, or another job's tcsetpgrp). The kernel would
+// then stop the game inside the call, with its mode and its screen still
+// held, left to the shell. So these calls are made with the terminal's
+// stops blocked: a read in the background is refused instead (EIO), and
+// finds nothing this time; a write goes on to the game's own screen, as it
+// does without tostop. The game's next look at the terminal gives it back
+// whole, and only then lets the kernel stop it (passToForeground).
 posix_console::io_result posix_console::readNow(void* into, std::size_t size) {
-  if (watch_ && ownFd_ >= 0) {
-    const ssize_t done = calls_.read(ownFd_, into, size);
-    return {done, done < 0 ? errno : 0};
-  }
-  const bool nonBlocking = startNonBlocking(inFd_);
-  const ssize_t done = calls_.read(inFd_, into, size);
-  const io_result got{done, done < 0 ? errno : 0};
-  if (nonBlocking) {
-    watch_->undo().undoLatest();
+  const io_result got = withTerminalStopsHeld(SIGTTIN, [&] {
+    if (watch_ && ownFd_ >= 0) {
+      return calls_.read(ownFd_, into, size);
+    }
+    const bool nonBlocking = startNonBlocking(inFd_);
+    const ssize_t done = calls_.read(inFd_, into, size);
+    const int error = errno;
+    if (nonBlocking) {
+      watch_->undo().undoLatest();
+    }
+    errno = error;
+    return done;
+  });
+  // Refused: the shell has gone (the failure is noted), or the game is in
+  // the background now, which its next look at the terminal takes up.
+  if (got.done < 0 && got.error == EIO && watch_ && !shellHasGone() &&
+      ask() == presence::background) {
+    who_ = presence::background;
+    return {-1, EAGAIN};
   }
   return got;
 }
 
 posix_console::io_result posix_console::writeNow(std::string_view bytes) {
-  if (watch_ && ownFd_ >= 0) {
-    const ssize_t done = calls_.write(ownFd_, bytes.data(), bytes.size());
-    return {done, done < 0 ? errno : 0};
-  }
-  const bool nonBlocking = startNonBlocking(outFd_);
-  const ssize_t done = calls_.write(outFd_, bytes.data(), bytes.size());
-  const io_result put{done, done < 0 ? errno : 0};
-  if (nonBlocking) {
-    watch_->undo().undoLatest();
-  }
-  return put;
+  return withTerminalStopsHeld(SIGTTOU, [&] {
+    if (watch_ && ownFd_ >= 0) {
+      return calls_.write(ownFd_, bytes.data(), bytes.size());
+    }
+    const bool nonBlocking = startNonBlocking(outFd_);
+    const ssize_t done = calls_.write(outFd_, bytes.data(), bytes.size());
+    const int error = errno;
+    if (nonBlocking) {
+      watch_->undo().undoLatest();
+    }
+    errno = error;
+    return done;
+  });
 }
 
 // With a watch and no description of its own (the terminal cannot be
@@ -597,8 +649,16 @@ std::size_t posix_console::read(char* into, std::size_t size) {
       return 0;
     }
     if (got.error != EINTR) {
-      waitFor(inFd_, POLLIN, nullptr);
+      waitForTyping();
     }
+  }
+}
+
+// The wait for the player's typing; none when the game has just found
+// itself in the background, whose next look gives the terminal back first.
+void posix_console::waitForTyping() {
+  if (who_ != presence::background) {
+    waitFor(inFd_, POLLIN, nullptr);
   }
 }
 
@@ -685,7 +745,7 @@ bool posix_console::awaitKey(unsigned char& byte) {
     switch (nextKeyByte(byte)) {
       case key_read::got: return true;
       case key_read::ended: return false;
-      case key_read::nothing: waitFor(inFd_, POLLIN, nullptr); break;
+      case key_read::nothing: waitForTyping(); break;
     }
   }
 }
@@ -699,8 +759,8 @@ bool posix_console::readFollowing(unsigned char& byte) {
   clock::time_point deadline = clock::now() + kAtOnce;
   for (;;) {
     const key_read got = nextKeyByte(byte);
-    if (got != key_read::nothing) {
-      return got == key_read::got;
+    if (got != key_read::nothing || who_ == presence::background) {
+      return got == key_read::got;  // No more of the key in the background.
     }
     const auto left = std::chrono::ceil<std::chrono::nanoseconds>(deadline - clock::now());
     if (left.count() <= 0) {

@@ -109,6 +109,7 @@ class posix_console : public stream_console {
   void take();
   void giveBack();
   bool applyMode();
+  bool setMode(const termios& mode);
   winsize terminalSize();
   void tellTheSize(const winsize& size);
   bool terminalTaken();
@@ -122,10 +123,13 @@ class posix_console : public stream_console {
   bool shellHasGone();
   void failUnlessTheShellHasGone(const io_failure& failed);
   bool waitFor(int fd, short events, const timespec* timeout);
+  void waitForTyping();
   bool passToForeground(bool reading);
   bool kernelStopsTheGame();
   io_result readNow(void* into, std::size_t size);
   io_result writeNow(std::string_view bytes);
+  template <typename Call>
+  io_result withTerminalStopsHeld(int stop, Call call);
   bool startNonBlocking(int fd);
   bool readsLines();
   std::size_t bytesWaiting();
