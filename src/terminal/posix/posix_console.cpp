@@ -111,14 +111,6 @@ termios gameMode(const termios& player, bool screen, bool keys) {
   return mode;
 }
 
-// Whether the terminal is still in the mode that the game set: every field
-// that a program can set.
-bool sameMode(const termios& a, const termios& b) {
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
-         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 &&
-         cfgetispeed(&a) == cfgetispeed(&b) && cfgetospeed(&a) == cfgetospeed(&b);
-}
-
 }  // namespace
 
 posix_console::posix_console(int inFd, int outFd, const char* term, system_calls& calls, int errFd,
@@ -291,7 +283,7 @@ bool posix_console::applyMode() {
   if (held == nullptr) {
     termios player{};
     if (again([&] { return calls_.tcgetattr(outFd_, &player); }) != 0 ||
-        !undo.push({change::mode, outFd_, player, 0})) {
+        !undo.push({change::mode, outFd_, player, 0, player})) {
       return false;
     }
     held = undo.latest();
@@ -307,17 +299,15 @@ bool posix_console::applyMode() {
   aheadRead_ = aheadRead_ || keysWanted_;
   const termios player = held->mode;
   const termios mode = gameMode(player, fullScreen_, keysWanted_);
-  if (again([&] { return calls_.tcsetattr(outFd_, mode); }) != 0) {
+  if (!undo.setMode(mode)) {
     return false;
   }
-  setMode_ = mode;
   if (typedAhead && !readTypedAhead()) {
     keysWanted_ = false;
     const termios lines = gameMode(player, fullScreen_, false);
-    if (again([&] { return calls_.tcsetattr(outFd_, lines); }) != 0) {
+    if (!undo.setMode(lines)) {
       return false;
     }
-    setMode_ = lines;
   }
   return true;
 }
@@ -331,11 +321,16 @@ bool posix_console::terminalTaken() {
   if (ask() != presence::player) {
     return true;
   }
-  if (watch_->undo().find(change::mode) == nullptr) {
-    return false;
-  }
+  return watch_->undo().find(change::mode) != nullptr && !modeIsTheGames();
+}
+
+// Whether the game holds a mode and the terminal is still in it, as the game
+// set it last.
+bool posix_console::modeIsTheGames() {
+  const undo_stack::step* held = watch_->undo().find(change::mode);
   termios now{};
-  return again([&] { return calls_.tcgetattr(outFd_, &now); }) != 0 || !sameMode(now, setMode_);
+  return held != nullptr && again([&] { return calls_.tcgetattr(outFd_, &now); }) == 0 &&
+         undo_stack::sameMode(now, held->set);
 }
 
 // The alternate screen, entered with the cursor home, and the screen now
@@ -381,7 +376,8 @@ void posix_console::drawAgain() {
 // has taken the terminal without a stop, so the give-back is made from the
 // background, where only with SIGTTOU blocked does the kernel let an
 // orphaned group's tcsetattr and writes through; line mode comes back
-// first, as that shell may read at once.
+// first, as that shell may read at once, unless that shell has put a mode
+// of its own there already (then the give-back leaves it as it is).
 bool posix_console::shellHasGone() {
   if (shellGone_ || !watch_ || orphanedAtStart_ || !orphaned()) {
     return shellGone_;
@@ -393,7 +389,7 @@ bool posix_console::shellHasGone() {
   sigaddset(&ttou, SIGTTOU);
   sigprocmask(SIG_BLOCK, &ttou, &before);
   keysWanted_ = false;
-  if (watch_->undo().find(change::mode) != nullptr) {
+  if (modeIsTheGames()) {
     applyMode();
   }
   giveBack();
