@@ -2407,13 +2407,11 @@ TEST_P(under_a_shell_test, AGameStoppedAndSentOnWithBgGivesTheTerminalBack) {
   fgToThePauseAndQuit(true);
 }
 
-INSTANTIATE_TEST_SUITE_P(Shells, under_a_shell_test,
-                         testing::Values(shell_case{"dash", false, false},
-                                         shell_case{"dash", true, false},
-                                         shell_case{"bash", false, true},
-                                         shell_case{"bash", true, true},
-                                         shell_case{"bash", false, true, true},
-                                         shell_case{"bash", true, true, true}));
+INSTANTIATE_TEST_SUITE_P(
+    Shells, under_a_shell_test,
+    testing::Values(shell_case{"dash", false, false}, shell_case{"dash", true, false},
+                    shell_case{"bash", false, true}, shell_case{"bash", true, true},
+                    shell_case{"bash", false, true, true}, shell_case{"bash", true, true, true}));
 
 // A continue with no stop before it (kill -CONT), while the player holds the
 // output with Ctrl-S, at a pause and at a question: it changes nothing. Not
