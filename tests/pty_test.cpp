@@ -2417,7 +2417,38 @@ INSTANTIATE_TEST_SUITE_P(
 // output with Ctrl-S, at a pause and at a question: it changes nothing. Not
 // one byte gets out, the hold stays for the game's next drawing, and Ctrl-Q
 // lets that drawing out, as the player expects.
-class continue_under_ctrl_s_test : public pty_test, public testing::WithParamInterface<bool> {};
+class continue_under_ctrl_s_test : public pty_test, public testing::WithParamInterface<bool> {
+ protected:
+  // A line of the process's status in /proc, after its name; empty when
+  // there is none.
+  static std::string statusOf(pid_t pid, const std::string& name) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+      if (line.rfind(name + ":", 0) == 0) {
+        return line.substr(name.size() + 1);
+      }
+    }
+    return "";
+  }
+  // How many times the process has gone to sleep so far.
+  static long long sleepsOf(pid_t pid) {
+    const std::string sleeps = statusOf(pid, "voluntary_ctxt_switches");
+    return sleeps.empty() ? -1 : std::stoll(sleeps);
+  }
+  // Waits until the process, awake since it had slept that many times (a
+  // signal came), sleeps again: the game has taken the signal and waits
+  // once more.
+  static bool sleepsAgain(pid_t pid, long long sleeps) {
+    const auto deadline = steady_clock::now() + kPatience;
+    while (steady_clock::now() < deadline) {
+      if (sleepsOf(pid) > sleeps && statusOf(pid, "State").find('S') != std::string::npos) {
+        return true;
+      }
+      std::this_thread::sleep_for(milliseconds(1));
+    }
+    return false;
+  }
+};
 
 TEST_P(continue_under_ctrl_s_test, LetsNothingOut) {
   const bool atAQuestion = GetParam();
@@ -2427,7 +2458,13 @@ TEST_P(continue_under_ctrl_s_test, LetsNothingOut) {
     ASSERT_TRUE(waitFor("0 Exit Game\r\n"));
   }
   type("\x13");  // Ctrl-S.
+  const pid_t player = game();
+  const long long sleeps = sleepsOf(player);
+  ASSERT_GE(sleeps, 0);
   ASSERT_TRUE(signalGame(SIGCONT));
+  // Only once the game has taken the continue and waits again can the
+  // terminal show what it let out.
+  ASSERT_TRUE(sleepsAgain(player, sleeps)) << "the game never took the continue";
   EXPECT_EQ(outputWithin(milliseconds(300)), "") << "the continue let the output go";
   // The key for the pause, or an answer that is no command: either draws
   // the next screen, which the hold keeps, as it was typed after Ctrl-S.
