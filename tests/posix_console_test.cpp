@@ -956,6 +956,42 @@ TEST_F(terminal_console_test, ATerminalTooSmallForAQuestionIsToldOnceBeforeAnyth
   }
 }
 
+// Standard error on the game's own terminal, through the shell's
+// description or another: the size is told there, and the shell's
+// description is never made non-blocking for it, nor is the other left so.
+TEST_F(terminal_console_test, TheSizeToldOnTheTerminalLeavesTheShellsDescriptionAsItWas) {
+  sizeTerminal(master_, 10, 60);
+  const int another = open(ptsname(master_), O_RDWR | O_NOCTTY);
+  ASSERT_GE(another, 0);
+  for (const bool shells : {true, false}) {
+    SCOPED_TRACE(shells ? "the shell's description" : "another description of the terminal");
+    const int errFd = shells ? terminal_ : another;
+    const int errFlags = fcntl(errFd, F_GETFL);
+    scripted_system_calls calls;
+    int nonBlockingShells = 0;
+    calls.before = [&](call what, int nth) {
+      nonBlockingShells += (fcntl(terminal_, F_GETFL) & O_NONBLOCK) != 0 ? 1 : 0;
+      if (what == call::ppoll && nth == 1) {
+        type("x");
+      }
+    };
+    {
+      posix_console con(terminal_, terminal_, "xterm", calls, errFd);
+      con.out() << "STAGE1" << std::endl;
+      con.pause();
+      EXPECT_EQ(con.close(), std::nullopt);
+    }
+    EXPECT_EQ(nonBlockingShells, 0) << "the shell's description was made non-blocking";
+    EXPECT_EQ(fcntl(errFd, F_GETFL), errFlags);
+    EXPECT_EQ(shown().rfind("arena: this terminal has 60 columns and 10 rows; the game needs 71 "
+                            "columns and 13 rows, and 80 by 32 for a whole turn\r\n",
+                            0),
+              0U);
+    expectGivenBack();
+  }
+  close(another);
+}
+
 // The size is asked at every wait: a terminal that grows to hold a whole
 // turn enters the alternate screen, one that shrinks below it leaves it,
 // and each time the screen is drawn again whole.

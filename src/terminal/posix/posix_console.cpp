@@ -36,6 +36,16 @@ bool isTerminal(system_calls& calls, int fd) {
   return again([&] { return calls.tcgetattr(fd, &mode); }) == 0;
 }
 
+// The two descriptors are of the same terminal device, through whichever
+// descriptions.
+bool sameDevice(system_calls& calls, int one, int other) {
+  struct stat first {};
+  struct stat second {};
+  return again([&] { return calls.fstat(one, &first); }) == 0 &&
+         again([&] { return calls.fstat(other, &second); }) == 0 && S_ISCHR(first.st_mode) &&
+         first.st_rdev == second.st_rdev;
+}
+
 // Input and output are one terminal: the same device, through whichever
 // descriptions (the shell's own, or one opened anew by its name); or both
 // the game's controlling terminal, one of them (or both) through /dev/tty,
@@ -44,13 +54,9 @@ bool oneTerminal(system_calls& calls, int inFd, int outFd) {
   if (!isTerminal(calls, inFd) || !isTerminal(calls, outFd)) {
     return false;
   }
-  struct stat in {};
-  struct stat out {};
-  const bool sameDevice = again([&] { return calls.fstat(inFd, &in); }) == 0 &&
-                          again([&] { return calls.fstat(outFd, &out); }) == 0 &&
-                          S_ISCHR(in.st_mode) && in.st_rdev == out.st_rdev;
   const pid_t session = getsid(0);
-  return sameDevice || (calls.tcgetsid(inFd) == session && calls.tcgetsid(outFd) == session);
+  return sameDevice(calls, inFd, outFd) ||
+         (calls.tcgetsid(inFd) == session && calls.tcgetsid(outFd) == session);
 }
 
 // The game's process group is orphaned: the shell that started it has left,
@@ -251,7 +257,14 @@ void posix_console::tellTheSize(const winsize& size) {
                            counted(kQuestionRows, "row") + ", and " + std::to_string(kTurnColumns) +
                            " by " + std::to_string(kTurnRows) + " for a whole turn\n";
   // At once or not at all, as any write of the game's: the wait for room
-  // is the one wait's alone.
+  // is the one wait's alone. Where standard error is the game's terminal
+  // too (the shell's description of it, as a rule), the line goes through
+  // the game's own description, so that the shell's is never made
+  // non-blocking for it.
+  if (ownFd_ >= 0 && sameDevice(calls_, errFd_, outFd_)) {
+    again([&] { return calls_.write(ownFd_, told.data(), told.size()); });
+    return;
+  }
   const bool nonBlocking = startNonBlocking(errFd_);
   again([&] { return calls_.write(errFd_, told.data(), told.size()); });
   if (nonBlocking) {
