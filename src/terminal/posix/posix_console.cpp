@@ -388,9 +388,10 @@ void posix_console::drawAgain() {
 // and fails, so that it reads and writes nothing more. The shell outside
 // has taken the terminal without a stop, so the give-back is made from the
 // background, where only with SIGTTOU blocked does the kernel let an
-// orphaned group's tcsetattr and writes through; line mode comes back
-// first, as that shell may read at once, unless that shell has put a mode
-// of its own there already (then the give-back leaves it as it is).
+// orphaned group's tcsetattr and writes through; the player's mode comes
+// back first, as that shell may read (and take the mode that it finds for
+// its own) at once, unless that shell has put a mode of its own there
+// already (then the give-back leaves it as it is).
 bool posix_console::shellHasGone() {
   if (shellGone_ || !watch_ || orphanedAtStart_ || !orphaned()) {
     return shellGone_;
@@ -403,7 +404,8 @@ bool posix_console::shellHasGone() {
   sigprocmask(SIG_BLOCK, &ttou, &before);
   keysWanted_ = false;
   if (modeIsTheGames()) {
-    applyMode();
+    const termios player = watch_->undo().find(change::mode)->mode;
+    watch_->undo().setMode(player);
   }
   giveBack();
   sigprocmask(SIG_SETMASK, &before, nullptr);
