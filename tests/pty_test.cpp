@@ -2149,6 +2149,9 @@ class shell_killed_test : public pty_test, public testing::WithParamInterface<sh
 
 TEST_P(shell_killed_test, LeavesTheTerminalAndTheNextLineToTheOuterShell) {
   ASSERT_TRUE(waitFor("[outer]> "));
+  // The outer shell's mode as it reads (bash's line editor's), set before
+  // its prompt is written.
+  const termios outerMode = mode();
   // Typed so that its echo is not the prompt it sets.
   type("PS1='[in''ner]> ' bash --norc --noprofile -i\r");
   ASSERT_TRUE(waitFor("[inner]> "));
@@ -2170,8 +2173,15 @@ TEST_P(shell_killed_test, LeavesTheTerminalAndTheNextLineToTheOuterShell) {
   const std::string after = screen_.substr(killed);
   EXPECT_NE(after.find(kLeaveScreen), std::string::npos) << after;
   EXPECT_EQ(after.find(kEnterScreen), std::string::npos) << after;
+  // The outer shell's own at its prompt again, once it has taken the
+  // terminal back: dash's is the player's, as it sets none; bash's is its
+  // line editor's, which the game leaves as it is.
+  for (const auto deadline = steady_clock::now() + kPatience;
+       !sameMode(mode(), outerMode) && steady_clock::now() < deadline;) {
+    std::this_thread::sleep_for(milliseconds(10));
+  }
+  EXPECT_TRUE(sameMode(mode(), outerMode)) << std::hex << "lflag " << mode().c_lflag;
   if (std::string(GetParam().outer) == "dash") {
-    // Which, unlike bash, sets no mode of its own to read its line.
     EXPECT_TRUE(sameMode(mode(), initial_)) << std::hex << "lflag " << mode().c_lflag;
   }
   type("echo reached-$((6*7))\r");
@@ -2187,17 +2197,21 @@ INSTANTIATE_TEST_SUITE_P(Shells, shell_killed_test,
 namespace {
 
 // The shells that players run the game under: dash, which never puts its
-// own mode back on the terminal, and bash, which does when a job stops
-// (without line editing, so that it reads in the terminal's own mode).
+// own mode back on the terminal, and bash, which does when a job stops,
+// without line editing (so that it reads in the terminal's own mode) and
+// with it (its line editor's mode at its prompt, which the game must leave
+// as it is).
 struct shell_case {
   const char* shell;
   bool tostop;  // The terminal stops background jobs that write (stty tostop).
   // cppcheck-suppress unusedStructMember ; read through the test's parameter.
   bool putsModeBack;  // The shell puts its own mode back when a job stops.
+  // cppcheck-suppress unusedStructMember ; read through the test's parameter.
+  bool editing = false;  // bash edits its lines (readline).
 };
 
 void PrintTo(const shell_case& c, std::ostream* out) {
-  *out << c.shell << (c.tostop ? " with tostop" : "");
+  *out << c.shell << (c.editing ? " with line editing" : "") << (c.tostop ? " with tostop" : "");
 }
 
 constexpr const char* kShellPrompt = "$ ";
@@ -2245,7 +2259,10 @@ class under_a_shell_test : public pty_test, public testing::WithParamInterface<s
       setenv("TERM", "xterm", 1);
       setenv("PS1", kShellPrompt, 1);
       setenv("ENV", "/dev/null", 1);
-      if (std::strcmp(GetParam().shell, "bash") == 0) {
+      setenv("INPUTRC", "/dev/null", 1);
+      if (std::strcmp(GetParam().shell, "bash") == 0 && GetParam().editing) {
+        execl(shell.c_str(), "bash", "--norc", "--noprofile", "-i", nullptr);
+      } else if (std::strcmp(GetParam().shell, "bash") == 0) {
         execl(shell.c_str(), "bash", "--norc", "--noprofile", "--noediting", "-i", nullptr);
       } else {
         execl(shell.c_str(), GetParam().shell, "-i", nullptr);
@@ -2253,6 +2270,19 @@ class under_a_shell_test : public pty_test, public testing::WithParamInterface<s
       _exit(127);
     }
     ASSERT_TRUE(waitFor(kShellPrompt));
+    // Set before the prompt is written: the shell's mode while it reads.
+    promptMode_ = mode();
+  }
+
+  // Whether the terminal's mode comes to be the shell's at its prompt,
+  // within the test's patience: a shell sets its own only once it has seen
+  // the game stop.
+  bool promptModeBack() {
+    const auto deadline = steady_clock::now() + kPatience;
+    while (!sameMode(mode(), promptMode_) && steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(milliseconds(10));
+    }
+    return sameMode(mode(), promptMode_);
   }
 
   // Runs a command line at the shell's prompt.
@@ -2303,7 +2333,7 @@ class under_a_shell_test : public pty_test, public testing::WithParamInterface<s
     ASSERT_TRUE(waitFor("Are you sure to exit? Y/N"));
     type("y\r");
     ASSERT_TRUE(waitFor(kShellPrompt));
-    EXPECT_TRUE(sameMode(mode(), initial_)) << std::hex << "lflag " << mode().c_lflag;
+    EXPECT_TRUE(promptModeBack()) << std::hex << "lflag " << mode().c_lflag;
     expectTheShellReads();
   }
 
@@ -2326,8 +2356,8 @@ class under_a_shell_test : public pty_test, public testing::WithParamInterface<s
     EXPECT_NE(screen_.rfind(kLeaveScreen), std::string::npos);
     EXPECT_GT(screen_.rfind(kLeaveScreen), screen_.rfind(kEnterScreen))
         << "the shell was left on the game's screen";
-    EXPECT_TRUE(sameMode(mode(), initial_))
-        << std::hex << "lflag " << mode().c_lflag << " was " << initial_.c_lflag;
+    EXPECT_TRUE(promptModeBack()) << std::hex << "lflag " << mode().c_lflag << " was "
+                                  << promptMode_.c_lflag;
     expectTheShellReads();
   }
 
@@ -2367,6 +2397,7 @@ class under_a_shell_test : public pty_test, public testing::WithParamInterface<s
 
   pid_t player_ = -1;          // The game's process, the leader of its group.
   std::size_t takerFrom_ = 0;  // Where the screen shows the taker's number.
+  termios promptMode_{};       // The terminal's mode at the shell's prompt, before the game.
 };
 
 // Another process of the shell's takes the terminal with tcsetpgrp while
@@ -2419,6 +2450,9 @@ TEST_P(under_a_shell_test, AGameStoppedBySigstopAtAPauseLeavesTheShellReading) {
   ASSERT_TRUE(signalGame(SIGSTOP));
   ASSERT_TRUE(waitFor("Stopped"));
   ASSERT_TRUE(waitFor(kShellPrompt)) << "the shell has gone";
+  if (GetParam().putsModeBack) {
+    EXPECT_TRUE(sameMode(mode(), promptMode_)) << std::hex << "lflag " << mode().c_lflag;
+  }
   expectTheShellReads();
   fgToThePauseAndQuit(GetParam().putsModeBack);
 }
@@ -2436,17 +2470,48 @@ TEST_P(under_a_shell_test, AGameStoppedAndSentOnWithBgGivesTheTerminalBack) {
   fgToThePauseAndQuit(true);
 }
 
-INSTANTIATE_TEST_SUITE_P(Shells, under_a_shell_test,
-                         testing::Values(shell_case{"dash", false, false},
-                                         shell_case{"dash", true, false},
-                                         shell_case{"bash", false, true},
-                                         shell_case{"bash", true, true}));
+INSTANTIATE_TEST_SUITE_P(
+    Shells, under_a_shell_test,
+    testing::Values(shell_case{"dash", false, false}, shell_case{"dash", true, false},
+                    shell_case{"bash", false, true}, shell_case{"bash", true, true},
+                    shell_case{"bash", false, true, true}, shell_case{"bash", true, true, true}));
 
 // A continue with no stop before it (kill -CONT), while the player holds the
 // output with Ctrl-S, at a pause and at a question: it changes nothing. Not
 // one byte gets out, the hold stays for the game's next drawing, and Ctrl-Q
 // lets that drawing out, as the player expects.
-class continue_under_ctrl_s_test : public pty_test, public testing::WithParamInterface<bool> {};
+class continue_under_ctrl_s_test : public pty_test, public testing::WithParamInterface<bool> {
+ protected:
+  // A line of the process's status in /proc, after its name; empty when
+  // there is none.
+  static std::string statusOf(pid_t pid, const std::string& name) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+      if (line.rfind(name + ":", 0) == 0) {
+        return line.substr(name.size() + 1);
+      }
+    }
+    return "";
+  }
+  // How many times the process has gone to sleep so far.
+  static long long sleepsOf(pid_t pid) {
+    const std::string sleeps = statusOf(pid, "voluntary_ctxt_switches");
+    return sleeps.empty() ? -1 : std::stoll(sleeps);
+  }
+  // Waits until the process, awake since it had slept that many times (a
+  // signal came), sleeps again: the game has taken the signal and waits
+  // once more.
+  static bool sleepsAgain(pid_t pid, long long sleeps) {
+    const auto deadline = steady_clock::now() + kPatience;
+    while (steady_clock::now() < deadline) {
+      if (sleepsOf(pid) > sleeps && statusOf(pid, "State").find('S') != std::string::npos) {
+        return true;
+      }
+      std::this_thread::sleep_for(milliseconds(1));
+    }
+    return false;
+  }
+};
 
 TEST_P(continue_under_ctrl_s_test, LetsNothingOut) {
   const bool atAQuestion = GetParam();
@@ -2456,7 +2521,13 @@ TEST_P(continue_under_ctrl_s_test, LetsNothingOut) {
     ASSERT_TRUE(waitFor("0 Exit Game\r\n"));
   }
   type("\x13");  // Ctrl-S.
+  const pid_t player = game();
+  const long long sleeps = sleepsOf(player);
+  ASSERT_GE(sleeps, 0);
   ASSERT_TRUE(signalGame(SIGCONT));
+  // Only once the game has taken the continue and waits again can the
+  // terminal show what it let out.
+  ASSERT_TRUE(sleepsAgain(player, sleeps)) << "the game never took the continue";
   EXPECT_EQ(outputWithin(milliseconds(300)), "") << "the continue let the output go";
   // The key for the pause, or an answer that is no command: either draws
   // the next screen, which the hold keeps, as it was typed after Ctrl-S.

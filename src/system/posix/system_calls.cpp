@@ -36,7 +36,7 @@ class posix_system_calls final : public system_calls {
   int setFlags(int fd, int flags) override { return ::fcntl(fd, F_SETFL, flags); }
   int windowSize(int fd, winsize* size) override { return ::ioctl(fd, TIOCGWINSZ, size); }
   int bytesWaiting(int fd, int* count) override { return ::ioctl(fd, FIONREAD, count); }
-  int openTerminal(int fd) override {
+  int openByName(int fd) override {
     std::array<char, 256> name{};
     const int error = ::ttyname_r(fd, name.data(), name.size());
     if (error != 0) {
@@ -56,6 +56,22 @@ class posix_system_calls final : public system_calls {
 };
 
 }  // namespace
+
+int system_calls::openTerminal(int fd) {
+  const int opened = openByName(fd);
+  if (opened < 0) {
+    return -1;
+  }
+  struct stat terminal {};
+  struct stat own {};
+  if (fstat(fd, &terminal) == 0 && fstat(opened, &own) == 0 && S_ISCHR(own.st_mode) &&
+      own.st_rdev == terminal.st_rdev) {
+    return opened;
+  }
+  close(opened);
+  errno = ENXIO;
+  return -1;
+}
 
 system_calls& posixSystemCalls() {
   static posix_system_calls calls;  // Stateless: made at the first call, before any handler runs.

@@ -36,6 +36,16 @@ bool isTerminal(system_calls& calls, int fd) {
   return again([&] { return calls.tcgetattr(fd, &mode); }) == 0;
 }
 
+// The two descriptors are of the same terminal device, through whichever
+// descriptions.
+bool sameDevice(system_calls& calls, int one, int other) {
+  struct stat first {};
+  struct stat second {};
+  return again([&] { return calls.fstat(one, &first); }) == 0 &&
+         again([&] { return calls.fstat(other, &second); }) == 0 && S_ISCHR(first.st_mode) &&
+         first.st_rdev == second.st_rdev;
+}
+
 // Input and output are one terminal: the same device, through whichever
 // descriptions (the shell's own, or one opened anew by its name); or both
 // the game's controlling terminal, one of them (or both) through /dev/tty,
@@ -44,13 +54,9 @@ bool oneTerminal(system_calls& calls, int inFd, int outFd) {
   if (!isTerminal(calls, inFd) || !isTerminal(calls, outFd)) {
     return false;
   }
-  struct stat in {};
-  struct stat out {};
-  const bool sameDevice = again([&] { return calls.fstat(inFd, &in); }) == 0 &&
-                          again([&] { return calls.fstat(outFd, &out); }) == 0 &&
-                          S_ISCHR(in.st_mode) && in.st_rdev == out.st_rdev;
   const pid_t session = getsid(0);
-  return sameDevice || (calls.tcgetsid(inFd) == session && calls.tcgetsid(outFd) == session);
+  return sameDevice(calls, inFd, outFd) ||
+         (calls.tcgetsid(inFd) == session && calls.tcgetsid(outFd) == session);
 }
 
 // The game's process group is orphaned: the shell that started it has left,
@@ -109,14 +115,6 @@ termios gameMode(const termios& player, bool screen, bool keys) {
     mode.c_cc[VTIME] = 0;
   }
   return mode;
-}
-
-// Whether the terminal is still in the mode that the game set: every field
-// that a program can set.
-bool sameMode(const termios& a, const termios& b) {
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
-         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 &&
-         cfgetispeed(&a) == cfgetispeed(&b) && cfgetospeed(&a) == cfgetospeed(&b);
 }
 
 }  // namespace
@@ -277,7 +275,14 @@ void posix_console::tellTheSize(const winsize& size) {
                            counted(kQuestionRows, "row") + ", and " + std::to_string(kTurnColumns) +
                            " by " + std::to_string(kTurnRows) + " for a whole turn\n";
   // At once or not at all, as any write of the game's: the wait for room
-  // is the one wait's alone.
+  // is the one wait's alone. Where standard error is the game's terminal
+  // too (the shell's description of it, as a rule), the line goes through
+  // the game's own description, so that the shell's is never made
+  // non-blocking for it.
+  if (ownFd_ >= 0 && sameDevice(calls_, errFd_, outFd_)) {
+    again([&] { return calls_.write(ownFd_, told.data(), told.size()); });
+    return;
+  }
   const bool nonBlocking = startNonBlocking(errFd_);
   withTerminalStopsHeld(SIGTTOU, [&] {
     return again([&] { return calls_.write(errFd_, told.data(), told.size()); });
@@ -311,7 +316,7 @@ bool posix_console::applyMode() {
   if (held == nullptr) {
     termios player{};
     if (again([&] { return calls_.tcgetattr(outFd_, &player); }) != 0 ||
-        !undo.push({change::mode, outFd_, player, 0})) {
+        !undo.push({change::mode, outFd_, player, 0, player})) {
       return false;
     }
     held = undo.latest();
@@ -337,19 +342,16 @@ bool posix_console::applyMode() {
   return true;
 }
 
-// The game's mode set on the terminal, false when it refuses. As with the
+// The game's mode set on the terminal, kept on the undo stack as the mode
+// that the game set last; false when the terminal refuses. As with the
 // game's reads and writes, a terminal taken from the game since it looked
 // does not stop it here with its mode half-held: the kernel sets the mode,
 // and the game's next look gives it back.
 bool posix_console::setMode(const termios& mode) {
   const io_result set = withTerminalStopsHeld(SIGTTOU, [&] {
-    return static_cast<ssize_t>(again([&] { return calls_.tcsetattr(outFd_, mode); }));
+    return static_cast<ssize_t>(watch_->undo().setMode(mode) ? 0 : -1);
   });
-  if (set.done != 0) {
-    return false;
-  }
-  setMode_ = mode;
-  return true;
+  return set.done == 0;
 }
 
 // Whether the terminal was taken from the game while it could not see it
@@ -361,11 +363,16 @@ bool posix_console::terminalTaken() {
   if (ask() != presence::player) {
     return true;
   }
-  if (watch_->undo().find(change::mode) == nullptr) {
-    return false;
-  }
+  return watch_->undo().find(change::mode) != nullptr && !modeIsTheGames();
+}
+
+// Whether the game holds a mode and the terminal is still in it, as the game
+// set it last.
+bool posix_console::modeIsTheGames() {
+  const undo_stack::step* held = watch_->undo().find(change::mode);
   termios now{};
-  return again([&] { return calls_.tcgetattr(outFd_, &now); }) != 0 || !sameMode(now, setMode_);
+  return held != nullptr && again([&] { return calls_.tcgetattr(outFd_, &now); }) == 0 &&
+         undo_stack::sameMode(now, held->set);
 }
 
 // The alternate screen, entered with the cursor home, and the screen now
@@ -410,8 +417,10 @@ void posix_console::drawAgain() {
 // and fails, so that it reads and writes nothing more. The shell outside
 // has taken the terminal without a stop, so the give-back is made from the
 // background, where only with SIGTTOU blocked does the kernel let an
-// orphaned group's tcsetattr and writes through; line mode comes back
-// first, as that shell may read at once.
+// orphaned group's tcsetattr and writes through; the player's mode comes
+// back first, as that shell may read (and take the mode that it finds for
+// its own) at once, unless that shell has put a mode of its own there
+// already (then the give-back leaves it as it is).
 bool posix_console::shellHasGone() {
   if (shellGone_ || !watch_ || orphanedAtStart_ || !orphaned()) {
     return shellGone_;
@@ -423,8 +432,9 @@ bool posix_console::shellHasGone() {
   sigaddset(&ttou, SIGTTOU);
   sigprocmask(SIG_BLOCK, &ttou, &before);
   keysWanted_ = false;
-  if (watch_->undo().find(change::mode) != nullptr) {
-    applyMode();
+  if (modeIsTheGames()) {
+    const termios player = watch_->undo().find(change::mode)->mode;
+    watch_->undo().setMode(player);
   }
   giveBack();
   sigprocmask(SIG_SETMASK, &before, nullptr);

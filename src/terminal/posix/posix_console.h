@@ -113,6 +113,7 @@ class posix_console : public stream_console {
   winsize terminalSize();
   void tellTheSize(const winsize& size);
   bool terminalTaken();
+  bool modeIsTheGames();
   void endWatch();
   void enterScreen();
   void leaveScreen();
@@ -145,7 +146,6 @@ class posix_console : public stream_console {
   std::unique_ptr<signal_watch> watch_;  // While a player may come.
   const int errFd_;                      // Told of a terminal too small, or -1.
   int ownFd_ = -1;                       // The game's own non-blocking description, while watched.
-  termios setMode_{};                    // The mode that the game set last.
   const bool fullScreen_;                // A player's game draws screens of its own.
   const bool orphanedAtStart_;           // The game's group was orphaned as it began.
   bool shellGone_ = false;               // Its shell has gone since: the terminal is left for good.
