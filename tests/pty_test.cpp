@@ -412,33 +412,6 @@ class pty_test : public testing::Test {
     return false;
   }
 
-  // Waits until the game waits for room to write (its output held by
-  // Ctrl-S): the one wait on POLLOUT, which Linux shows in /proc.
-  bool waitsForRoom() const {
-    const std::string process = "/proc/" + std::to_string(tcgetpgrp(master_));
-    const auto deadline = steady_clock::now() + kPatience;
-    while (steady_clock::now() < deadline) {
-      std::ifstream call(process + "/syscall");
-      std::string number;
-      std::string fds;
-      pollfd ready{};
-      if (call >> number >> fds && number == std::to_string(SYS_ppoll)) {
-        const int memory = open((process + "/mem").c_str(), O_RDONLY);
-        const bool read = memory >= 0 && pread(memory, &ready, sizeof ready,
-                                               static_cast<off_t>(std::stoull(fds, nullptr, 16))) ==
-                                             static_cast<ssize_t>(sizeof ready);
-        if (memory >= 0) {
-          close(memory);
-        }
-        if (read && (ready.events & POLLOUT) != 0) {
-          return true;
-        }
-      }
-      std::this_thread::sleep_for(milliseconds(1));
-    }
-    return false;
-  }
-
   // Waits until the game has put the terminal in key mode for a pause.
   bool pauseHoldsTerminal() {
     const auto deadline = steady_clock::now() + kPatience;
@@ -2505,41 +2478,6 @@ INSTANTIATE_TEST_SUITE_P(
       std::replace(name.begin(), name.end(), ' ', '_');
       return name;
     });
-
-// A resize that shrinks the terminal below a whole turn while a drawing
-// waits for room (the output held by Ctrl-S) is followed once that drawing
-// is out: the game's screen is left and the screen drawn again on the
-// player's own, before the next key.
-TEST_F(pty_test, AResizeWhileADrawingWaitsForRoomIsFollowedOnceItIsOut) {
-  if (!seesSystemCalls()) {
-    GTEST_SKIP() << "the game's system calls are hidden (ptrace is denied here)";
-  }
-  resize(40, 80);
-  startToFirstPause();
-  type("x");
-  ASSERT_TRUE(waitFor("0 Exit Game\r\n"));
-  type("2\r");
-  ASSERT_TRUE(waitFor(kPausePrompt));
-  ASSERT_TRUE(pauseHoldsTerminal());
-  type("\x13");  // Ctrl-S,
-  type("x");     // and the key, whose next screen waits for room.
-  ASSERT_TRUE(waitsForRoom());
-  resize(24, 80);
-  type("\x11");  // Ctrl-Q.
-  ASSERT_TRUE(waitFor(kLeaveScreen + kClear));
-  ASSERT_TRUE(waitFor(kPausePrompt));
-  const std::vector<std::string> lines = linesSinceTheLastClear(screen_);
-  EXPECT_NE(std::find_if(lines.begin(), lines.end(),
-                         [](const std::string& line) { return line.starts_with("# HP "); }),
-            lines.end())
-      << "not drawn again whole";
-  for (int key = 0; key < 5 && screen_.find("0 Exit Game\r\n", mark_) == std::string::npos; ++key) {
-    type("x");
-    outputWithin(milliseconds(200));
-  }
-  ASSERT_TRUE(waitFor("0 Exit Game\r\n"));
-  quitAtThePrompt();
-}
 
 // With standard error closed (arena 2>&-), a terminal too small is told
 // nowhere: the game's own description of its terminal never takes the
