@@ -1054,6 +1054,37 @@ TEST_F(terminal_console_test, AResizeAcrossAWholeTurnEntersOrLeavesTheAlternateS
             kStage + kEnterScreen + kClear + kStage + kLeaveScreen + kClear + kStage + "\r\n");
 }
 
+// A resize that comes while a drawing waits for room (the terminal took
+// none of it) is followed once that drawing is out, before the wait for
+// the key: the terminal has shrunk below a whole turn, so the game's
+// screen is left and the screen drawn again whole on the player's.
+TEST_F(terminal_console_test, AResizeWhileADrawingWaitsForRoomIsFollowedOnceItIsOut) {
+  sizeTerminal(master_, 40, 80);
+  calls_.failAt(call::write, 1, EAGAIN);
+  std::string atTheKeysRead;
+  bool resized = false;
+  calls_.before = [&](call what, int) {
+    if (what == call::ppoll && calls_.count(call::write) > 0 && !resized) {  // The wait for room.
+      resized = true;
+      sizeTerminal(master_, 24, 80);
+      raise(SIGWINCH);  // Blocked, as the watch keeps it: the wait lets it in.
+      type("x");
+    } else if (what == call::read && resized && atTheKeysRead.empty()) {
+      atTheKeysRead = shown();
+    }
+  };
+  {
+    posix_console con(terminal_, terminal_, "xterm", calls_);
+    con.out() << "STAGE1" << std::endl;
+    con.pause();
+    EXPECT_EQ(con.close(), std::nullopt);
+  }
+  const std::string kStage = "STAGE1\r\n" + kPrompt;
+  EXPECT_EQ(atTheKeysRead, kEnterScreen + kStage + kLeaveScreen + kClear + kStage);
+  EXPECT_EQ(shown(), "\r\n");
+  expectGivenBack();
+}
+
 // More typed ahead than the game's input holds when a pause begins: the
 // pause takes no key, so none of it is taken for one, and what did not fit
 // stays at the terminal, in order, for the questions after.

@@ -73,6 +73,7 @@ struct game_start {
   // The locale's variables, after LANG=C.UTF-8 with LC_ALL and LC_CTYPE
   // unset, whatever the test's own: "NAME=value" sets, "NAME" alone unsets.
   std::vector<std::string> locale;
+  bool stderrClosed = false;  // Started with standard error closed (arena 2>&-).
 };
 
 void defaultSignals() {
@@ -144,6 +145,9 @@ void redirect(const std::string& path, int fd, int flags) {
   }
   redirect(start.input, STDIN_FILENO, O_RDONLY);
   redirect(start.output, STDOUT_FILENO, O_WRONLY | O_CREAT | O_TRUNC);
+  if (start.stderrClosed) {
+    close(STDERR_FILENO);
+  }
   std::vector<char*> argv(start.arguments.size() + 2, nullptr);
   argv.front() = const_cast<char*>(ARENA_PROGRAM);
   std::transform(start.arguments.begin(), start.arguments.end(), argv.begin() + 1,
@@ -2540,3 +2544,131 @@ TEST_P(continue_under_ctrl_s_test, LetsNothingOut) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Waits, continue_under_ctrl_s_test, testing::Bool());
+
+namespace {
+
+// A resize while the player holds the output with Ctrl-S, at the first
+// pause or at the question after it: whether or not it crosses a whole
+// turn's height, not one byte gets out, and Ctrl-Q lets out the screen for
+// the new size, the alternate screen left or entered as a drawing.
+struct held_resize {
+  const char* label;
+  unsigned short from;
+  unsigned short to;
+  bool atAQuestion;
+  const char* drawn;  // What Ctrl-Q lets out.
+};
+
+void PrintTo(const held_resize& c, std::ostream* out) { *out << c.label; }
+
+class held_resize_test : public pty_test, public testing::WithParamInterface<held_resize> {
+ protected:
+  held_resize_test() { start_.size = winsize{GetParam().from, 80, 0, 0}; }
+};
+
+}  // namespace
+
+TEST_P(held_resize_test, LetsNothingOutUntilCtrlQ) {
+  const held_resize& c = GetParam();
+  startToFirstPause();
+  if (c.atAQuestion) {
+    type("x");
+    ASSERT_TRUE(waitFor("0 Exit Game\r\n"));
+  }
+  type("\x13");  // Ctrl-S.
+  resize(c.to, 80);
+  EXPECT_EQ(outputWithin(milliseconds(300)), "") << "the resize let the output go";
+  type("\x11");  // Ctrl-Q.
+  ASSERT_TRUE(waitFor(c.drawn));
+  EXPECT_EQ(screen_.find('\x18'), std::string::npos) << "a drawing was cancelled";
+  if (!c.atAQuestion) {
+    EXPECT_TRUE(pauseHoldsTerminal());
+    type("x");
+    ASSERT_TRUE(waitFor("0 Exit Game\r\n"));
+  }
+  quitAtThePrompt();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, held_resize_test,
+    testing::Values(
+        held_resize{"shrinking at a pause", 40, 24, false,
+                    "\x1b[?1049l\x1b[H\x1b[2JSTAGE1\r\nYour opponent, a Level 1 Swordsman.\r\n"
+                    "Press any key to continue . . . "},
+        held_resize{"shrinking at a question", 40, 24, true, "\x1b[?1049l\x1b[H\x1b[2J#####"},
+        held_resize{
+            "growing at a pause", 24, 40, false,
+            "\x1b[?1049h\x1b[H\x1b[H\x1b[2JSTAGE1\r\nYour opponent, a Level 1 Swordsman.\r\n"
+            "Press any key to continue . . . "},
+        held_resize{"crossing nothing", 40, 35, false,
+                    "\x1b[H\x1b[2JSTAGE1\r\nYour opponent, a Level 1 Swordsman.\r\n"
+                    "Press any key to continue . . . "}),
+    [](const testing::TestParamInfo<held_resize>& row) {
+      std::string name = row.param.label;
+      std::replace(name.begin(), name.end(), ' ', '_');
+      return name;
+    });
+
+// With standard error closed (arena 2>&-), a terminal too small is told
+// nowhere: the game's own description of its terminal never takes the
+// free descriptor 2, and nothing reaches the terminal as if it were
+// standard error. The game plays all the same.
+class closed_stderr_test : public pty_test {
+ protected:
+  closed_stderr_test() {
+    start_.size = winsize{10, 60, 0, 0};
+    start_.stderrClosed = true;
+  }
+};
+
+TEST_F(closed_stderr_test, HearsNothingOfTheSizeAndPlays) {
+  startToFirstPause();
+  EXPECT_EQ(screen_.rfind("Please input player's name: ", 0), 0U) << screen_;
+  EXPECT_EQ(screen_.find("arena: "), std::string::npos) << screen_;
+  type("x");
+  ASSERT_TRUE(waitFor("0 Exit Game\r\n"));
+  quitAtThePrompt();
+}
+
+// An end of input (Ctrl-D) typed ahead of the first pause, at a line's
+// start or inside one, next to a plain line: no NUL byte joins an answer.
+// Inside a line it is dropped, as line mode would have passed the line on;
+// at a line's start it is dropped too, and the lines after it are answers.
+struct typed_end_case {
+  const char* label;
+  const char* typed;    // At the name question, Ctrl-D as \x04.
+  const char* answers;  // What the hall of fame keeps.
+};
+
+void PrintTo(const typed_end_case& c, std::ostream* out) { *out << c.label; }
+
+class typed_end_test : public typed_ahead_test,
+                       public testing::WithParamInterface<typed_end_case> {};
+
+TEST_P(typed_end_test, NeverJoinsAnAnswer) {
+  ASSERT_TRUE(waitFor("Please input player's name: "));
+  type(GetParam().typed);
+  ASSERT_TRUE(waitFor(kPausePrompt));
+  type("x");
+  ASSERT_TRUE(waitFor("Are you sure to exit? Y/N"));
+  type("y\r");
+  EXPECT_EQ(gameState(), "exit 0");
+  EXPECT_NE(kept().find(std::string("\tanswers=") + GetParam().answers + "\n"), std::string::npos)
+      << kept();
+  EXPECT_EQ(kept().find('\0'), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Typing, typed_end_test,
+    testing::Values(typed_end_case{"at a line's start",
+                                   "Hero\r1\r\x04"
+                                   "0\r",
+                                   "Hero 1 0 y"},
+                    typed_end_case{"inside a line", "Hero\r1\r\x30\x04\r", "Hero 1 0 y"},
+                    typed_end_case{"a plain line", "Hero\r1\r0\r", "Hero 1 0 y"}),
+    [](const testing::TestParamInfo<typed_end_case>& row) {
+      std::string name = row.param.label;
+      std::replace(name.begin(), name.end(), ' ', '_');
+      std::erase(name, '\'');
+      return name;
+    });

@@ -43,7 +43,17 @@ class posix_system_calls final : public system_calls {
       errno = error;
       return -1;
     }
-    return ::open(name.data(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    const int opened = ::open(name.data(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (opened < 0 || opened > STDERR_FILENO) {
+      return opened;
+    }
+    // Never one of the standard descriptors that the game was started
+    // without: a later write to standard error would reach the terminal.
+    const int high = ::fcntl(opened, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    const int duplicated = errno;
+    ::close(opened);
+    errno = duplicated;
+    return high;
   }
   int open(const char* path, int flags, mode_t mode) override { return ::open(path, flags, mode); }
   ssize_t pread(int fd, void* into, std::size_t size, off_t offset) override {

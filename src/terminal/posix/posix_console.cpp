@@ -127,7 +127,9 @@ posix_console::posix_console(int inFd, int outFd, const char* term, system_calls
       outFd_(outFd),
       terminal_(isTerminal(calls, outFd)),
       watch_(watchFor(calls, inFd, outFd)),
-      errFd_(errFd),
+      // Only a standard error that the game was given: one closed at the
+      // start is no place to write, whatever takes its number later.
+      errFd_(errFd >= 0 && calls.getFlags(errFd) >= 0 ? errFd : -1),
       fullScreen_(watch_ != nullptr && namesATerminal(term)),
       orphanedAtStart_(orphaned()),
       who_(ask()) {
@@ -228,7 +230,7 @@ void posix_console::take() {
   } else if (!alternate && screenShown()) {
     leaveScreen();
   }
-  normalScreen_ = fullScreen_ && !screenShown();
+  normalScreen_ = fullScreen_ && (!screenShown() || leaveHeld_ > 0);
   if (redrawWanted_) {
     drawAgain();
   }
@@ -295,6 +297,7 @@ void posix_console::tellTheSize(const winsize& size) {
 void posix_console::giveBack() {
   keysTaken_ = false;
   normalScreen_ = false;
+  leaveHeld_ = 0;  // The give-back leaves the screen itself.
   if (watch_) {
     watch_->undo().rollBack();
   }
@@ -395,13 +398,33 @@ void posix_console::enterScreen() {
 
 // Back to the player's screen, for a terminal that has shrunk below a whole
 // turn: the screen is drawn again there, whole.
+// The leave is drawn as the enter is, in the held output, so that it waits
+// for room like any drawing (the player's Ctrl-S holds); the screen stays
+// on the undo stack until the leave has gone out.
 void posix_console::leaveScreen() {
   undo_stack& undo = watch_->undo();
   if (undo.latest() == nullptr || undo.latest() != undo.find(change::screen)) {
     return;
   }
-  undo.undoLatest();
-  redrawWanted_ = true;
+  screen_buffer& shown = output();
+  shown.drop();
+  shown.control(kLeaveScreen);
+  shown.control(kClearScreen);
+  shown.control(shown.screen());
+  leaveHeld_ = kLeaveScreen.size();
+  redrawWanted_ = false;
+}
+
+// Once a held leave has gone out whole, the alternate screen is no more.
+void posix_console::passTheLeave(std::size_t written) {
+  if (leaveHeld_ == 0) {
+    return;
+  }
+  leaveHeld_ -= std::min(written, leaveHeld_);
+  undo_stack& undo = watch_->undo();
+  if (leaveHeld_ == 0 && undo.latest() != nullptr && undo.latest() == undo.find(change::screen)) {
+    undo.forgetLatest();
+  }
 }
 
 void posix_console::drawAgain() {
@@ -595,6 +618,7 @@ bool posix_console::write(std::string_view bytes) {
     if (put.done > 0) {
       delivered_ = true;
       bytes.remove_prefix(static_cast<std::size_t>(put.done));
+      passTheLeave(static_cast<std::size_t>(put.done));
       continue;
     }
     if (put.done < 0 && put.error == EINTR) {
@@ -610,6 +634,9 @@ bool posix_console::write(std::string_view bytes) {
       interrupted_ = true;  // The rest is drawn again, whole, once the terminal is taken again.
       return true;
     }
+    // A resize meanwhile: once this drawing is out, the terminal is taken
+    // again for its new size, and the screen drawn again whole.
+    interrupted_ = interrupted_ || redrawWanted_;
     if (failure()) {
       return false;
     }
@@ -693,19 +720,30 @@ std::size_t posix_console::bytesWaiting() {
 bool posix_console::readTypedAhead() {
   bool stuck = false;
   readAhead([&](char* into, std::size_t size) -> std::size_t {
-    const std::size_t waiting = bytesWaiting();
-    if (waiting == 0) {
+    for (;;) {
+      const std::size_t waiting = bytesWaiting();
+      if (waiting == 0) {
+        return 0;
+      }
+      const io_result got = readNow(into, std::min(size, waiting));
+      if (got.done > 0) {
+        // An end of input typed ahead (Ctrl-D) comes as a NUL byte once line
+        // mode is off: it is dropped, never part of an answer. Mid-line, line
+        // mode would have passed the line on without it; at a line's start,
+        // it would have been the end of input, which the game does not keep.
+        char* const end = into + got.done;
+        const std::size_t kept = static_cast<std::size_t>(std::remove(into, end, '\0') - into);
+        if (kept > 0 || bytesWaiting() == 0) {
+          return kept;
+        }
+        continue;
+      }
+      // Another reader may have taken it first (EAGAIN), and the count then
+      // says so below; anything else stays where it is.
+      stuck =
+          got.done == 0 || (got.error != EINTR && got.error != EAGAIN && got.error != EWOULDBLOCK);
       return 0;
     }
-    const io_result got = readNow(into, std::min(size, waiting));
-    if (got.done > 0) {
-      return static_cast<std::size_t>(got.done);
-    }
-    // Another reader may have taken it first (EAGAIN), and the count then
-    // says so below; anything else stays where it is.
-    stuck =
-        got.done == 0 || (got.error != EINTR && got.error != EAGAIN && got.error != EWOULDBLOCK);
-    return 0;
   });
   return !stuck && bytesWaiting() == 0;
 }

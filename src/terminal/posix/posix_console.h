@@ -117,6 +117,7 @@ class posix_console : public stream_console {
   void endWatch();
   void enterScreen();
   void leaveScreen();
+  void passTheLeave(std::size_t written);
   void drawAgain();
   bool screenShown() const;
   std::string_view clearBytes() const;
@@ -160,6 +161,7 @@ class posix_console : public stream_console {
   bool normalScreen_ = false;            // A player's screens are drawn on the player's own.
   bool sizeTold_ = false;                // The size has been looked at for a player.
   bool continued_ = false;               // The last wait took a continue.
+  std::size_t leaveHeld_ = 0;            // Bytes of a held leave sequence yet to go out.
 };
 
 #endif  // ARENA_TERMINAL_POSIX_POSIX_CONSOLE_H_

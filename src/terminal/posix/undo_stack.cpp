@@ -52,6 +52,12 @@ void undo_stack::undoLatest() {
   depth_ = depth_ - 1;
 }
 
+void undo_stack::forgetLatest() {
+  if (depth_ > 0) {
+    depth_ = depth_ - 1;
+  }
+}
+
 // A Ctrl-C (or Ctrl-\, Ctrl-Z) without NOFLSH makes the terminal drop what
 // it has written but not yet passed on to its reader. So, once the game's
 // screen is left, the game's own mode (with its NOFLSH) is kept a moment

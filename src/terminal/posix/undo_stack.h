@@ -48,6 +48,9 @@ class undo_stack {
   bool push(const step& next);
   // Undoes the latest change.
   void undoLatest();
+  // Removes the latest change from the record, not undone: the game has
+  // undone it in its own drawing, which has gone out.
+  void forgetLatest();
   // Undoes every change, the latest first. Async-signal-safe.
   void rollBack();
   // Sets the game's mode on the terminal of the mode step, kept as the
