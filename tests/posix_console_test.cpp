@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -17,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "scripted_system_calls.h"
 #include "terminal_mode.h"
@@ -325,19 +327,72 @@ TEST_F(terminal_console_test, AGameThatLosesTheForegroundGivesTheTerminalBackAtO
   expectGivenBack();
 }
 
+// The terminal taken from the game just after its wait, as the read of the
+// pause's key begins: the game's own reads are made with SIGTTIN blocked, so
+// that the kernel refuses such a read (EIO) rather than stopping the game
+// with its key mode and its screen held. The refusal is no failure: the
+// game gives the terminal back and asks the kernel to stop it (a read of
+// nothing), where no stop comes it is no player.
+TEST_F(terminal_console_test, AReadRefusedInTheBackgroundIsNoFailureAndGivesTheTerminalBack) {
+  int refused = 0;  // The read that the kernel refuses.
+  bool stopsHeld = false;
+  calls_.before = [&](call what, int nth) {
+    if (what == call::ppoll && nth == 1) {
+      type("x");
+      refused = calls_.count(call::read) + 1;
+      calls_.failAt(call::read, refused, EIO);
+    } else if (what == call::read && nth == refused) {
+      calls_.foreground = scripted_system_calls::owner::other;
+      sigset_t now;
+      sigprocmask(SIG_BLOCK, nullptr, &now);
+      stopsHeld = sigismember(&now, SIGTTIN) == 1;
+    }
+  };
+  {
+    posix_console con(terminal_, terminal_, "xterm", calls_);
+    con.out() << "STAGE1" << std::endl;
+    con.pause();
+    EXPECT_EQ(con.close(), std::nullopt);
+  }
+  EXPECT_TRUE(stopsHeld) << "the kernel could stop the game inside its read";
+  EXPECT_EQ(shown(), "\x1b[?1049h\x1b[HSTAGE1\r\n" + kPrompt + "\x1b[?1049l\r\n");
+  expectGivenBack();
+}
+
 // Every read and write is non-blocking, and the file description that the
 // shell shares is never made so: the game reads and writes through a
 // description of its own, opened anew by the terminal's name. Where the
 // terminal cannot be opened again, the shell's description is made
 // non-blocking for the length of each call only, so that while the game
-// waits it is as the shell left it.
+// waits it is as the shell left it; and so where the name opens another
+// terminal, or one whose device cannot be told, which is closed again.
 TEST_F(terminal_console_test, ReadsAndWritesNeverWaitAndTheShellsDescriptionKeepsItsFlags) {
-  for (const bool reopened : {true, false}) {
-    SCOPED_TRACE(reopened ? "a description of the game's own"
-                          : "the terminal cannot be opened again");
+  int otherMaster = -1;
+  int otherTerminal = -1;
+  ASSERT_EQ(openpty(&otherMaster, &otherTerminal, nullptr, nullptr, nullptr), 0);
+  fcntl(otherMaster, F_SETFL, O_NONBLOCK);
+  enum class opening { own, refused, anothers, untold };
+  for (const opening how : {opening::own, opening::refused, opening::anothers, opening::untold}) {
+    SCOPED_TRACE(how == opening::own        ? "a description of the game's own"
+                 : how == opening::refused  ? "the terminal cannot be opened again"
+                 : how == opening::anothers ? "the name opens another terminal"
+                                            : "the device of the one opened cannot be told");
+    const bool reopened = how == opening::own;
     scripted_system_calls calls;
-    if (!reopened) {
-      calls.failAt(call::openTerminal, 1, EACCES);
+    if (how == opening::refused) {
+      calls.failAt(call::openByName, 1, EACCES);
+    } else if (how == opening::anothers) {
+      calls.namesAnother = otherTerminal;
+    } else if (how == opening::untold) {
+      // The second look at a device once the terminal is opened again: the
+      // one opened.
+      scripted_system_calls probe;
+      { posix_console seen(terminal_, terminal_, "dumb", probe); }
+      const std::vector<call> made = probe.calls();
+      const auto opened = std::find(made.begin(), made.end(), call::openByName);
+      ASSERT_NE(opened, made.end());
+      calls.failAt(call::fstat, static_cast<int>(std::count(made.begin(), opened, call::fstat)) + 2,
+                   EIO);
     }
     int nonBlockingCalls = 0;
     int callsOnTheShells = 0;
@@ -366,9 +421,14 @@ TEST_F(terminal_console_test, ReadsAndWritesNeverWaitAndTheShellsDescriptionKeep
     EXPECT_EQ(callsOnTheShells, reopened ? 0 : calls.count(call::read) + calls.count(call::write));
     EXPECT_EQ(blockingWaits, calls.count(call::ppoll));
     EXPECT_GE(calls.count(call::ppoll), 1);
-    EXPECT_EQ(calls.count(call::close), reopened ? 1 : 0) << "the game's own description was kept";
+    EXPECT_EQ(calls.count(call::close), how == opening::refused ? 0 : 1)
+        << "a description opened was kept";
+    char written = 0;
+    EXPECT_LT(read(otherMaster, &written, 1), 0) << "the other terminal was written to";
     expectGivenBack();
   }
+  close(otherMaster);
+  close(otherTerminal);
 }
 
 // In key mode a read of nothing is no key yet (or one that another reader
@@ -929,6 +989,42 @@ TEST_F(terminal_console_test, ATerminalTooSmallForAQuestionIsToldOnceBeforeAnyth
   }
 }
 
+// Standard error on the game's own terminal, through the shell's
+// description or another: the size is told there, and the shell's
+// description is never made non-blocking for it, nor is the other left so.
+TEST_F(terminal_console_test, TheSizeToldOnTheTerminalLeavesTheShellsDescriptionAsItWas) {
+  sizeTerminal(master_, 10, 60);
+  const int another = open(ptsname(master_), O_RDWR | O_NOCTTY);
+  ASSERT_GE(another, 0);
+  for (const bool shells : {true, false}) {
+    SCOPED_TRACE(shells ? "the shell's description" : "another description of the terminal");
+    const int errFd = shells ? terminal_ : another;
+    const int errFlags = fcntl(errFd, F_GETFL);
+    scripted_system_calls calls;
+    int nonBlockingShells = 0;
+    calls.before = [&](call what, int nth) {
+      nonBlockingShells += (fcntl(terminal_, F_GETFL) & O_NONBLOCK) != 0 ? 1 : 0;
+      if (what == call::ppoll && nth == 1) {
+        type("x");
+      }
+    };
+    {
+      posix_console con(terminal_, terminal_, "xterm", calls, errFd);
+      con.out() << "STAGE1" << std::endl;
+      con.pause();
+      EXPECT_EQ(con.close(), std::nullopt);
+    }
+    EXPECT_EQ(nonBlockingShells, 0) << "the shell's description was made non-blocking";
+    EXPECT_EQ(fcntl(errFd, F_GETFL), errFlags);
+    EXPECT_EQ(shown().rfind("arena: this terminal has 60 columns and 10 rows; the game needs 71 "
+                            "columns and 13 rows, and 80 by 32 for a whole turn\r\n",
+                            0),
+              0U);
+    expectGivenBack();
+  }
+  close(another);
+}
+
 // The size is asked at every wait: a terminal that grows to hold a whole
 // turn enters the alternate screen, one that shrinks below it leaves it,
 // and each time the screen is drawn again whole.
@@ -957,6 +1053,37 @@ TEST_F(terminal_console_test, AResizeAcrossAWholeTurnEntersOrLeavesTheAlternateS
   const std::string kStage = "STAGE1\r\n" + kPrompt;
   EXPECT_EQ(shown(),
             kStage + kEnterScreen + kClear + kStage + kLeaveScreen + kClear + kStage + "\r\n");
+}
+
+// A resize that comes while a drawing waits for room (the terminal took
+// none of it) is followed once that drawing is out, before the wait for
+// the key: the terminal has shrunk below a whole turn, so the game's
+// screen is left and the screen drawn again whole on the player's.
+TEST_F(terminal_console_test, AResizeWhileADrawingWaitsForRoomIsFollowedOnceItIsOut) {
+  sizeTerminal(master_, 40, 80);
+  calls_.failAt(call::write, 1, EAGAIN);
+  std::string atTheKeysRead;
+  bool resized = false;
+  calls_.before = [&](call what, int) {
+    if (what == call::ppoll && calls_.count(call::write) > 0 && !resized) {  // The wait for room.
+      resized = true;
+      sizeTerminal(master_, 24, 80);
+      raise(SIGWINCH);  // Blocked, as the watch keeps it: the wait lets it in.
+      type("x");
+    } else if (what == call::read && resized && atTheKeysRead.empty()) {
+      atTheKeysRead = shown();
+    }
+  };
+  {
+    posix_console con(terminal_, terminal_, "xterm", calls_);
+    con.out() << "STAGE1" << std::endl;
+    con.pause();
+    EXPECT_EQ(con.close(), std::nullopt);
+  }
+  const std::string kStage = "STAGE1\r\n" + kPrompt;
+  EXPECT_EQ(atTheKeysRead, kEnterScreen + kStage + kLeaveScreen + kClear + kStage);
+  EXPECT_EQ(shown(), "\r\n");
+  expectGivenBack();
 }
 
 // More typed ahead than the game's input holds when a pause begins: the

@@ -73,6 +73,7 @@ struct game_start {
   // The locale's variables, after LANG=C.UTF-8 with LC_ALL and LC_CTYPE
   // unset, whatever the test's own: "NAME=value" sets, "NAME" alone unsets.
   std::vector<std::string> locale;
+  bool stderrClosed = false;  // Started with standard error closed (arena 2>&-).
 };
 
 void defaultSignals() {
@@ -144,6 +145,9 @@ void redirect(const std::string& path, int fd, int flags) {
   }
   redirect(start.input, STDIN_FILENO, O_RDONLY);
   redirect(start.output, STDOUT_FILENO, O_WRONLY | O_CREAT | O_TRUNC);
+  if (start.stderrClosed) {
+    close(STDERR_FILENO);
+  }
   std::vector<char*> argv(start.arguments.size() + 2, nullptr);
   argv.front() = const_cast<char*>(ARENA_PROGRAM);
   std::transform(start.arguments.begin(), start.arguments.end(), argv.begin() + 1,
@@ -2149,6 +2153,9 @@ class shell_killed_test : public pty_test, public testing::WithParamInterface<sh
 
 TEST_P(shell_killed_test, LeavesTheTerminalAndTheNextLineToTheOuterShell) {
   ASSERT_TRUE(waitFor("[outer]> "));
+  // The outer shell's mode as it reads (bash's line editor's), set before
+  // its prompt is written.
+  const termios outerMode = mode();
   // Typed so that its echo is not the prompt it sets.
   type("PS1='[in''ner]> ' bash --norc --noprofile -i\r");
   ASSERT_TRUE(waitFor("[inner]> "));
@@ -2170,8 +2177,15 @@ TEST_P(shell_killed_test, LeavesTheTerminalAndTheNextLineToTheOuterShell) {
   const std::string after = screen_.substr(killed);
   EXPECT_NE(after.find(kLeaveScreen), std::string::npos) << after;
   EXPECT_EQ(after.find(kEnterScreen), std::string::npos) << after;
+  // The outer shell's own at its prompt again, once it has taken the
+  // terminal back: dash's is the player's, as it sets none; bash's is its
+  // line editor's, which the game leaves as it is.
+  for (const auto deadline = steady_clock::now() + kPatience;
+       !sameMode(mode(), outerMode) && steady_clock::now() < deadline;) {
+    std::this_thread::sleep_for(milliseconds(10));
+  }
+  EXPECT_TRUE(sameMode(mode(), outerMode)) << std::hex << "lflag " << mode().c_lflag;
   if (std::string(GetParam().outer) == "dash") {
-    // Which, unlike bash, sets no mode of its own to read its line.
     EXPECT_TRUE(sameMode(mode(), initial_)) << std::hex << "lflag " << mode().c_lflag;
   }
   type("echo reached-$((6*7))\r");
@@ -2187,17 +2201,21 @@ INSTANTIATE_TEST_SUITE_P(Shells, shell_killed_test,
 namespace {
 
 // The shells that players run the game under: dash, which never puts its
-// own mode back on the terminal, and bash, which does when a job stops
-// (without line editing, so that it reads in the terminal's own mode).
+// own mode back on the terminal, and bash, which does when a job stops,
+// without line editing (so that it reads in the terminal's own mode) and
+// with it (its line editor's mode at its prompt, which the game must leave
+// as it is).
 struct shell_case {
   const char* shell;
   bool tostop;  // The terminal stops background jobs that write (stty tostop).
   // cppcheck-suppress unusedStructMember ; read through the test's parameter.
   bool putsModeBack;  // The shell puts its own mode back when a job stops.
+  // cppcheck-suppress unusedStructMember ; read through the test's parameter.
+  bool editing = false;  // bash edits its lines (readline).
 };
 
 void PrintTo(const shell_case& c, std::ostream* out) {
-  *out << c.shell << (c.tostop ? " with tostop" : "");
+  *out << c.shell << (c.editing ? " with line editing" : "") << (c.tostop ? " with tostop" : "");
 }
 
 constexpr const char* kShellPrompt = "$ ";
@@ -2245,7 +2263,10 @@ class under_a_shell_test : public pty_test, public testing::WithParamInterface<s
       setenv("TERM", "xterm", 1);
       setenv("PS1", kShellPrompt, 1);
       setenv("ENV", "/dev/null", 1);
-      if (std::strcmp(GetParam().shell, "bash") == 0) {
+      setenv("INPUTRC", "/dev/null", 1);
+      if (std::strcmp(GetParam().shell, "bash") == 0 && GetParam().editing) {
+        execl(shell.c_str(), "bash", "--norc", "--noprofile", "-i", nullptr);
+      } else if (std::strcmp(GetParam().shell, "bash") == 0) {
         execl(shell.c_str(), "bash", "--norc", "--noprofile", "--noediting", "-i", nullptr);
       } else {
         execl(shell.c_str(), GetParam().shell, "-i", nullptr);
@@ -2253,6 +2274,19 @@ class under_a_shell_test : public pty_test, public testing::WithParamInterface<s
       _exit(127);
     }
     ASSERT_TRUE(waitFor(kShellPrompt));
+    // Set before the prompt is written: the shell's mode while it reads.
+    promptMode_ = mode();
+  }
+
+  // Whether the terminal's mode comes to be the shell's at its prompt,
+  // within the test's patience: a shell sets its own only once it has seen
+  // the game stop.
+  bool promptModeBack() {
+    const auto deadline = steady_clock::now() + kPatience;
+    while (!sameMode(mode(), promptMode_) && steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(milliseconds(10));
+    }
+    return sameMode(mode(), promptMode_);
   }
 
   // Runs a command line at the shell's prompt.
@@ -2270,24 +2304,40 @@ class under_a_shell_test : public pty_test, public testing::WithParamInterface<s
   // mode back), takes a key, and is quit: the shell gets the terminal back
   // as it was.
   void fgToThePauseAndQuit(bool drawnAgain) {
-    command("fg");
-    // The key only once the game has the terminal again, so that the shell
-    // cannot take it with its line.
-    const auto deadline = steady_clock::now() + kPatience;
-    while ((game() != player_ || isStopped(player_)) && steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(milliseconds(1));
-    }
+    fg();
     if (drawnAgain) {
       ASSERT_TRUE(waitFor(kPausePrompt));
     }
     ASSERT_TRUE(pauseHoldsTerminal());
     type("x");
     ASSERT_TRUE(waitFor("0 Exit Game\r\n"));
+    quitAtTheCommandPrompt();
+  }
+
+  // The stopped game, brought back with fg at the command prompt, draws it
+  // again and is quit there.
+  void fgToTheCommandPromptAndQuit() {
+    fg();
+    ASSERT_TRUE(waitFor("0 Exit Game\r\n"));
+    quitAtTheCommandPrompt();
+  }
+
+  // Brings the stopped game back, and waits until it has the terminal
+  // again, so that the shell cannot take the next key with its line.
+  void fg() {
+    command("fg");
+    const auto deadline = steady_clock::now() + kPatience;
+    while ((game() != player_ || isStopped(player_)) && steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(milliseconds(1));
+    }
+  }
+
+  void quitAtTheCommandPrompt() {
     type("0\r");
     ASSERT_TRUE(waitFor("Are you sure to exit? Y/N"));
     type("y\r");
     ASSERT_TRUE(waitFor(kShellPrompt));
-    EXPECT_TRUE(sameMode(mode(), initial_)) << std::hex << "lflag " << mode().c_lflag;
+    EXPECT_TRUE(promptModeBack()) << std::hex << "lflag " << mode().c_lflag;
     expectTheShellReads();
   }
 
@@ -2310,12 +2360,48 @@ class under_a_shell_test : public pty_test, public testing::WithParamInterface<s
     EXPECT_NE(screen_.rfind(kLeaveScreen), std::string::npos);
     EXPECT_GT(screen_.rfind(kLeaveScreen), screen_.rfind(kEnterScreen))
         << "the shell was left on the game's screen";
-    EXPECT_TRUE(sameMode(mode(), initial_))
-        << std::hex << "lflag " << mode().c_lflag << " was " << initial_.c_lflag;
+    EXPECT_TRUE(promptModeBack()) << std::hex << "lflag " << mode().c_lflag << " was "
+                                  << promptMode_.c_lflag;
     expectTheShellReads();
   }
 
-  pid_t player_ = -1;  // The game's process, the leader of its group.
+  // A process that the shell starts in the background before the game, to
+  // take the terminal from it when told (takeTheTerminal), as another job of
+  // the shell's may: the command line's start for it.
+  std::string takerInTheBackground() {
+    const std::string taker = start_.home + "/take.py";
+    std::ofstream(taker) << "import os, signal\n"
+                            "signal.pthread_sigmask(signal.SIG_BLOCK, [signal.SIGTTOU, "
+                            "signal.SIGUSR1])\n"
+                            "print('taker=%d.' % os.getpid(), flush=True)\n"
+                            "signal.sigwait([signal.SIGUSR1])\n"
+                            "tty = os.open('/dev/tty', os.O_RDWR)\n"
+                            "os.tcsetpgrp(tty, os.getpgrp())\n";
+    takerFrom_ = screen_.size();
+    return "python3 " + taker + " & ";
+  }
+
+  // The taker takes the terminal, and the test waits until it has it.
+  void takeTheTerminal() {
+    const auto named = [this] { return screen_.find("taker=", takerFrom_); };
+    for (const auto deadline = steady_clock::now() + kPatience;
+         named() == std::string::npos && steady_clock::now() < deadline;) {
+      readSome(milliseconds(10));
+    }
+    ASSERT_NE(named(), std::string::npos);
+    const pid_t other = std::atoi(screen_.c_str() + named() + 6);
+    ASSERT_GT(other, 0);
+    ASSERT_EQ(kill(other, SIGUSR1), 0);
+    const auto deadline = steady_clock::now() + kPatience;
+    while (game() != other && steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(milliseconds(1));
+    }
+    ASSERT_EQ(game(), other) << "the other process never took the terminal";
+  }
+
+  pid_t player_ = -1;          // The game's process, the leader of its group.
+  std::size_t takerFrom_ = 0;  // Where the screen shows the taker's number.
+  termios promptMode_{};       // The terminal's mode at the shell's prompt, before the game.
 };
 
 // Another process of the shell's takes the terminal with tcsetpgrp while
@@ -2323,33 +2409,41 @@ class under_a_shell_test : public pty_test, public testing::WithParamInterface<s
 // back whole from the background (its mode and its screen), then lets the
 // kernel stop it; the shell reads on, and fg brings the game back.
 TEST_P(under_a_shell_test, AGamePushedOutOfTheForegroundGivesTheTerminalBack) {
-  const std::string taker = start_.home + "/take.py";
-  std::ofstream(taker) << "import os, signal\n"
-                          "signal.pthread_sigmask(signal.SIG_BLOCK, [signal.SIGTTOU, "
-                          "signal.SIGUSR1])\n"
-                          "print('taker=%d.' % os.getpid(), flush=True)\n"
-                          "signal.sigwait([signal.SIGUSR1])\n"
-                          "tty = os.open('/dev/tty', os.O_RDWR)\n"
-                          "os.tcsetpgrp(tty, os.getpgrp())\n"
-                          "print('taken', flush=True)\n";
-  playToFirstPause("python3 " + taker + " & ");
-  const auto named = [this] { return screen_.find("taker="); };
-  for (const auto deadline = steady_clock::now() + kPatience;
-       named() == std::string::npos && steady_clock::now() < deadline;) {
-    readSome(milliseconds(10));
-  }
-  ASSERT_NE(named(), std::string::npos);
-  const pid_t other = std::atoi(screen_.c_str() + named() + 6);
-  ASSERT_GT(other, 0);
-  ASSERT_EQ(kill(other, SIGUSR1), 0);
-  const auto deadline = steady_clock::now() + kPatience;
-  while (game() != other && steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(milliseconds(1));
-  }
-  ASSERT_EQ(game(), other) << "the other process never took the terminal";
+  playToFirstPause(takerInTheBackground());
+  takeTheTerminal();
   type(" ");  // A key for the pause, which the shell's next line takes up.
   expectStoppedAndGivenBack();
   fgToThePauseAndQuit(true);
+}
+
+// The same, at the very last moment: the game has looked and found itself
+// in the foreground, and the other process takes the terminal as the game's
+// read of the pause's key, or its write of the next screen, begins. The
+// kernel refuses the touch, or stops the game for it; either way the game
+// gives the terminal back whole before it is stopped.
+TEST_P(under_a_shell_test, AGamePushedOutAsItTouchesTheTerminalGivesTheTerminalBack) {
+  for (const bool reading : {true, false}) {
+    SCOPED_TRACE(reading ? "at the read of the key" : "at the write of the next screen");
+    playToFirstPause(takerInTheBackground());
+    if (!seesSystemCalls()) {
+      GTEST_SKIP() << "the game's system calls are hidden (ptrace is denied here)";
+    }
+    {
+      syscall_stepper stepper(player_);
+      ASSERT_TRUE(stepper.attached());
+      type(reading ? " " : "x");  // A space, which the shell's next line takes up.
+      while (stepper.step() && !(stepper.atEntry(reading ? SYS_read : SYS_write))) {
+      }
+      ASSERT_TRUE(stepper.atEntry(reading ? SYS_read : SYS_write)) << "the game ended";
+      takeTheTerminal();
+    }  // The game goes on, into its read or its write.
+    expectStoppedAndGivenBack();
+    if (reading) {
+      fgToThePauseAndQuit(true);
+    } else {
+      fgToTheCommandPromptAndQuit();
+    }
+  }
 }
 
 // A stop that no program can catch (SIGSTOP) at a pause: whatever mode the
@@ -2360,6 +2454,9 @@ TEST_P(under_a_shell_test, AGameStoppedBySigstopAtAPauseLeavesTheShellReading) {
   ASSERT_TRUE(signalGame(SIGSTOP));
   ASSERT_TRUE(waitFor("Stopped"));
   ASSERT_TRUE(waitFor(kShellPrompt)) << "the shell has gone";
+  if (GetParam().putsModeBack) {
+    EXPECT_TRUE(sameMode(mode(), promptMode_)) << std::hex << "lflag " << mode().c_lflag;
+  }
   expectTheShellReads();
   fgToThePauseAndQuit(GetParam().putsModeBack);
 }
@@ -2377,17 +2474,48 @@ TEST_P(under_a_shell_test, AGameStoppedAndSentOnWithBgGivesTheTerminalBack) {
   fgToThePauseAndQuit(true);
 }
 
-INSTANTIATE_TEST_SUITE_P(Shells, under_a_shell_test,
-                         testing::Values(shell_case{"dash", false, false},
-                                         shell_case{"dash", true, false},
-                                         shell_case{"bash", false, true},
-                                         shell_case{"bash", true, true}));
+INSTANTIATE_TEST_SUITE_P(
+    Shells, under_a_shell_test,
+    testing::Values(shell_case{"dash", false, false}, shell_case{"dash", true, false},
+                    shell_case{"bash", false, true}, shell_case{"bash", true, true},
+                    shell_case{"bash", false, true, true}, shell_case{"bash", true, true, true}));
 
 // A continue with no stop before it (kill -CONT), while the player holds the
 // output with Ctrl-S, at a pause and at a question: it changes nothing. Not
 // one byte gets out, the hold stays for the game's next drawing, and Ctrl-Q
 // lets that drawing out, as the player expects.
-class continue_under_ctrl_s_test : public pty_test, public testing::WithParamInterface<bool> {};
+class continue_under_ctrl_s_test : public pty_test, public testing::WithParamInterface<bool> {
+ protected:
+  // A line of the process's status in /proc, after its name; empty when
+  // there is none.
+  static std::string statusOf(pid_t pid, const std::string& name) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+      if (line.rfind(name + ":", 0) == 0) {
+        return line.substr(name.size() + 1);
+      }
+    }
+    return "";
+  }
+  // How many times the process has gone to sleep so far.
+  static long long sleepsOf(pid_t pid) {
+    const std::string sleeps = statusOf(pid, "voluntary_ctxt_switches");
+    return sleeps.empty() ? -1 : std::stoll(sleeps);
+  }
+  // Waits until the process, awake since it had slept that many times (a
+  // signal came), sleeps again: the game has taken the signal and waits
+  // once more.
+  static bool sleepsAgain(pid_t pid, long long sleeps) {
+    const auto deadline = steady_clock::now() + kPatience;
+    while (steady_clock::now() < deadline) {
+      if (sleepsOf(pid) > sleeps && statusOf(pid, "State").find('S') != std::string::npos) {
+        return true;
+      }
+      std::this_thread::sleep_for(milliseconds(1));
+    }
+    return false;
+  }
+};
 
 TEST_P(continue_under_ctrl_s_test, LetsNothingOut) {
   const bool atAQuestion = GetParam();
@@ -2397,7 +2525,13 @@ TEST_P(continue_under_ctrl_s_test, LetsNothingOut) {
     ASSERT_TRUE(waitFor("0 Exit Game\r\n"));
   }
   type("\x13");  // Ctrl-S.
+  const pid_t player = game();
+  const long long sleeps = sleepsOf(player);
+  ASSERT_GE(sleeps, 0);
   ASSERT_TRUE(signalGame(SIGCONT));
+  // Only once the game has taken the continue and waits again can the
+  // terminal show what it let out.
+  ASSERT_TRUE(sleepsAgain(player, sleeps)) << "the game never took the continue";
   EXPECT_EQ(outputWithin(milliseconds(300)), "") << "the continue let the output go";
   // The key for the pause, or an answer that is no command: either draws
   // the next screen, which the hold keeps, as it was typed after Ctrl-S.
@@ -2410,3 +2544,131 @@ TEST_P(continue_under_ctrl_s_test, LetsNothingOut) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Waits, continue_under_ctrl_s_test, testing::Bool());
+
+namespace {
+
+// A resize while the player holds the output with Ctrl-S, at the first
+// pause or at the question after it: whether or not it crosses a whole
+// turn's height, not one byte gets out, and Ctrl-Q lets out the screen for
+// the new size, the alternate screen left or entered as a drawing.
+struct held_resize {
+  const char* label;
+  unsigned short from;
+  unsigned short to;
+  bool atAQuestion;
+  const char* drawn;  // What Ctrl-Q lets out.
+};
+
+void PrintTo(const held_resize& c, std::ostream* out) { *out << c.label; }
+
+class held_resize_test : public pty_test, public testing::WithParamInterface<held_resize> {
+ protected:
+  held_resize_test() { start_.size = winsize{GetParam().from, 80, 0, 0}; }
+};
+
+}  // namespace
+
+TEST_P(held_resize_test, LetsNothingOutUntilCtrlQ) {
+  const held_resize& c = GetParam();
+  startToFirstPause();
+  if (c.atAQuestion) {
+    type("x");
+    ASSERT_TRUE(waitFor("0 Exit Game\r\n"));
+  }
+  type("\x13");  // Ctrl-S.
+  resize(c.to, 80);
+  EXPECT_EQ(outputWithin(milliseconds(300)), "") << "the resize let the output go";
+  type("\x11");  // Ctrl-Q.
+  ASSERT_TRUE(waitFor(c.drawn));
+  EXPECT_EQ(screen_.find('\x18'), std::string::npos) << "a drawing was cancelled";
+  if (!c.atAQuestion) {
+    EXPECT_TRUE(pauseHoldsTerminal());
+    type("x");
+    ASSERT_TRUE(waitFor("0 Exit Game\r\n"));
+  }
+  quitAtThePrompt();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, held_resize_test,
+    testing::Values(
+        held_resize{"shrinking at a pause", 40, 24, false,
+                    "\x1b[?1049l\x1b[H\x1b[2JSTAGE1\r\nYour opponent, a Level 1 Swordsman.\r\n"
+                    "Press any key to continue . . . "},
+        held_resize{"shrinking at a question", 40, 24, true, "\x1b[?1049l\x1b[H\x1b[2J#####"},
+        held_resize{
+            "growing at a pause", 24, 40, false,
+            "\x1b[?1049h\x1b[H\x1b[H\x1b[2JSTAGE1\r\nYour opponent, a Level 1 Swordsman.\r\n"
+            "Press any key to continue . . . "},
+        held_resize{"crossing nothing", 40, 35, false,
+                    "\x1b[H\x1b[2JSTAGE1\r\nYour opponent, a Level 1 Swordsman.\r\n"
+                    "Press any key to continue . . . "}),
+    [](const testing::TestParamInfo<held_resize>& row) {
+      std::string name = row.param.label;
+      std::replace(name.begin(), name.end(), ' ', '_');
+      return name;
+    });
+
+// With standard error closed (arena 2>&-), a terminal too small is told
+// nowhere: the game's own description of its terminal never takes the
+// free descriptor 2, and nothing reaches the terminal as if it were
+// standard error. The game plays all the same.
+class closed_stderr_test : public pty_test {
+ protected:
+  closed_stderr_test() {
+    start_.size = winsize{10, 60, 0, 0};
+    start_.stderrClosed = true;
+  }
+};
+
+TEST_F(closed_stderr_test, HearsNothingOfTheSizeAndPlays) {
+  startToFirstPause();
+  EXPECT_EQ(screen_.rfind("Please input player's name: ", 0), 0U) << screen_;
+  EXPECT_EQ(screen_.find("arena: "), std::string::npos) << screen_;
+  type("x");
+  ASSERT_TRUE(waitFor("0 Exit Game\r\n"));
+  quitAtThePrompt();
+}
+
+// An end of input (Ctrl-D) typed ahead of the first pause, at a line's
+// start or inside one, next to a plain line: no NUL byte joins an answer.
+// Inside a line it is dropped, as line mode would have passed the line on;
+// at a line's start it is dropped too, and the lines after it are answers.
+struct typed_end_case {
+  const char* label;
+  const char* typed;    // At the name question, Ctrl-D as \x04.
+  const char* answers;  // What the hall of fame keeps.
+};
+
+void PrintTo(const typed_end_case& c, std::ostream* out) { *out << c.label; }
+
+class typed_end_test : public typed_ahead_test,
+                       public testing::WithParamInterface<typed_end_case> {};
+
+TEST_P(typed_end_test, NeverJoinsAnAnswer) {
+  ASSERT_TRUE(waitFor("Please input player's name: "));
+  type(GetParam().typed);
+  ASSERT_TRUE(waitFor(kPausePrompt));
+  type("x");
+  ASSERT_TRUE(waitFor("Are you sure to exit? Y/N"));
+  type("y\r");
+  EXPECT_EQ(gameState(), "exit 0");
+  EXPECT_NE(kept().find(std::string("\tanswers=") + GetParam().answers + "\n"), std::string::npos)
+      << kept();
+  EXPECT_EQ(kept().find('\0'), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Typing, typed_end_test,
+    testing::Values(typed_end_case{"at a line's start",
+                                   "Hero\r1\r\x04"
+                                   "0\r",
+                                   "Hero 1 0 y"},
+                    typed_end_case{"inside a line", "Hero\r1\r\x30\x04\r", "Hero 1 0 y"},
+                    typed_end_case{"a plain line", "Hero\r1\r0\r", "Hero 1 0 y"}),
+    [](const testing::TestParamInfo<typed_end_case>& row) {
+      std::string name = row.param.label;
+      std::replace(name.begin(), name.end(), ' ', '_');
+      std::erase(name, '\'');
+      return name;
+    });

@@ -44,7 +44,7 @@ class scripted_system_calls : public system_calls {
     fstat,
     windowSize,
     bytesWaiting,
-    openTerminal,
+    openByName,
     close,
     open,
     pread,
@@ -85,6 +85,9 @@ class scripted_system_calls : public system_calls {
   std::function<void(call, int nth)> before;              // Runs before every call,
   std::function<void(call, int nth)> after;               // and after it.
   int ioFd = -1;  // The descriptor of the latest read or write, for the hooks.
+  // The terminal whose name the system gives for any other, when set: a name
+  // that is another terminal's.
+  int namesAnother = -1;
   // The latest ppoll's: its time limit, and the mask that it waits with.
   const timespec* waitTimeout = nullptr;
   const sigset_t* waitMask = nullptr;
@@ -147,8 +150,10 @@ class scripted_system_calls : public system_calls {
   int bytesWaiting(int fd, int* count) override {
     return made(call::bytesWaiting, [&] { return ::ioctl(fd, FIONREAD, count); });
   }
-  int openTerminal(int fd) override {
-    return made(call::openTerminal, [&] { return posixSystemCalls().openTerminal(fd); });
+  int openByName(int fd) override {
+    return made(call::openByName, [&] {
+      return posixSystemCalls().openByName(namesAnother >= 0 ? namesAnother : fd);
+    });
   }
   int close(int fd) override {
     return made(

@@ -63,10 +63,13 @@ class undo_stack_test : public testing::Test {
   }
   // The player's mode, then the game's: no echo, and NOFLSH.
   void takeMode(undo_stack& undo) const {
-    ASSERT_TRUE(undo.push({change::mode, terminal_, player_, 0}));
+    ASSERT_TRUE(undo.push({change::mode, terminal_, player_, 0, player_}));
+    ASSERT_TRUE(undo.setMode(gamesMode()));
+  }
+  termios gamesMode() const {
     termios game = player_;
     game.c_lflag = (game.c_lflag & ~static_cast<tcflag_t>(ECHO)) | NOFLSH;
-    ASSERT_EQ(tcsetattr(terminal_, TCSANOW, &game), 0);
+    return game;
   }
   // Writes the game's drawing until the terminal takes no more for a
   // moment; how much it took.
@@ -125,6 +128,73 @@ TEST_F(undo_stack_test, RollsBackEveryChangeTheLatestFirst) {
   EXPECT_EQ(shown(kLeaveScreen), std::string(kEnterScreen) + std::string(kLeaveScreen));
   undo.rollBack();
   EXPECT_EQ(shown(), "") << "a change was undone twice";
+}
+
+// The player's mode comes back only over the game's own. A mode that
+// someone else has put there since (a shell's line editor, while the game
+// was stopped, or once the game's shell had gone) is the shell's: it is left
+// as it is, and the step is dropped all the same. A mode that cannot be read
+// gets the player's back.
+TEST_F(undo_stack_test, GivesThePlayersModeBackOnlyOverTheGamesOwn) {
+  termios editor = player_;  // As bash's line editor reads a line.
+  editor.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+  editor.c_cc[VMIN] = 1;
+  editor.c_cc[VTIME] = 0;
+  struct mode_case {
+    const char* label;
+    const termios* putThere;  // By someone else, once the game has set its own; or none.
+    bool unreadable;          // The give-back cannot read the terminal's mode.
+    bool latestOnly;          // Undone as the latest step, not by a whole roll-back.
+  };
+  const termios player = player_;
+  const termios game = gamesMode();
+  for (const mode_case& c : {mode_case{"the game's, still there", nullptr, false, false},
+                             mode_case{"the game's, undone alone", nullptr, false, true},
+                             mode_case{"a line editor's", &editor, false, false},
+                             mode_case{"a line editor's, undone alone", &editor, false, true},
+                             mode_case{"the player's own again", &player, false, false},
+                             mode_case{"the game's set again by another", &game, false, false},
+                             mode_case{"a line editor's, unreadable", &editor, true, false}}) {
+    SCOPED_TRACE(c.label);
+    ASSERT_EQ(tcsetattr(terminal_, TCSANOW, &player_), 0);
+    undo_stack undo(calls_);
+    takeMode(undo);
+    if (c.putThere != nullptr) {
+      ASSERT_EQ(tcsetattr(terminal_, TCSANOW, c.putThere), 0);
+    }
+    if (c.unreadable) {
+      calls_.failNext(call::tcgetattr, EIO);
+    }
+    if (c.latestOnly) {
+      undo.undoLatest();
+    } else {
+      undo.rollBack();
+    }
+    EXPECT_EQ(undo.find(change::mode), nullptr) << "the step was kept";
+    const bool givenBack = c.putThere == nullptr || c.putThere == &game || c.unreadable;
+    EXPECT_TRUE(sameMode(mode(), givenBack ? player_ : *c.putThere))
+        << std::hex << "lflag " << mode().c_lflag;
+  }
+}
+
+// A give-back that comes while the game sets its mode (a signal that ends
+// the game) finds the game's mode, old or new, and gives the player's back.
+TEST_F(undo_stack_test, AGiveBackWhileTheGameSetsItsModeGivesThePlayersBack) {
+  undo_stack undo(calls_);
+  takeMode(undo);
+  termios keys = gamesMode();
+  keys.c_lflag &= ~static_cast<tcflag_t>(ICANON);
+  bool givenBack = false;
+  calls_.before = [&](call what, int /*nth*/) {
+    if (what == call::tcsetattr && !givenBack) {
+      givenBack = true;
+      undo.rollBack();
+      EXPECT_TRUE(playersMode()) << std::hex << "lflag " << mode().c_lflag;
+    }
+  };
+  undo.setMode(keys);
+  EXPECT_TRUE(givenBack);
+  EXPECT_EQ(undo.find(change::mode), nullptr);
 }
 
 // The stack is of fixed size: a change that finds no room is refused, so

@@ -22,7 +22,10 @@ constexpr std::size_t kQuotedLimit = 64;
 // that a terminal on standard error is driven by nothing that the command
 // line holds, and cut to kQuotedLimit characters.
 std::string quoted(std::string_view argument) {
-  return "'" + printablePrefix(argument, kQuotedLimit) + "'";
+  std::string shown(1, '\'');
+  shown += printablePrefix(argument, kQuotedLimit);
+  shown += '\'';
+  return shown;
 }
 
 // A seed is all decimal digits, no sign, and fits 32 bits.
@@ -59,26 +62,6 @@ std::string refusal(std::string_view why) {
   return "arena: " + std::string(why) + std::string(kTryHelp);
 }
 
-// Whether argument is the option name, alone or joined to its value by "=".
-bool isOption(std::string_view argument, std::string_view name) {
-  return argument.starts_with(name) &&
-         (argument.size() == name.size() || argument[name.size()] == '=');
-}
-
-// The value of an option: after its "=", or else the next argument, which
-// it then takes; empty when there is none.
-std::optional<std::string_view> valueOf(std::string_view name, int argc, const char* const* argv,
-                                        int& i) {
-  const std::string_view argument = argv[i];
-  if (argument != name) {
-    return argument.substr(name.size() + 1);
-  }
-  if (i + 1 == argc) {
-    return std::nullopt;
-  }
-  return std::string_view(argv[++i]);
-}
-
 command_line refused(command_line line, std::string why) {
   line.request = command_request::error;
   line.error = std::move(why);
@@ -90,7 +73,8 @@ command_line checkTogether(command_line line) {
   if (line.all && line.request != command_request::results) {
     return refused(std::move(line), refusal("option '--all' goes with '--results'"));
   }
-  if (line.request == command_request::results && (line.seed || line.noResults)) {
+  if (line.request == command_request::results &&
+      (line.seed || line.replay != 0 || line.noResults)) {
     return refused(std::move(line), refusal("'--results' shows kept games and plays none: it "
                                             "takes no '--seed', '--replay' or '--no-results'"));
   }
@@ -105,73 +89,88 @@ command_line checkTogether(command_line line) {
   return line;
 }
 
-}  // namespace
+// An option's value as the command line gives it: none for an option that
+// takes no value, or when the command line ends before the value.
+using option_value = std::optional<std::string_view>;
 
-namespace {
+void takeSeed(command_line& line, option_value value) {
+  line.seed = value ? readSeed(*value) : std::nullopt;
+  if (!value) {
+    line = refused(std::move(line), badSeed("option '--seed' needs a number"));
+  } else if (!line.seed) {
+    line = refused(std::move(line),
+                   badSeed("invalid seed " + quoted(*value) + ": a seed is a number"));
+  }
+}
 
-// What the options with a value ask for: --seed, --replay and
-// --results-file. False, with the line refused, when the value is no good.
-bool takeValue(command_line& line, int argc, const char* const* argv, int& i) {
-  const std::string_view argument = argv[i];
-  if (isOption(argument, "--seed")) {
-    const std::optional<std::string_view> value = valueOf("--seed", argc, argv, i);
-    line.seed = value ? readSeed(*value) : std::nullopt;
-    if (!value) {
-      line = refused(std::move(line), badSeed("option '--seed' needs a number"));
-    } else if (!line.seed) {
-      line = refused(std::move(line),
-                     badSeed("invalid seed " + quoted(*value) + ": a seed is a number"));
-    }
-  } else if (isOption(argument, "--replay")) {
-    const std::optional<std::string_view> value = valueOf("--replay", argc, argv, i);
-    const std::optional<std::size_t> number = value ? readGameNumber(*value) : std::nullopt;
-    if (!value) {
-      line = refused(std::move(line), refusal("option '--replay' needs a game's number"));
-    } else if (!number) {
-      line = refused(std::move(line), refusal("invalid game number " + quoted(*value) +
-                                              ": a game's number is its line in the results "
-                                              "file, from 1"));
-    } else {
-      line.replay = *number;
-    }
+void takeReplay(command_line& line, option_value value) {
+  const std::optional<std::size_t> number = value ? readGameNumber(*value) : std::nullopt;
+  if (!value) {
+    line = refused(std::move(line), refusal("option '--replay' needs a game's number"));
+  } else if (!number) {
+    line = refused(std::move(line), refusal("invalid game number " + quoted(*value) +
+                                            ": a game's number is its line in the results "
+                                            "file, from 1"));
   } else {
-    const std::optional<std::string_view> value = valueOf("--results-file", argc, argv, i);
-    if (!value || value->empty()) {
-      line = refused(std::move(line), refusal("option '--results-file' needs a file"));
-    } else {
-      line.resultsFile = std::string(*value);
+    line.replay = *number;
+  }
+}
+
+void takeResultsFile(command_line& line, option_value value) {
+  if (!value || value->empty()) {
+    line = refused(std::move(line), refusal("option '--results-file' needs a file"));
+  } else {
+    line.resultsFile = std::string(*value);
+  }
+}
+
+// One option of the command line, and everything that reading it needs.
+struct option {
+  std::string_view name;   // With its dashes, as "--seed"; what a mistake is compared with.
+  std::string_view alias;  // A short name that asks the same, as "-h"; empty for none.
+  bool takesValue;         // Given as "--seed N" or "--seed=N"; else "--all=x" is refused.
+  // What the option asks for, written into the line; a bad value refuses it.
+  void (*take)(command_line& line, option_value value);
+};
+
+// Every option, each in one row: a new option is one more row (and a line
+// of the usage). --help and --version end the reading at once, and
+// --replay beside --results is refused by checkTogether.
+constexpr std::array kOptions = {
+    option{"--help", "-h", false,
+           [](command_line& line, option_value) { line.request = command_request::help; }},
+    option{"--version", "", false,
+           [](command_line& line, option_value) { line.request = command_request::version; }},
+    option{"--seed", "", true, takeSeed},
+    option{"--results", "", false,
+           [](command_line& line, option_value) { line.request = command_request::results; }},
+    option{"--all", "", false, [](command_line& line, option_value) { line.all = true; }},
+    option{"--replay", "", true, takeReplay},
+    option{"--results-file", "", true, takeResultsFile},
+    option{"--no-results", "", false,
+           [](command_line& line, option_value) { line.noResults = true; }},
+};
+
+// The option that name (an argument up to its "=") is, by its name or its
+// alias; none for one that is no option.
+const option* optionNamed(std::string_view name) {
+  for (const option& o : kOptions) {
+    if (name == o.name || (!o.alias.empty() && name == o.alias)) {
+      return &o;
     }
   }
-  return line.request != command_request::error;
+  return nullptr;
 }
 
-// What the options with no value ask for; false for one that is none of them.
-bool takeFlag(command_line& line, std::string_view argument, bool& resultsAsked) {
-  if (argument == "--results") {
-    resultsAsked = true;
-  } else if (argument == "--all") {
-    line.all = true;
-  } else if (argument == "--no-results") {
-    line.noResults = true;
-  } else {
-    return false;
-  }
-  return true;
+// An option's name as a mistake is compared with it: without its dashes.
+constexpr std::string_view bareName(const option& o) {
+  return o.name.substr(o.name.find_first_not_of('-'));
 }
-
-bool takesAValue(std::string_view argument) {
-  return isOption(argument, "--seed") || isOption(argument, "--replay") ||
-         isOption(argument, "--results-file");
-}
-
-// Every option's name, without its dashes: what a mistyped one is compared with.
-constexpr std::array<std::string_view, 8> kOptionNames = {
-    "help", "version", "seed", "results", "all", "replay", "results-file", "no-results"};
 
 constexpr std::size_t longestName() {
   std::size_t longest = 0;
-  for (const std::string_view name : kOptionNames) {
-    longest = std::max(longest, name.size());
+  for (const option& o : kOptions) {
+    longest = std::max(longest, bareName(o).size());
   }
   return longest;
 }
@@ -196,7 +195,7 @@ std::u32string lettersOf(std::string_view typed) {
 
 // The fewest letters to add, drop, change, or swap with their neighbour, to
 // make typed into name, letters compared without case; or more than limit,
-// where it stops counting. The name is one of kOptionNames, all ASCII.
+// where it stops counting. The name is an option's bare name, all ASCII.
 std::size_t distance(std::u32string_view typed, std::string_view name, std::size_t limit) {
   if (typed.size() > name.size() + limit || name.size() > typed.size() + limit) {
     return limit + 1;
@@ -240,9 +239,9 @@ std::optional<std::string_view> closestOption(std::string_view argument) {
   const std::string_view typed = argument.substr(dashes, argument.find('=', dashes) - dashes);
   std::optional<std::string_view> begun;
   std::size_t begunCount = 0;
-  for (const std::string_view name : kOptionNames) {
-    if (startsWithFolded(name, typed)) {
-      begun = name;
+  for (const option& o : kOptions) {
+    if (startsWithFolded(bareName(o), typed)) {
+      begun = o.name;
       ++begunCount;
     }
   }
@@ -253,7 +252,8 @@ std::optional<std::string_view> closestOption(std::string_view argument) {
   std::string_view nearest;
   std::size_t best = std::numeric_limits<std::size_t>::max();
   std::size_t bestCount = 0;
-  for (const std::string_view name : kOptionNames) {
+  for (const option& o : kOptions) {
+    const std::string_view name = bareName(o);
     const std::size_t limit = std::min<std::size_t>(2, name.size() / 3);
     const std::size_t d = distance(letters, name, limit);
     if (d > limit || d > best) {
@@ -261,7 +261,7 @@ std::optional<std::string_view> closestOption(std::string_view argument) {
     }
     bestCount = d == best ? bestCount + 1 : 1;
     best = d;
-    nearest = name;
+    nearest = o.name;
   }
   return bestCount == 1 ? std::optional<std::string_view>(nearest) : std::nullopt;
 }
@@ -274,14 +274,7 @@ std::string unknownOption(std::string_view argument) {
   if (!meant) {
     return unknown + std::string(kTryHelp);
   }
-  return unknown + "; did you mean '--" + std::string(*meant) + "'?";
-}
-
-// The options that take no value, "-h" among them: given one ("--all=x",
-// "-h=x"), they are refused as such rather than as unknown.
-bool isFlagName(std::string_view name) {
-  return name == "--help" || name == "-h" || name == "--version" || name == "--results" ||
-         name == "--all" || name == "--no-results";
+  return unknown + "; did you mean '" + std::string(*meant) + "'?";
 }
 
 }  // namespace
@@ -289,38 +282,42 @@ bool isFlagName(std::string_view name) {
 command_line readCommandLine(int argc, const char* const* argv) {
   command_line line;
   bool optionsEnded = false;  // After "--" every argument is a plain one.
-  bool resultsAsked = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
     if (optionsEnded || argument == "-" || !argument.starts_with('-')) {
       line.warnings.push_back(ignoring(argument));
-    } else if (argument == "--") {
+      continue;
+    }
+    if (argument == "--") {
       optionsEnded = true;
-    } else if (argument == "--help" || argument == "-h" || argument == "--version") {
-      line.request = argument == "--version" ? command_request::version : command_request::help;
-      return line;
-    } else if (takesAValue(argument)) {
-      if (!takeValue(line, argc, argv, i)) {
-        return line;
-      }
-    } else if (!takeFlag(line, argument, resultsAsked)) {
+      continue;
+    }
+    const std::size_t equals = argument.find('=');
+    const std::string_view name = argument.substr(0, equals);
+    const option* const named = optionNamed(name);
+    if (named == nullptr) {
       // A mistyped option would otherwise play a game that the player did
       // not ask for (an unseeded one for "--sed 5"): it ends here instead.
-      const std::string_view name = argument.substr(0, argument.find('='));
-      return refused(std::move(line),
-                     isFlagName(name) && name != argument
-                         ? refusal("option '" + std::string(name) + "' takes no value")
-                         : unknownOption(argument));
+      return refused(std::move(line), unknownOption(argument));
+    }
+    if (!named->takesValue && equals != std::string_view::npos) {
+      return refused(std::move(line), refusal("option '" + std::string(name) + "' takes no value"));
+    }
+    option_value value;
+    if (equals != std::string_view::npos) {
+      value = argument.substr(equals + 1);
+    } else if (named->takesValue && i + 1 < argc) {
+      value = argv[++i];
+    }
+    named->take(line, value);
+    // An error, and the options that answer at once, end the reading here.
+    if (line.request == command_request::error || line.request == command_request::help ||
+        line.request == command_request::version) {
+      return line;
     }
   }
-  if (resultsAsked) {
-    line.request = line.replay != 0 ? command_request::error : command_request::results;
-  } else if (line.replay != 0) {
+  if (line.request == command_request::play && line.replay != 0) {
     line.request = command_request::replay;
-  }
-  if (line.request == command_request::error) {
-    return refused(std::move(line), refusal("'--results' shows kept games and plays none: it "
-                                            "takes no '--seed', '--replay' or '--no-results'"));
   }
   return checkTogether(std::move(line));
 }

@@ -56,7 +56,8 @@ int unlessMemoryRunsOut(const way_in& run) {
   try {
     return run();
   } catch (const std::bad_alloc&) {
-    writeStandardStream(stderr, "arena: out of memory\n");
+    // Plain ASCII, written as it is: nothing more may be allocated here.
+    std::fputs("arena: out of memory\n", stderr);
     return EXIT_FAILURE;
   }
 }

@@ -36,14 +36,24 @@ class posix_system_calls final : public system_calls {
   int setFlags(int fd, int flags) override { return ::fcntl(fd, F_SETFL, flags); }
   int windowSize(int fd, winsize* size) override { return ::ioctl(fd, TIOCGWINSZ, size); }
   int bytesWaiting(int fd, int* count) override { return ::ioctl(fd, FIONREAD, count); }
-  int openTerminal(int fd) override {
+  int openByName(int fd) override {
     std::array<char, 256> name{};
     const int error = ::ttyname_r(fd, name.data(), name.size());
     if (error != 0) {
       errno = error;
       return -1;
     }
-    return ::open(name.data(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    const int opened = ::open(name.data(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (opened < 0 || opened > STDERR_FILENO) {
+      return opened;
+    }
+    // Never one of the standard descriptors that the game was started
+    // without: a later write to standard error would reach the terminal.
+    const int high = ::fcntl(opened, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    const int duplicated = errno;
+    ::close(opened);
+    errno = duplicated;
+    return high;
   }
   int open(const char* path, int flags, mode_t mode) override { return ::open(path, flags, mode); }
   ssize_t pread(int fd, void* into, std::size_t size, off_t offset) override {
@@ -56,6 +66,22 @@ class posix_system_calls final : public system_calls {
 };
 
 }  // namespace
+
+int system_calls::openTerminal(int fd) {
+  const int opened = openByName(fd);
+  if (opened < 0) {
+    return -1;
+  }
+  struct stat terminal {};
+  struct stat own {};
+  if (fstat(fd, &terminal) == 0 && fstat(opened, &own) == 0 && S_ISCHR(own.st_mode) &&
+      own.st_rdev == terminal.st_rdev) {
+    return opened;
+  }
+  close(opened);
+  errno = ENXIO;
+  return -1;
+}
 
 system_calls& posixSystemCalls() {
   static posix_system_calls calls;  // Stateless: made at the first call, before any handler runs.

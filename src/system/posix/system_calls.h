@@ -51,7 +51,14 @@ class system_calls {
   // Opens the terminal of fd anew by its name, for reading and writing,
   // non-blocking, as no controlling terminal: a file description of the
   // caller's own. -1 with errno when it cannot (another user's terminal).
-  virtual int openTerminal(int fd) = 0;
+  // The name is the system's word alone: see openTerminal.
+  virtual int openByName(int fd) = 0;
+  // The same, kept only when the description opened is of the very terminal
+  // of fd (the same device), as the name that the system gives may be
+  // another's (a terminal of another mount of /dev/pts, or one whose name
+  // has been taken since); otherwise it is closed again, and -1 with errno
+  // ENXIO, as when it cannot be opened.
+  int openTerminal(int fd);
 
   // The results file's.
   virtual int open(const char* path, int flags, mode_t mode) = 0;

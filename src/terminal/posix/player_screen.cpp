@@ -1,8 +1,8 @@
 #include "terminal/posix/player_screen.h"
 
+#include <algorithm>
 #include <string>
 
-#include "terminal/posix/again.h"
 #include "terminal/screen_controls.h"
 
 namespace {
@@ -78,13 +78,7 @@ void player_screen::tellTheSize(undo_stack& undo, const winsize& size) {
                            counted(kQuestionColumns, "column") + " and " +
                            counted(kQuestionRows, "row") + ", and " + std::to_string(kTurnColumns) +
                            " by " + std::to_string(kTurnRows) + " for a whole turn\n";
-  // At once or not at all, as any write of the game's: the wait for room
-  // is the one wait's alone.
-  const bool nonBlocking = io_.startNonBlocking(errFd_, &undo);
-  again([&] { return calls_.write(errFd_, told.data(), told.size()); });
-  if (nonBlocking) {
-    undo.undoLatest();
-  }
+  io_.tell(errFd_, told, undo);
 }
 
 // The alternate screen, entered with the cursor home, and the screen now
@@ -105,13 +99,33 @@ void player_screen::enter(undo_stack& undo) {
 }
 
 // Back to the player's screen, for a terminal that has shrunk below a whole
-// turn: the screen is drawn again there, whole.
+// turn: the screen is drawn again there, whole. The leave is drawn as the
+// enter is, in the held output, so that it waits for room like any drawing
+// (the player's Ctrl-S holds); the screen stays on the undo stack until the
+// leave has gone out.
 void player_screen::leave(undo_stack& undo) {
   if (undo.latest() == nullptr || undo.latest() != undo.find(change::screen)) {
     return;
   }
-  undo.undoLatest();
-  redrawWanted_ = true;
+  held_.drop();
+  held_.control(kLeaveScreen);
+  held_.control(kClearScreen);
+  held_.control(held_.screen());
+  leaveHeld_ = kLeaveScreen.size();
+  redrawWanted_ = false;
+}
+
+// Once a held leave has gone out whole, the alternate screen is no more.
+void player_screen::passed(std::size_t written, undo_stack* undo) {
+  delivered_ = true;
+  if (leaveHeld_ == 0) {
+    return;
+  }
+  leaveHeld_ -= std::min(written, leaveHeld_);
+  if (leaveHeld_ == 0 && undo->latest() != nullptr &&
+      undo->latest() == undo->find(change::screen)) {
+    undo->forgetLatest();
+  }
 }
 
 void player_screen::drawAgain(const undo_stack& undo, bool terminal) {

@@ -5,9 +5,9 @@
 
 #include <sys/ioctl.h>  // for winsize
 
+#include <cstddef>
 #include <string_view>
 
-#include "system/posix/system_calls.h"
 #include "terminal/posix/terminal_io.h"
 #include "terminal/posix/undo_stack.h"
 #include "terminal/screen_buffer.h"
@@ -24,9 +24,8 @@ class player_screen {
   // held: the console's held output, where the screens are drawn.
   // fullScreen: whether the game draws screens of its own. errFd: where a
   // terminal too small is told (standard error), or -1 for nowhere.
-  player_screen(screen_buffer& held, system_calls& calls, terminal_io& io, bool fullScreen,
-                int errFd)
-      : held_(held), calls_(calls), io_(io), fullScreen_(fullScreen), errFd_(errFd) {}
+  player_screen(screen_buffer& held, terminal_io& io, bool fullScreen, int errFd)
+      : held_(held), io_(io), fullScreen_(fullScreen), errFd_(errFd) {}
 
   // For a player, once the mode is the game's: the screen that the
   // terminal's size calls for, then the drawing that a signal asked for.
@@ -35,8 +34,13 @@ class player_screen {
   // A resize, a stop or a continue onto a taken terminal: the screen is to
   // be drawn again, whole, once the terminal is taken again.
   void wantRedraw() { redrawWanted_ = true; }
-  // Some output has gone out.
-  void delivered() { delivered_ = true; }
+  // Whether a redraw is wanted, and not drawn yet.
+  bool redrawWanted() const { return redrawWanted_; }
+  // Some output has gone out: written bytes, through the watch's undo
+  // (nullptr without a watch).
+  void passed(std::size_t written, undo_stack* undo);
+  // The terminal is given back, which leaves the alternate screen itself.
+  void givenBack() { leaveHeld_ = 0; }
   // Whether the game draws screens of its own.
   bool fullScreen() const { return fullScreen_; }
 
@@ -54,13 +58,13 @@ class player_screen {
   void drawAgain(const undo_stack& undo, bool terminal);
 
   screen_buffer& held_;
-  system_calls& calls_;
   terminal_io& io_;
   const bool fullScreen_;
   const int errFd_;
   bool redrawWanted_ = false;  // The screen is to be drawn again.
   bool delivered_ = false;     // Some output has gone out.
   bool sizeTold_ = false;      // The size has been looked at for a player.
+  std::size_t leaveHeld_ = 0;  // Bytes of a held leave sequence yet to go out.
 };
 
 #endif  // ARENA_TERMINAL_POSIX_PLAYER_SCREEN_H_

@@ -2,23 +2,22 @@
 
 // Who is at the terminal is one state (state_), and these are its moves:
 //
-//                 ask: fg / bg              stop, or a continue
-//   background <---------------> player --------------------> given back
-//       |                          ^     onto a taken terminal     |
-//       |                          +------- settle asks again -----+
-//       +-- a read in the background that no stop holds --> no player (for good)
-//   ask: not the game's terminal, or its group orphaned --> no player
-//   while watched: the shell that started it has gone --> shell gone (for good)
+//   background --ask: fg--> player --stop, or continue onto a taken terminal--> unsettled
+//   player --ask: bg, or a read refused--> background
+//   player, background --a resize as a write waits for room--> unsettled
+//   unsettled --settle asks again--> player | background | no player
+//   background --a read that no stop holds--> no player (for good)
+//   any --ask: not the game's terminal, or its group orphaned--> no player
+//   any, while watched --the shell that started it has gone--> shell gone (for good)
 //
 // settle asks at every wait (its "ready"), takes the terminal for a player
-// and delivers; move is the one step on what the wait found (hung up,
-// stopped, continued, resized). A player's mode and screen are steps on the
-// undo stack, so "shown" and "in key mode" are read from there and from
-// keys_, where a pause is with its key: none -> wanted -> read ahead <->
-// taken, and none again as the pause ends.
+// and delivers, again while the delivery leaves it unsettled; move is the
+// one step on what a wait found (hung up, stopped, continued, resized). A
+// player's mode and screen are steps on the undo stack, so "shown" and "in
+// key mode" are read from there and from keys_, where a pause is with its
+// key: none -> wanted -> read ahead <-> taken, and none as the pause ends.
 
-#include <sys/stat.h>  // for S_ISCHR
-#include <unistd.h>    // for getpgrp
+#include <unistd.h>  // for getpgrp
 
 #include <algorithm>
 #include <cerrno>
@@ -52,13 +51,9 @@ bool oneTerminal(system_calls& calls, int inFd, int outFd) {
   if (!isTerminal(calls, inFd) || !isTerminal(calls, outFd)) {
     return false;
   }
-  struct stat in {};
-  struct stat out {};
-  const bool sameDevice = again([&] { return calls.fstat(inFd, &in); }) == 0 &&
-                          again([&] { return calls.fstat(outFd, &out); }) == 0 &&
-                          S_ISCHR(in.st_mode) && in.st_rdev == out.st_rdev;
   const pid_t session = getsid(0);
-  return sameDevice || (calls.tcgetsid(inFd) == session && calls.tcgetsid(outFd) == session);
+  return terminal_io::sameDevice(calls, inFd, outFd) ||
+         (calls.tcgetsid(inFd) == session && calls.tcgetsid(outFd) == session);
 }
 
 // The game's process group is orphaned: the shell that started it has left,
@@ -90,7 +85,10 @@ posix_console::posix_console(int inFd, int outFd, const char* term, system_calls
       io_(calls, inFd, outFd),
       mode_(calls, outFd),
       watch_(watchFor(calls, inFd, outFd)),
-      screen_(output(), calls, io_, watch_ != nullptr && namesATerminal(term), errFd),
+      // Only a standard error that the game was given: one closed at the
+      // start is no place to write, whatever takes its number later.
+      screen_(output(), io_, watch_ != nullptr && namesATerminal(term),
+              errFd >= 0 && calls.getFlags(errFd) >= 0 ? errFd : -1),
       orphanedAtStart_(orphaned()),
       state_(ask()) {
   // The game's own description of its terminal, made non-blocking once:
@@ -155,7 +153,7 @@ posix_console::state posix_console::settle() {
       take();
     }
     flush();
-  } while (state_ == state::given_back && !failure());
+  } while (state_ == state::unsettled && !failure());
   return state_;
 }
 
@@ -174,6 +172,7 @@ void posix_console::giveBack() {
   if (keys_ == pause_keys::taken) {
     keys_ = pause_keys::read_ahead;
   }
+  screen_.givenBack();
   if (watch_) {
     watch_->undo().rollBack();
   }
@@ -187,7 +186,7 @@ bool posix_console::applyMode() {
   undo_stack& undo = watch_->undo();
   const bool keys = keys_ != pause_keys::none;
   if (!screen_.fullScreen() && !keys) {
-    mode_.giveBackIfLatest(undo);
+    terminal_mode::giveBackIfLatest(undo);
     return true;
   }
   const undo_stack::step* held = mode_.keepPlayers(undo);
@@ -206,12 +205,12 @@ bool posix_console::applyMode() {
     keys_ = pause_keys::read_ahead;
   }
   const termios player = held->mode;
-  if (!mode_.set(terminal_mode::gameMode(player, screen_.fullScreen(), keys))) {
+  if (!terminal_mode::set(undo, terminal_mode::gameMode(player, screen_.fullScreen(), keys))) {
     return false;
   }
   if (typedAhead && !readTypedAhead()) {
     keys_ = pause_keys::none;
-    return mode_.set(terminal_mode::gameMode(player, screen_.fullScreen(), false));
+    return terminal_mode::set(undo, terminal_mode::gameMode(player, screen_.fullScreen(), false));
   }
   return true;
 }
@@ -222,7 +221,10 @@ bool posix_console::applyMode() {
 // shell put its own back). Where the game holds no mode of its own, and is
 // still in the foreground, nothing of its own can have been taken.
 bool posix_console::terminalTaken() {
-  return ask() != state::player || mode_.changedSinceSet(watch_->undo());
+  if (ask() != state::player) {
+    return true;
+  }
+  return watch_->undo().find(change::mode) != nullptr && !mode_.isTheGames(watch_->undo());
 }
 
 // Whether the shell that started the game has gone, orphaning its group
@@ -230,8 +232,10 @@ bool posix_console::terminalTaken() {
 // and fails, so that it reads and writes nothing more. The shell outside
 // has taken the terminal without a stop, so the give-back is made from the
 // background, where only with SIGTTOU blocked does the kernel let an
-// orphaned group's tcsetattr and writes through; line mode comes back
-// first, as that shell may read at once.
+// orphaned group's tcsetattr and writes through; the player's mode comes
+// back first, as that shell may read (and take the mode that it finds for
+// its own) at once, unless that shell has put a mode of its own there
+// already (then the give-back leaves it as it is).
 bool posix_console::shellHasGone() {
   if (state_ == state::shell_gone) {
     return true;
@@ -246,8 +250,9 @@ bool posix_console::shellHasGone() {
   sigaddset(&ttou, SIGTTOU);
   sigprocmask(SIG_BLOCK, &ttou, &before);
   keys_ = pause_keys::none;
-  if (watch_->undo().find(change::mode) != nullptr) {
-    applyMode();
+  if (mode_.isTheGames(watch_->undo())) {
+    const termios player = watch_->undo().find(change::mode)->mode;
+    watch_->undo().setMode(player);
   }
   giveBack();
   sigprocmask(SIG_SETMASK, &before, nullptr);
@@ -266,16 +271,18 @@ posix_console::wait_taken posix_console::waitFor(int fd, short events, const tim
     fail(io_failure{(events & POLLIN) != 0 ? "read" : "write", errno});
     return {};
   }
-  return move(found > 0 && (ready.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0);
+  return move(found > 0 && (ready.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0,
+              (events & POLLOUT) != 0);
 }
 
 // The one move between the states on what a wait found: a hang-up is noted
 // for the read that follows; a shell gone leaves the terminal for good; a
 // stop gives the terminal back and stops the game; a continue or a resize
 // asks for the screen again. A stop, or a continue that finds the terminal
-// taken, leaves a player's terminal given back, so that what the game wants
-// of it is taken again.
-posix_console::wait_taken posix_console::move(bool hungUp) {
+// taken, leaves a player's terminal given back, and a resize that a wait
+// for room (forRoom) finds leaves any unsettled too: settle asks again, and
+// what the game wants of the terminal is taken again.
+posix_console::wait_taken posix_console::move(bool hungUp, bool forRoom) {
   hungUp_ = hungUp;
   if (!watch_ || shellHasGone()) {
     return {};
@@ -298,8 +305,13 @@ posix_console::wait_taken posix_console::move(bool hungUp) {
     screen_.wantRedraw();
     giveBack();  // Whatever the terminal went through meanwhile, the game takes it anew.
     if (state_ == state::player) {
-      state_ = state::given_back;
+      state_ = state::unsettled;
     }
+  }
+  // A resize while a delivery waits for room: once this drawing is out, the
+  // terminal is taken again for its new size, and the screen drawn again.
+  if (forRoom && screen_.redrawWanted()) {
+    state_ = state::unsettled;
   }
   return took;
 }
@@ -345,8 +357,8 @@ bool posix_console::write(std::string_view bytes) {
   while (!bytes.empty()) {
     const terminal_io::result put = io_.write(bytes, undo());
     if (put.done > 0) {
-      screen_.delivered();
       bytes.remove_prefix(static_cast<std::size_t>(put.done));
+      screen_.passed(static_cast<std::size_t>(put.done), undo());
       continue;
     }
     if (put.done < 0 && put.error == EINTR) {
@@ -358,8 +370,10 @@ bool posix_console::write(std::string_view bytes) {
     }
     // No room for now (output suspended by Ctrl-S, or a slow terminal): the
     // game waits for room, where signals are taken too.
-    if (waitFor(outFd_, POLLOUT, nullptr).givenBack && state_ == state::given_back) {
-      return true;  // The rest is drawn again, whole, once settle takes the terminal again.
+    // A player's terminal given back on the way: the rest is drawn again,
+    // whole, once settle takes the terminal again.
+    if (waitFor(outFd_, POLLOUT, nullptr).givenBack && state_ == state::unsettled) {
+      return true;
     }
     if (failure()) {
       return false;
@@ -385,7 +399,7 @@ std::size_t posix_console::read(char* into, std::size_t size) {
       }
       continue;
     }
-    const terminal_io::result got = io_.read(into, size, undo());
+    const terminal_io::result got = readNow(into, size);
     if (got.done > 0) {
       // Input that is always there (a long paste) never reaches a wait:
       // what came meanwhile is let in here, with a wait that does not wait.
@@ -410,8 +424,30 @@ std::size_t posix_console::read(char* into, std::size_t size) {
       return 0;
     }
     if (got.error != EINTR) {
-      waitFor(inFd_, POLLIN, nullptr);
+      waitForTyping();
     }
+  }
+}
+
+// A read of the player's typing. A read that the kernel refuses (EIO), as
+// the game's reads hold the terminal's stops (see terminal_io), is the
+// shell gone (the failure is noted), or the game found in the background:
+// a move to it, which the game's next look at the terminal takes up, and
+// nothing read this time.
+terminal_io::result posix_console::readNow(void* into, std::size_t size) {
+  const terminal_io::result got = io_.read(into, size, undo());
+  if (got.done < 0 && got.error == EIO && watch_ && !shellHasGone() && ask() == state::background) {
+    state_ = state::background;
+    return {-1, EAGAIN};
+  }
+  return got;
+}
+
+// The wait for the player's typing; none when the game has just found
+// itself in the background, whose next look gives the terminal back first.
+void posix_console::waitForTyping() {
+  if (state_ != state::background) {
+    waitFor(inFd_, POLLIN, nullptr);
   }
 }
 
@@ -431,19 +467,30 @@ void posix_console::failUnlessTheShellHasGone(const io_failure& failed) {
 bool posix_console::readTypedAhead() {
   bool stuck = false;
   readAhead([&](char* into, std::size_t size) -> std::size_t {
-    const std::size_t waiting = io_.bytesWaiting();
-    if (waiting == 0) {
+    for (;;) {
+      const std::size_t waiting = io_.bytesWaiting();
+      if (waiting == 0) {
+        return 0;
+      }
+      const terminal_io::result got = readNow(into, std::min(size, waiting));
+      if (got.done > 0) {
+        // An end of input typed ahead (Ctrl-D) comes as a NUL byte once line
+        // mode is off: it is dropped, never part of an answer. Mid-line, line
+        // mode would have passed the line on without it; at a line's start,
+        // it would have been the end of input, which the game does not keep.
+        char* const end = into + got.done;
+        const std::size_t kept = static_cast<std::size_t>(std::remove(into, end, '\0') - into);
+        if (kept > 0 || io_.bytesWaiting() == 0) {
+          return kept;
+        }
+        continue;
+      }
+      // Another reader may have taken it first (EAGAIN), and the count then
+      // says so below; anything else stays where it is.
+      stuck =
+          got.done == 0 || (got.error != EINTR && got.error != EAGAIN && got.error != EWOULDBLOCK);
       return 0;
     }
-    const terminal_io::result got = io_.read(into, std::min(size, waiting), undo());
-    if (got.done > 0) {
-      return static_cast<std::size_t>(got.done);
-    }
-    // Another reader may have taken it first (EAGAIN), and the count then
-    // says so below; anything else stays where it is.
-    stuck =
-        got.done == 0 || (got.error != EINTR && got.error != EAGAIN && got.error != EWOULDBLOCK);
-    return 0;
   });
   return !stuck && io_.bytesWaiting() == 0;
 }
@@ -486,7 +533,7 @@ bool posix_console::awaitKey(unsigned char& byte) {
     switch (nextKeyByte(byte)) {
       case key_read::got: return true;
       case key_read::ended: return false;
-      case key_read::nothing: waitFor(inFd_, POLLIN, nullptr); break;
+      case key_read::nothing: waitForTyping(); break;
     }
   }
 }
@@ -500,8 +547,8 @@ bool posix_console::readFollowing(unsigned char& byte) {
   clock::time_point deadline = clock::now() + kAtOnce;
   for (;;) {
     const key_read got = nextKeyByte(byte);
-    if (got != key_read::nothing) {
-      return got == key_read::got;
+    if (got != key_read::nothing || state_ == state::background) {
+      return got == key_read::got;  // No more of the key in the background.
     }
     const auto left = std::chrono::ceil<std::chrono::nanoseconds>(deadline - clock::now());
     if (left.count() <= 0) {
@@ -529,7 +576,7 @@ bool posix_console::readFollowing(unsigned char& byte) {
 // that another reader of the terminal took first; after a hang-up it is the
 // end.
 posix_console::key_read posix_console::nextKeyByte(unsigned char& byte) {
-  const terminal_io::result got = io_.read(&byte, 1, undo());
+  const terminal_io::result got = readNow(&byte, 1);
   if (got.done == 1) {
     return key_read::got;
   }

@@ -90,13 +90,18 @@ class posix_console : public stream_console {
   // Who is at the terminal, and so what the game holds of it (see the
   // drawing at the top of posix_console.cpp).
   enum class state {
-    no_player,   // No player can come: another kind of input or output, not the game's terminal, or
-                 // an orphaned group.
-    background,  // Another group is in the foreground.
-    player,  // The foreground group of the one terminal: the mode, screen and keys are the game's.
-    given_back,  // A player's terminal was given back on the way (a stop, or a continue onto a
-                 // taken terminal): to be asked again.
-    shell_gone,  // The shell that started the game has gone: the terminal is left for good.
+    // No player can come: another kind of input or output, not the game's
+    // terminal, or an orphaned group.
+    no_player,
+    // Another group is in the foreground.
+    background,
+    // The foreground group of the one terminal: the mode, screen and keys are the game's.
+    player,
+    // To be asked again: a stop, or a continue onto a taken terminal, gave
+    // a player's terminal back, or a resize came while a delivery waited.
+    unsettled,
+    // The shell that started the game has gone: the terminal is left for good.
+    shell_gone,
   };
   // Where a pause is with its key.
   enum class pause_keys {
@@ -122,7 +127,7 @@ class posix_console : public stream_console {
 
   state ask();
   state settle();
-  wait_taken move(bool hungUp);
+  wait_taken move(bool hungUp, bool forRoom);
   void take();
   void giveBack();
   bool applyMode();
@@ -132,6 +137,8 @@ class posix_console : public stream_console {
 
   bool shellHasGone();
   void failUnlessTheShellHasGone(const io_failure& failed);
+  terminal_io::result readNow(void* into, std::size_t size);
+  void waitForTyping();
   wait_taken waitFor(int fd, short events, const timespec* timeout);
   bool passToForeground(bool reading);
   bool kernelStopsTheGame();

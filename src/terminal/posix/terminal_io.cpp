@@ -1,7 +1,8 @@
 #include "terminal/posix/terminal_io.h"
 
-#include <fcntl.h>    // for O_NONBLOCK
-#include <termios.h>  // for ICANON
+#include <fcntl.h>     // for O_NONBLOCK
+#include <sys/stat.h>  // for S_ISCHR
+#include <termios.h>   // for ICANON
 
 #include <cerrno>
 
@@ -19,31 +20,56 @@ void terminal_io::closeOwn() {
 }
 
 terminal_io::result terminal_io::read(void* into, std::size_t size, undo_stack* undo) {
-  if (ownFd_ >= 0) {
-    const ssize_t done = calls_.read(ownFd_, into, size);
-    return {done, done < 0 ? errno : 0};
-  }
-  const bool nonBlocking = startNonBlocking(inFd_, undo);
-  const ssize_t done = calls_.read(inFd_, into, size);
-  const result got{done, done < 0 ? errno : 0};
-  if (nonBlocking) {
-    undo->undoLatest();
-  }
-  return got;
+  return withStopHeld(SIGTTIN, undo != nullptr, [&] {
+    if (ownFd_ >= 0) {
+      return calls_.read(ownFd_, into, size);
+    }
+    const bool nonBlocking = startNonBlocking(inFd_, undo);
+    const ssize_t done = calls_.read(inFd_, into, size);
+    const int error = errno;
+    if (nonBlocking) {
+      undo->undoLatest();
+    }
+    errno = error;
+    return done;
+  });
 }
 
 terminal_io::result terminal_io::write(std::string_view bytes, undo_stack* undo) {
-  if (ownFd_ >= 0) {
-    const ssize_t done = calls_.write(ownFd_, bytes.data(), bytes.size());
-    return {done, done < 0 ? errno : 0};
+  return withStopHeld(SIGTTOU, undo != nullptr, [&] {
+    if (ownFd_ >= 0) {
+      return calls_.write(ownFd_, bytes.data(), bytes.size());
+    }
+    const bool nonBlocking = startNonBlocking(outFd_, undo);
+    const ssize_t done = calls_.write(outFd_, bytes.data(), bytes.size());
+    const int error = errno;
+    if (nonBlocking) {
+      undo->undoLatest();
+    }
+    errno = error;
+    return done;
+  });
+}
+
+void terminal_io::tell(int fd, std::string_view line, undo_stack& undo) {
+  if (ownFd_ >= 0 && sameDevice(calls_, fd, outFd_)) {
+    again([&] { return calls_.write(ownFd_, line.data(), line.size()); });
+    return;
   }
-  const bool nonBlocking = startNonBlocking(outFd_, undo);
-  const ssize_t done = calls_.write(outFd_, bytes.data(), bytes.size());
-  const result put{done, done < 0 ? errno : 0};
+  const bool nonBlocking = startNonBlocking(fd, &undo);
+  withStopHeld(SIGTTOU, true,
+               [&] { return again([&] { return calls_.write(fd, line.data(), line.size()); }); });
   if (nonBlocking) {
-    undo->undoLatest();
+    undo.undoLatest();
   }
-  return put;
+}
+
+bool terminal_io::sameDevice(system_calls& calls, int one, int other) {
+  struct stat first {};
+  struct stat second {};
+  return again([&] { return calls.fstat(one, &first); }) == 0 &&
+         again([&] { return calls.fstat(other, &second); }) == 0 && S_ISCHR(first.st_mode) &&
+         first.st_rdev == second.st_rdev;
 }
 
 // With a watch and no description of its own (the terminal cannot be

@@ -6,6 +6,8 @@
 #include <sys/ioctl.h>  // for winsize
 #include <sys/types.h>  // for ssize_t
 
+#include <cerrno>
+#include <csignal>
 #include <cstddef>
 #include <string_view>
 
@@ -19,6 +21,16 @@
 // left so; where it cannot be opened, the shell's descriptor is made
 // non-blocking for the moment of each call, its flags a step on the undo
 // stack. Without a watch (no player can come) the calls are the plain ones.
+//
+// The game reads and writes only once it has found itself in the
+// foreground; yet the terminal may be taken from it between that look and
+// the call (a stop and a bg, or another job's tcsetpgrp). The kernel would
+// then stop the game inside the call, with its mode and its screen still
+// held, left to the shell. So, while watched, these calls are made with the
+// terminal's stops blocked: a read in the background is refused instead
+// (EIO); a write goes on to the game's own screen, as it does without
+// tostop. The game's next look at the terminal gives it back whole, and
+// only then lets the kernel stop it.
 class terminal_io {
  public:
   struct result {
@@ -43,6 +55,36 @@ class terminal_io {
   // Makes fd non-blocking, its flags kept on undo; true when they are to be
   // given back (undo.undoLatest()) after the call.
   bool startNonBlocking(int fd, undo_stack* undo);
+
+  // Writes a line at once or not at all (the wait for room is the one
+  // wait's alone), to fd: standard error, where a player is told something.
+  // Where that is the game's terminal too (the shell's description of it,
+  // as a rule), the line goes through the game's own description, so that
+  // the shell's is never made non-blocking for it.
+  void tell(int fd, std::string_view line, undo_stack& undo);
+
+  // The call made with the terminal's stop signal (SIGTTIN or SIGTTOU)
+  // blocked, where holds: while a player may be at the terminal (with no
+  // watch, the game never looks, and takes the kernel's stops as any
+  // program does). Its result, with errno.
+  template <typename Call>
+  static result withStopHeld(int stop, bool holds, Call call) {
+    sigset_t held;
+    sigset_t before;
+    sigemptyset(&held);
+    sigaddset(&held, stop);
+    const bool blocked = holds && sigprocmask(SIG_BLOCK, &held, &before) == 0;
+    const ssize_t done = call();
+    const int error = done < 0 ? errno : 0;
+    if (blocked) {
+      sigprocmask(SIG_SETMASK, &before, nullptr);
+    }
+    return {done, error};
+  }
+
+  // Whether two descriptors are of the same terminal device, through
+  // whichever descriptions.
+  static bool sameDevice(system_calls& calls, int one, int other);
 
   // How many bytes wait to be read; 0 when it cannot tell.
   std::size_t bytesWaiting();

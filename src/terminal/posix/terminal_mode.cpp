@@ -1,22 +1,13 @@
 #include "terminal/posix/terminal_mode.h"
 
-#include <cstring>
+#include <sys/types.h>  // for ssize_t
+
+#include <csignal>
 
 #include "terminal/posix/again.h"
-
-namespace {
+#include "terminal/posix/terminal_io.h"
 
 using change = undo_stack::change;
-
-// Whether the terminal is still in the mode that the game set: every field
-// that a program can set.
-bool sameMode(const termios& a, const termios& b) {
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
-         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 &&
-         cfgetispeed(&a) == cfgetispeed(&b) && cfgetospeed(&a) == cfgetospeed(&b);
-}
-
-}  // namespace
 
 termios terminal_mode::gameMode(const termios& player, bool screen, bool keys) {
   termios mode = player;
@@ -42,18 +33,19 @@ const undo_stack::step* terminal_mode::keepPlayers(undo_stack& undo) {
   }
   termios player{};
   if (again([&] { return calls_.tcgetattr(fd_, &player); }) != 0 ||
-      !undo.push({change::mode, fd_, player, 0})) {
+      !undo.push({change::mode, fd_, player, 0, player})) {
     return nullptr;
   }
   return undo.latest();
 }
 
-bool terminal_mode::set(const termios& mode) {
-  if (again([&] { return calls_.tcsetattr(fd_, mode); }) != 0) {
-    return false;
-  }
-  set_ = mode;
-  return true;
+// As with the game's reads and writes, a terminal taken from the game since
+// it looked does not stop it here with its mode half-held: the kernel sets
+// the mode, and the game's next look gives it back.
+bool terminal_mode::set(undo_stack& undo, const termios& mode) {
+  const terminal_io::result set = terminal_io::withStopHeld(
+      SIGTTOU, true, [&] { return static_cast<ssize_t>(undo.setMode(mode) ? 0 : -1); });
+  return set.done == 0;
 }
 
 void terminal_mode::giveBackIfLatest(undo_stack& undo) {
@@ -63,12 +55,9 @@ void terminal_mode::giveBackIfLatest(undo_stack& undo) {
   }
 }
 
-// Where the game holds no mode of its own, nothing of its own can have been
-// taken.
-bool terminal_mode::changedSinceSet(const undo_stack& undo) {
-  if (undo.find(change::mode) == nullptr) {
-    return false;
-  }
+bool terminal_mode::isTheGames(const undo_stack& undo) {
+  const undo_stack::step* held = undo.find(change::mode);
   termios now{};
-  return again([&] { return calls_.tcgetattr(fd_, &now); }) != 0 || !sameMode(now, set_);
+  return held != nullptr && again([&] { return calls_.tcgetattr(fd_, &now); }) == 0 &&
+         undo_stack::sameMode(now, held->set);
 }

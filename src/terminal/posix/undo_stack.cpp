@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 
 #include "terminal/screen_controls.h"
 
@@ -49,6 +50,12 @@ void undo_stack::undoLatest() {
   // Removed only once undone: an undo cut short by a handler is done again.
   std::atomic_signal_fence(std::memory_order_seq_cst);
   depth_ = depth_ - 1;
+}
+
+void undo_stack::forgetLatest() {
+  if (depth_ > 0) {
+    depth_ = depth_ - 1;
+  }
 }
 
 // A Ctrl-C (or Ctrl-\, Ctrl-Z) without NOFLSH makes the terminal drop what
@@ -106,6 +113,58 @@ void undo_stack::letTheLeavePass() {
   }
 }
 
+bool undo_stack::setMode(const termios& mode) {
+  step* held = nullptr;
+  for (std::size_t i = 0; i < static_cast<std::size_t>(depth_); ++i) {
+    if (steps_.at(i).what == change::mode) {
+      held = &steps_.at(i);
+    }
+  }
+  if (held == nullptr) {
+    return false;
+  }
+  // A handler that comes while the mode changes gives the player's back
+  // whatever it finds, as the terminal's mode is then the game's, old or new.
+  settingMode_ = 1;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  const termios before = held->set;
+  held->set = mode;
+  int done = 0;
+  while ((done = calls_.tcsetattr(held->fd, mode)) != 0 && errno == EINTR) {
+  }
+  const int error = errno;
+  if (done != 0) {
+    held->set = before;
+  }
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  settingMode_ = 0;
+  errno = error;
+  return done == 0;
+}
+
+bool undo_stack::sameMode(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 &&
+         cfgetispeed(&a) == cfgetispeed(&b) && cfgetospeed(&a) == cfgetospeed(&b);
+}
+
+// Whether the terminal's mode is still the one that the game set last. A
+// shell that took the terminal back while the game was stopped (or had
+// gone) may have put a mode of its own there, such as its line editor's:
+// that mode is the shell's, and giving the player's back over it would take
+// the shell's line editing away. Where the mode cannot be read, the
+// player's is given back all the same.
+bool undo_stack::modeStillSet(const step& done) {
+  if (settingMode_ != 0) {
+    return true;
+  }
+  termios now{};
+  int got = 0;
+  while ((got = calls_.tcgetattr(done.fd, &now)) != 0 && errno == EINTR) {
+  }
+  return got != 0 || sameMode(now, done.set);
+}
+
 const undo_stack::step* undo_stack::latest() const {
   const auto depth = static_cast<std::size_t>(depth_);
   return depth == 0 ? nullptr : &steps_.at(depth - 1);
@@ -123,6 +182,10 @@ const undo_stack::step* undo_stack::find(change what) const {
 void undo_stack::undo(const step& done) {
   switch (done.what) {
     case change::mode:
+      // Another's mode is left as it is: the step is dropped, not undone.
+      if (!modeStillSet(done)) {
+        break;
+      }
       while (calls_.tcsetattr(done.fd, done.mode) != 0 && errno == EINTR) {
       }
       break;

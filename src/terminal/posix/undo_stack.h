@@ -29,8 +29,9 @@ class undo_stack {
   struct step {
     change what;
     int fd;
-    termios mode;  // For a mode: the player's.
-    int flags;     // For flags: the player's.
+    termios mode;   // For a mode: the player's.
+    int flags;      // For flags: the player's.
+    termios set{};  // For a mode: the one that the game set last (at first, the player's).
   };
   // The most changes held at once: the mode, the screen and the flags.
   static constexpr std::size_t kDepth = 4;
@@ -47,8 +48,18 @@ class undo_stack {
   bool push(const step& next);
   // Undoes the latest change.
   void undoLatest();
+  // Removes the latest change from the record, not undone: the game has
+  // undone it in its own drawing, which has gone out.
+  void forgetLatest();
   // Undoes every change, the latest first. Async-signal-safe.
   void rollBack();
+  // Sets the game's mode on the terminal of the mode step, kept as the
+  // mode that the game set last; false (with errno) when the terminal
+  // refuses it.
+  bool setMode(const termios& mode);
+
+  // Whether two modes are the same in every field that a program can set.
+  static bool sameMode(const termios& a, const termios& b);
 
   // The latest change, or nullptr when the terminal is as the game found it.
   const step* latest() const;
@@ -57,6 +68,7 @@ class undo_stack {
 
  private:
   void undo(const step& done);
+  bool modeStillSet(const step& done);
   void letTheLeavePass();
   void leaveScreen(int fd);
   ssize_t writeOnce(int fd, const char* bytes, std::size_t size);
@@ -66,6 +78,8 @@ class undo_stack {
   system_calls& calls_;
   std::array<step, kDepth> steps_{};
   volatile sig_atomic_t depth_ = 0;  // How many steps are recorded.
+  // The game is setting its mode: the mode step's last set is not to be read.
+  volatile sig_atomic_t settingMode_ = 0;
 };
 
 #endif  // ARENA_TERMINAL_POSIX_UNDO_STACK_H_

@@ -13,7 +13,9 @@ bool writeConsoleUnits(void* console, std::wstring_view units) {
       --size;
     }
     DWORD put = 0;
-    if (WriteConsoleW(console, units.data(), static_cast<DWORD>(size), &put, nullptr) == 0) {
+    // A console that takes nothing will take nothing the next time either.
+    if (WriteConsoleW(console, units.data(), static_cast<DWORD>(size), &put, nullptr) == 0 ||
+        put == 0) {
       return false;
     }
     units.remove_prefix(std::min<std::size_t>(put, units.size()));
