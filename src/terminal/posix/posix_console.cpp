@@ -2,13 +2,16 @@
 
 // Who is at the terminal is one state (state_), and these are its moves:
 //
-//   background --ask: fg--> player --stop, or continue onto a taken terminal--> unsettled
-//   player --ask: bg, or a read refused--> background
-//   player, background --a resize as a write waits for room--> unsettled
-//   unsettled --settle asks again--> player | background | no player
+//   background --ask: fg--> player --ask: bg, or a read refused--> background
 //   background --a read that no stop holds--> no player (for good)
 //   any --ask: not the game's terminal, or its group orphaned--> no player
 //   any, while watched --the shell that started it has gone--> shell gone (for good)
+//
+// and, beside it, whether the terminal is settled (settled_):
+//
+//   settled --player: a stop, or a continue onto a taken terminal--> unsettled
+//   settled --any: a resize as a write waits for room--> unsettled
+//   unsettled --settle asks again, takes and delivers--> settled
 //
 // settle asks at every wait (its "ready"), takes the terminal for a player
 // and delivers, again while the delivery leaves it unsettled; move is the
@@ -137,6 +140,7 @@ posix_console::state posix_console::ask() {
 // held; all again while the delivery leaves the terminal given back.
 posix_console::state posix_console::settle() {
   do {
+    settled_ = true;
     if (shellHasGone()) {
       return state_;
     }
@@ -153,7 +157,7 @@ posix_console::state posix_console::settle() {
       take();
     }
     flush();
-  } while (state_ == state::unsettled && !failure());
+  } while (!settled_ && !failure());
   return state_;
 }
 
@@ -280,8 +284,8 @@ posix_console::wait_taken posix_console::waitFor(int fd, short events, const tim
 // stop gives the terminal back and stops the game; a continue or a resize
 // asks for the screen again. A stop, or a continue that finds the terminal
 // taken, leaves a player's terminal given back, and a resize that a wait
-// for room (forRoom) finds leaves any unsettled too: settle asks again, and
-// what the game wants of the terminal is taken again.
+// for room (forRoom) finds leaves any terminal unsettled too: settle asks
+// again, and takes what the game wants of the terminal again.
 posix_console::wait_taken posix_console::move(bool hungUp, bool forRoom) {
   hungUp_ = hungUp;
   if (!watch_ || shellHasGone()) {
@@ -305,13 +309,13 @@ posix_console::wait_taken posix_console::move(bool hungUp, bool forRoom) {
     screen_.wantRedraw();
     giveBack();  // Whatever the terminal went through meanwhile, the game takes it anew.
     if (state_ == state::player) {
-      state_ = state::unsettled;
+      settled_ = false;
     }
   }
   // A resize while a delivery waits for room: once this drawing is out, the
   // terminal is taken again for its new size, and the screen drawn again.
   if (forRoom && screen_.redrawWanted()) {
-    state_ = state::unsettled;
+    settled_ = false;
   }
   return took;
 }
@@ -372,7 +376,7 @@ bool posix_console::write(std::string_view bytes) {
     // game waits for room, where signals are taken too.
     // A player's terminal given back on the way: the rest is drawn again,
     // whole, once settle takes the terminal again.
-    if (waitFor(outFd_, POLLOUT, nullptr).givenBack && state_ == state::unsettled) {
+    if (waitFor(outFd_, POLLOUT, nullptr).givenBack && state_ == state::player) {
       return true;
     }
     if (failure()) {

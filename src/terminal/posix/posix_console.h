@@ -97,9 +97,6 @@ class posix_console : public stream_console {
     background,
     // The foreground group of the one terminal: the mode, screen and keys are the game's.
     player,
-    // To be asked again: a stop, or a continue onto a taken terminal, gave
-    // a player's terminal back, or a resize came while a delivery waited.
-    unsettled,
     // The shell that started the game has gone: the terminal is left for good.
     shell_gone,
   };
@@ -157,7 +154,11 @@ class posix_console : public stream_console {
   const bool orphanedAtStart_;           // The game's group was orphaned as it began.
   state state_;                          // Who is at the terminal, as the last wait or ask found.
   pause_keys keys_ = pause_keys::none;   // Where a pause is with its key.
-  bool hungUp_ = false;                  // The last wait found the terminal hung up.
+  // Whether the terminal is as settle left it: a stop or a continue onto a
+  // taken terminal that gave a player's back, or a resize as a delivery
+  // waited for room, unsettles it (move), and settle takes it again.
+  bool settled_ = true;
+  bool hungUp_ = false;  // The last wait found the terminal hung up.
 };
 
 #endif  // ARENA_TERMINAL_POSIX_POSIX_CONSOLE_H_
