@@ -9,8 +9,8 @@
 //
 // and, beside it, whether the terminal is settled (settled_):
 //
-//   settled --player: a stop, or a continue onto a taken terminal--> unsettled
-//   settled --any: a resize as a write waits for room--> unsettled
+//   settled --a wait for room that takes a resize, a stop, or a continue
+//             onto a taken terminal--> unsettled
 //   unsettled --settle asks again, takes and delivers--> settled
 //
 // settle asks at every wait (its "ready"), takes the terminal for a player
@@ -283,9 +283,9 @@ posix_console::wait_taken posix_console::waitFor(int fd, short events, const tim
 // for the read that follows; a shell gone leaves the terminal for good; a
 // stop gives the terminal back and stops the game; a continue or a resize
 // asks for the screen again. A stop, or a continue that finds the terminal
-// taken, leaves a player's terminal given back, and a resize that a wait
-// for room (forRoom) finds leaves any terminal unsettled too: settle asks
-// again, and takes what the game wants of the terminal again.
+// taken, gives the terminal back; any of them in a wait for room (forRoom)
+// leaves it unsettled: settle asks again, and takes what the game wants of
+// the terminal again.
 posix_console::wait_taken posix_console::move(bool hungUp, bool forRoom) {
   hungUp_ = hungUp;
   if (!watch_ || shellHasGone()) {
@@ -308,12 +308,10 @@ posix_console::wait_taken posix_console::move(bool hungUp, bool forRoom) {
   if (took.givenBack) {
     screen_.wantRedraw();
     giveBack();  // Whatever the terminal went through meanwhile, the game takes it anew.
-    if (state_ == state::player) {
-      settled_ = false;
-    }
   }
-  // A resize while a delivery waits for room: once this drawing is out, the
-  // terminal is taken again for its new size, and the screen drawn again.
+  // A wait for room that leaves the screen to be drawn again (a resize, or
+  // the terminal given back): once this drawing is out, the terminal is
+  // taken again, for its new size, and the screen drawn again whole.
   if (forRoom && screen_.redrawWanted()) {
     settled_ = false;
   }

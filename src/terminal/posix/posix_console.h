@@ -154,9 +154,9 @@ class posix_console : public stream_console {
   const bool orphanedAtStart_;           // The game's group was orphaned as it began.
   state state_;                          // Who is at the terminal, as the last wait or ask found.
   pause_keys keys_ = pause_keys::none;   // Where a pause is with its key.
-  // Whether the terminal is as settle left it: a stop or a continue onto a
-  // taken terminal that gave a player's back, or a resize as a delivery
-  // waited for room, unsettles it (move), and settle takes it again.
+  // Whether the terminal is as settle left it: a resize, a stop or a
+  // continue onto a taken terminal that a delivery's wait for room takes
+  // unsettles it (move), and settle takes it again.
   bool settled_ = true;
   bool hungUp_ = false;  // The last wait found the terminal hung up.
 };
