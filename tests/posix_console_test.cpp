@@ -1069,6 +1069,7 @@ TEST_F(terminal_console_test, AResizeWhileADrawingWaitsForRoomIsFollowedOnceItIs
       resized = true;
       sizeTerminal(master_, 24, 80);
       raise(SIGWINCH);  // Blocked, as the watch keeps it: the wait lets it in.
+      // cppcheck-suppress unreachableCode ; raise returns, the signal being blocked.
       type("x");
     } else if (what == call::read && resized && atTheKeysRead.empty()) {
       atTheKeysRead = shown();

@@ -155,6 +155,7 @@ constexpr std::array kOptions = {
 // alias; none for one that is no option.
 const option* optionNamed(std::string_view name) {
   for (const option& o : kOptions) {
+    // cppcheck-suppress useStlAlgorithm ; a loop over the table reads plainer here.
     if (name == o.name || (!o.alias.empty() && name == o.alias)) {
       return &o;
     }

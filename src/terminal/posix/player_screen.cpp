@@ -103,7 +103,7 @@ void player_screen::enter(undo_stack& undo) {
 // enter is, in the held output, so that it waits for room like any drawing
 // (the player's Ctrl-S holds); the screen stays on the undo stack until the
 // leave has gone out.
-void player_screen::leave(undo_stack& undo) {
+void player_screen::leave(const undo_stack& undo) {
   if (undo.latest() == nullptr || undo.latest() != undo.find(change::screen)) {
     return;
   }

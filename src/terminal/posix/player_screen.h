@@ -54,7 +54,7 @@ class player_screen {
  private:
   void tellTheSize(undo_stack& undo, const winsize& size);
   void enter(undo_stack& undo);
-  void leave(undo_stack& undo);
+  void leave(const undo_stack& undo);
   void drawAgain(const undo_stack& undo, bool terminal);
 
   screen_buffer& held_;

@@ -119,7 +119,7 @@ void posix_console::clear() {
   output().startScreen();
 }
 
-undo_stack* posix_console::undo() { return watch_ ? &watch_->undo() : nullptr; }
+undo_stack* posix_console::watchedUndo() { return watch_ ? &watch_->undo() : nullptr; }
 
 posix_console::state posix_console::ask() {
   if (!watch_) {
@@ -357,10 +357,10 @@ bool posix_console::write(std::string_view bytes) {
     return false;
   }
   while (!bytes.empty()) {
-    const terminal_io::result put = io_.write(bytes, undo());
+    const terminal_io::result put = io_.write(bytes, watchedUndo());
     if (put.done > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(put.done));
-      screen_.passed(static_cast<std::size_t>(put.done), undo());
+      screen_.passed(static_cast<std::size_t>(put.done), watchedUndo());
       continue;
     }
     if (put.done < 0 && put.error == EINTR) {
@@ -437,7 +437,7 @@ std::size_t posix_console::read(char* into, std::size_t size) {
 // a move to it, which the game's next look at the terminal takes up, and
 // nothing read this time.
 terminal_io::result posix_console::readNow(void* into, std::size_t size) {
-  const terminal_io::result got = io_.read(into, size, undo());
+  const terminal_io::result got = io_.read(into, size, watchedUndo());
   if (got.done < 0 && got.error == EIO && watch_ && !shellHasGone() && ask() == state::background) {
     state_ = state::background;
     return {-1, EAGAIN};

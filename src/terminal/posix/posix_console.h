@@ -130,7 +130,7 @@ class posix_console : public stream_console {
   bool applyMode();
   bool terminalTaken();
   void endWatch();
-  undo_stack* undo();
+  undo_stack* watchedUndo();
 
   bool shellHasGone();
   void failUnlessTheShellHasGone(const io_failure& failed);
