@@ -1068,6 +1068,7 @@ TEST_F(terminal_console_test, AResizeWhileADrawingWaitsForRoomIsFollowedOnceItIs
       resized = true;
       sizeTerminal(master_, 24, 80);
       raise(SIGWINCH);  // Blocked, as the watch keeps it: the wait lets it in.
+      // cppcheck-suppress unreachableCode ; raise returns: the signal is blocked.
       type("x");
     } else if (what == call::read && resized && atTheKeysRead.empty()) {
       atTheKeysRead = shown();

@@ -351,9 +351,8 @@ bool posix_console::applyMode() {
 // does not stop it here with its mode half-held: the kernel sets the mode,
 // and the game's next look gives it back.
 bool posix_console::setMode(const termios& mode) {
-  const io_result set = withTerminalStopsHeld(SIGTTOU, [&] {
-    return static_cast<ssize_t>(watch_->undo().setMode(mode) ? 0 : -1);
-  });
+  const io_result set = withTerminalStopsHeld(
+      SIGTTOU, [&] { return static_cast<ssize_t>(watch_->undo().setMode(mode) ? 0 : -1); });
   return set.done == 0;
 }
 
@@ -402,7 +401,7 @@ void posix_console::enterScreen() {
 // for room like any drawing (the player's Ctrl-S holds); the screen stays
 // on the undo stack until the leave has gone out.
 void posix_console::leaveScreen() {
-  undo_stack& undo = watch_->undo();
+  const undo_stack& undo = watch_->undo();
   if (undo.latest() == nullptr || undo.latest() != undo.find(change::screen)) {
     return;
   }
