@@ -1196,7 +1196,8 @@ class signal_pair_test : public job_console_test {
 TEST_F(signal_pair_test, GivesBackThePlayersModeExactly) {
   for (const bool noflsh : {true, false}) {
     termios player = initial_;
-    player.c_lflag = noflsh ? player.c_lflag | NOFLSH : player.c_lflag & ~NOFLSH;
+    player.c_lflag =
+        noflsh ? player.c_lflag | NOFLSH : player.c_lflag & ~static_cast<tcflag_t>(NOFLSH);
     ASSERT_EQ(tcsetattr(terminal_, TCSANOW, &player), 0);
     for (const bool atAPause : {false, true}) {
       for (const int first : {SIGINT, SIGTSTP, SIGCONT, SIGWINCH}) {
