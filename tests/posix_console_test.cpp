@@ -1069,7 +1069,7 @@ TEST_F(terminal_console_test, AResizeWhileADrawingWaitsForRoomIsFollowedOnceItIs
       resized = true;
       sizeTerminal(master_, 24, 80);
       raise(SIGWINCH);  // Blocked, as the watch keeps it: the wait lets it in.
-      // cppcheck-suppress unreachableCode ; raise returns, the signal being blocked.
+      // cppcheck-suppress unreachableCode ; raise returns: the signal is blocked.
       type("x");
     } else if (what == call::read && resized && atTheKeysRead.empty()) {
       atTheKeysRead = shown();
@@ -1289,7 +1289,8 @@ class signal_pair_test : public job_console_test {
 TEST_F(signal_pair_test, GivesBackThePlayersModeExactly) {
   for (const bool noflsh : {true, false}) {
     termios player = initial_;
-    player.c_lflag = noflsh ? player.c_lflag | NOFLSH : player.c_lflag & ~NOFLSH;
+    player.c_lflag =
+        noflsh ? player.c_lflag | NOFLSH : player.c_lflag & ~static_cast<tcflag_t>(NOFLSH);
     ASSERT_EQ(tcsetattr(terminal_, TCSANOW, &player), 0);
     for (const bool atAPause : {false, true}) {
       for (const int first : {SIGINT, SIGTSTP, SIGCONT, SIGWINCH}) {

@@ -2560,7 +2560,7 @@ namespace {
 // the new size, the alternate screen left or entered as a drawing.
 struct held_resize {
   const char* label;
-  // cppcheck-suppress unusedStructMember ; read through the test's parameter.
+  // cppcheck-suppress unusedStructMember ; read through GetParam().
   unsigned short from;
   unsigned short to;
   bool atAQuestion;
@@ -2644,9 +2644,9 @@ TEST_F(closed_stderr_test, HearsNothingOfTheSizeAndPlays) {
 // at a line's start it is dropped too, and the lines after it are answers.
 struct typed_end_case {
   const char* label;
-  // cppcheck-suppress unusedStructMember ; read through the test's parameter.
+  // cppcheck-suppress unusedStructMember ; read through GetParam().
   const char* typed;  // At the name question, Ctrl-D as \x04.
-  // cppcheck-suppress unusedStructMember ; read through the test's parameter.
+  // cppcheck-suppress unusedStructMember ; read through GetParam().
   const char* answers;  // What the hall of fame keeps.
 };
 

@@ -145,16 +145,28 @@ TEST_F(undo_stack_test, GivesThePlayersModeBackOnlyOverTheGamesOwn) {
     const termios* putThere;  // By someone else, once the game has set its own; or none.
     bool unreadable;          // The give-back cannot read the terminal's mode.
     bool latestOnly;          // Undone as the latest step, not by a whole roll-back.
+    const termios* left;      // What the terminal is left in; none: the player's.
   };
   const termios player = player_;
   const termios game = gamesMode();
-  for (const mode_case& c : {mode_case{"the game's, still there", nullptr, false, false},
-                             mode_case{"the game's, undone alone", nullptr, false, true},
-                             mode_case{"a line editor's", &editor, false, false},
-                             mode_case{"a line editor's, undone alone", &editor, false, true},
-                             mode_case{"the player's own again", &player, false, false},
-                             mode_case{"the game's set again by another", &game, false, false},
-                             mode_case{"a line editor's, unreadable", &editor, true, false}}) {
+  // The player's stty from elsewhere while the game holds its mode: the
+  // game's NOFLSH is still on, which the player never had.
+  termios elsewhere = game;
+  elsewhere.c_iflag ^= ICRNL;
+  termios elsewhereWithoutNoflsh = elsewhere;
+  elsewhereWithoutNoflsh.c_lflag &= ~static_cast<tcflag_t>(NOFLSH);
+  for (const mode_case& c :
+       {mode_case{"the game's, still there", nullptr, false, false, nullptr},
+        mode_case{"the game's, undone alone", nullptr, false, true, nullptr},
+        mode_case{"a line editor's", &editor, false, false, &editor},
+        mode_case{"a line editor's, undone alone", &editor, false, true, &editor},
+        mode_case{"the player's own again", &player, false, false, nullptr},
+        mode_case{"the game's set again by another", &game, false, false, nullptr},
+        mode_case{"a line editor's, unreadable", &editor, true, false, nullptr},
+        mode_case{"another's, the game's NOFLSH on", &elsewhere, false, false,
+                  &elsewhereWithoutNoflsh},
+        mode_case{"another's, the game's NOFLSH on, undone alone", &elsewhere, false, true,
+                  &elsewhereWithoutNoflsh}}) {
     SCOPED_TRACE(c.label);
     ASSERT_EQ(tcsetattr(terminal_, TCSANOW, &player_), 0);
     undo_stack undo(calls_);
@@ -171,9 +183,8 @@ TEST_F(undo_stack_test, GivesThePlayersModeBackOnlyOverTheGamesOwn) {
       undo.rollBack();
     }
     EXPECT_EQ(undo.find(change::mode), nullptr) << "the step was kept";
-    const bool givenBack = c.putThere == nullptr || c.putThere == &game || c.unreadable;
-    EXPECT_TRUE(sameMode(mode(), givenBack ? player_ : *c.putThere))
-        << std::hex << "lflag " << mode().c_lflag;
+    EXPECT_TRUE(sameMode(mode(), c.left != nullptr ? *c.left : player_))
+        << std::hex << "lflag " << mode().c_lflag << " iflag " << mode().c_iflag;
   }
 }
 

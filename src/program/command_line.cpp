@@ -154,13 +154,10 @@ constexpr std::array kOptions = {
 // The option that name (an argument up to its "=") is, by its name or its
 // alias; none for one that is no option.
 const option* optionNamed(std::string_view name) {
-  for (const option& o : kOptions) {
-    // cppcheck-suppress useStlAlgorithm ; a loop over the table reads plainer here.
-    if (name == o.name || (!o.alias.empty() && name == o.alias)) {
-      return &o;
-    }
-  }
-  return nullptr;
+  const auto* found = std::find_if(std::begin(kOptions), std::end(kOptions), [&](const option& o) {
+    return name == o.name || (!o.alias.empty() && name == o.alias);
+  });
+  return found == std::end(kOptions) ? nullptr : found;
 }
 
 // An option's name as a mistake is compared with it: without its dashes.

@@ -154,15 +154,28 @@ bool undo_stack::sameMode(const termios& a, const termios& b) {
 // that mode is the shell's, and giving the player's back over it would take
 // the shell's line editing away. Where the mode cannot be read, the
 // player's is given back all the same.
-bool undo_stack::modeStillSet(const step& done) {
-  if (settingMode_ != 0) {
-    return true;
-  }
+// The player's mode comes back where the terminal still holds the game's.
+// Where another has set a mode of its own since (a shell that took the
+// terminal back, the player's stty from elsewhere), that mode stays as it
+// is, but for the NOFLSH that the game alone set, which is taken off it.
+void undo_stack::giveModeBack(const step& done) {
+  termios back = done.mode;
   termios now{};
-  int got = 0;
-  while ((got = calls_.tcgetattr(done.fd, &now)) != 0 && errno == EINTR) {
+  int got = -1;
+  if (settingMode_ == 0) {
+    while ((got = calls_.tcgetattr(done.fd, &now)) != 0 && errno == EINTR) {
+    }
   }
-  return got != 0 || sameMode(now, done.set);
+  if (got == 0 && !sameMode(now, done.set)) {
+    const bool gamesNoflsh = (done.set.c_lflag & NOFLSH) != 0 && (done.mode.c_lflag & NOFLSH) == 0;
+    if (!gamesNoflsh || (now.c_lflag & NOFLSH) == 0) {
+      return;
+    }
+    back = now;
+    back.c_lflag &= ~static_cast<tcflag_t>(NOFLSH);
+  }
+  while (calls_.tcsetattr(done.fd, back) != 0 && errno == EINTR) {
+  }
 }
 
 const undo_stack::step* undo_stack::latest() const {
@@ -181,14 +194,7 @@ const undo_stack::step* undo_stack::find(change what) const {
 
 void undo_stack::undo(const step& done) {
   switch (done.what) {
-    case change::mode:
-      // Another's mode is left as it is: the step is dropped, not undone.
-      if (!modeStillSet(done)) {
-        break;
-      }
-      while (calls_.tcsetattr(done.fd, done.mode) != 0 && errno == EINTR) {
-      }
-      break;
+    case change::mode: giveModeBack(done); break;
     case change::screen: leaveScreen(done.fd); break;
     case change::flags: calls_.setFlags(done.fd, done.flags); break;
   }

@@ -68,7 +68,7 @@ class undo_stack {
 
  private:
   void undo(const step& done);
-  bool modeStillSet(const step& done);
+  void giveModeBack(const step& done);
   void letTheLeavePass();
   void leaveScreen(int fd);
   ssize_t writeOnce(int fd, const char* bytes, std::size_t size);
