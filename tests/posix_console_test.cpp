@@ -611,8 +611,6 @@ TEST_F(terminal_console_test, APauseWhoseTerminalRefusesKeyModeWaitsForNothing) 
   for (const call refused : {call::tcgetattr, call::tcsetattr}) {
     SCOPED_TRACE(refused == call::tcgetattr ? "the mode cannot be read" : "nor set");
     scripted_system_calls calls;
-    // The first four reads of the mode ask whether input and output are a terminal.
-    calls.failAt(refused, refused == call::tcgetattr ? 5 : 1, EIO);
     calls.before = [&](call what, int nth) {
       if (what == call::ppoll && nth == 1) {
         type("x\r");
@@ -620,6 +618,9 @@ TEST_F(terminal_console_test, APauseWhoseTerminalRefusesKeyModeWaitsForNothing) 
     };
     {
       posix_console con(terminal_, terminal_, "dumb", calls);
+      // The reads of the mode so far asked whether input and output are a
+      // terminal; the pause's is the next.
+      calls.failNext(refused, EIO);
       con.pause();
       EXPECT_EQ(con.close(), std::nullopt);
     }
@@ -1110,6 +1111,98 @@ TEST_F(terminal_console_test, APauseWithMoreTypedAheadThanTheGameHoldsTakesNoKey
     EXPECT_EQ(word, std::string(2100, 'c')) << "the pause took a typed byte";
     EXPECT_EQ(con.close(), std::nullopt);
   }
+  expectGivenBack();
+}
+
+// A pause that begins in the background, brought to the foreground (fg) as
+// the kernel lets its read on: what was typed ahead is still read into the
+// game's input as the pause takes key mode, for the questions to come, and
+// the pause waits for a key pressed for it.
+TEST_F(terminal_console_test, APauseBegunInTheBackgroundKeepsWhatWasTypedAhead) {
+  type("ab\n");
+  ASSERT_TRUE(lineArrived(3)) << "the terminal never had the typed line";
+  calls_.foreground = scripted_system_calls::owner::other;
+  bool keyWaitedFor = false;
+  calls_.before = [&](call what, int) {
+    if (what == call::read && calls_.foreground == scripted_system_calls::owner::other) {
+      calls_.foreground = scripted_system_calls::owner::game;  // fg
+    } else if (what == call::ppoll && calls_.waitTimeout == nullptr && !keyWaitedFor) {
+      keyWaitedFor = true;
+      type("k");
+    }
+  };
+  {
+    posix_console con(terminal_, terminal_, "dumb", calls_);
+    con.pause();
+    EXPECT_TRUE(keyWaitedFor) << "the pause took a typed byte for its key";
+    std::string word;
+    ASSERT_TRUE(con.in() >> word);
+    EXPECT_EQ(word, "ab");
+    EXPECT_EQ(con.close(), std::nullopt);
+  }
+  expectGivenBack();
+}
+
+// A descriptor whose file status flags are 0 (read-only: O_RDONLY is 0) is
+// made non-blocking for the game's read all the same, where the game has no
+// description of its own, and its flags are given back; next to it, one
+// with flags that the system cannot tell is left as it is.
+TEST_F(terminal_console_test, ADescriptorWithFlagsOfZeroIsMadeNonBlockingForARead) {
+  for (const int told : {0, -1}) {
+    SCOPED_TRACE(told == 0 ? "flags of 0" : "flags unknown");
+    scripted_system_calls calls;
+    calls.failAt(call::openByName, 1, EACCES);  // No description of its own.
+    calls.before = [&](call what, int nth) {
+      if (what == call::getFlags) {
+        calls.scriptAt(call::getFlags, nth, told, told < 0 ? EBADF : 0);
+      }
+    };
+    type("Hero\n");
+    {
+      posix_console con(terminal_, terminal_, "dumb", calls);
+      std::string name;
+      ASSERT_TRUE(con.in() >> name);
+      EXPECT_EQ(name, "Hero");
+      EXPECT_EQ(con.close(), std::nullopt);
+    }
+    EXPECT_EQ(calls.count(call::setFlags) > 0, told == 0)
+        << "the read was made on a blocking descriptor, outside the one wait";
+    expectGivenBack();
+  }
+}
+
+// A leave of the game's screen that goes out only in part (the terminal
+// took a few of its bytes, and the next write fails): the alternate screen
+// is still the game's until the whole sequence is out, so the give-back at
+// the close leaves it, whole.
+TEST_F(terminal_console_test, ALeaveCutShortIsMadeAgainWholeAtTheGiveBack) {
+  sizeTerminal(master_, 40, 80);
+  bool resized = false;
+  int cutAt = 0;  // The write that takes only a few bytes of the leave.
+  calls_.before = [&](call what, int nth) {
+    if (what == call::ppoll && calls_.waitTimeout == nullptr && !resized) {  // The key's wait.
+      resized = true;
+      sizeTerminal(master_, 24, 80);
+      raise(SIGWINCH);
+    } else if (what == call::write && resized && cutAt == 0) {
+      cutAt = nth;
+      calls_.writeLimit = 3;
+      calls_.failAt(call::write, nth + 1, EIO);
+    } else if (what == call::write && cutAt != 0 && nth == cutAt + 1) {
+      calls_.writeLimit = static_cast<std::size_t>(-1);
+    }
+  };
+  std::string seen;
+  {
+    posix_console con(terminal_, terminal_, "xterm", calls_);
+    con.out() << "STAGE1" << std::endl;
+    con.pause();
+    seen = shown();
+    con.close();
+  }
+  seen += shown();
+  const std::string drawn = kEnterScreen + "STAGE1\r\n" + kPrompt;
+  EXPECT_EQ(seen, drawn + kLeaveScreen.substr(0, 3) + kLeaveScreen) << "the screen was left cut";
   expectGivenBack();
 }
 

@@ -2175,8 +2175,15 @@ TEST_P(shell_killed_test, LeavesTheTerminalAndTheNextLineToTheOuterShell) {
   ASSERT_TRUE(
       allShownSince(killed, {"arena: read error: the shell that started the game has gone\r\n"}));
   const std::string after = screen_.substr(killed);
-  EXPECT_NE(after.find(kLeaveScreen), std::string::npos) << after;
+  const std::size_t left = after.find(kLeaveScreen);
+  EXPECT_NE(left, std::string::npos) << after;
   EXPECT_EQ(after.find(kEnterScreen), std::string::npos) << after;
+  // Nothing more of the game's own reaches the terminal, another shell's now:
+  // no screen, no question.
+  if (left != std::string::npos) {
+    EXPECT_EQ(after.find("####", left), std::string::npos) << after;
+    EXPECT_EQ(after.find("Please", left), std::string::npos) << after;
+  }
   // The outer shell's own at its prompt again, once it has taken the
   // terminal back: dash's is the player's, as it sets none; bash's is its
   // line editor's, which the game leaves as it is.

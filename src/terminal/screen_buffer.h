@@ -53,6 +53,8 @@ class screen_buffer : public std::streambuf {
   void drop() { held_.clear(); }
   // What follows is a new screen: the shown screen starts again empty.
   void startScreen();
+  // Whether the output is a terminal.
+  bool terminal() const { return terminal_; }
   // Bytes that control the terminal and belong to no screen.
   void control(std::string_view bytes);
   // The screen shown since the last startScreen, for drawing it again.

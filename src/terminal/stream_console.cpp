@@ -3,8 +3,7 @@
 #include "text/text_width.h"
 
 stream_console::stream_console(bool terminal, bool utf8)
-    : terminal_(terminal),
-      output_([this](std::string_view bytes) { return write(bytes); }, terminal, utf8),
+    : output_([this](std::string_view bytes) { return write(bytes); }, terminal, utf8),
       input_([this](char* into, std::size_t size) { return readUnlessFailed(into, size); }) {
   // A stream swallows what its buffer throws (no memory left for the held
   // output) and only marks itself bad; here it throws it on, so that the
@@ -34,7 +33,7 @@ std::optional<io_failure> stream_console::close() {
     return failure_;
   }
   closed_ = true;
-  if (terminal_ && inputEnded() && !output_.atLineStart()) {
+  if (terminal() && inputEnded() && !output_.atLineStart()) {
     out() << '\n';  // The shell's prompt starts on a line of its own.
   }
   release(flush());

@@ -81,6 +81,8 @@ class stream_console : public console {
   virtual bool readyToWait() { return flush(); }
   void fail(const io_failure& failure);
   screen_buffer& output() { return output_; }
+  // Whether the output is a terminal (the held output's own record of it).
+  bool terminal() const { return output_.terminal(); }
   bool inputEnded() const { return input_.ended(); }
   // Typing already there, kept for the questions to come (see input_buffer).
   std::size_t readAhead(const input_buffer::source& more) { return input_.readAhead(more); }
@@ -90,7 +92,6 @@ class stream_console : public console {
  private:
   std::size_t readUnlessFailed(char* into, std::size_t size);
 
-  const bool terminal_;
   bool closed_ = false;
   bool playedByPlayer_ = false;
   std::optional<io_failure> failure_;

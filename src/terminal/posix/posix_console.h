@@ -10,7 +10,10 @@
 #include <string_view>
 
 #include "system/posix/system_calls.h"
+#include "terminal/posix/player_screen.h"
 #include "terminal/posix/signal_watch.h"
+#include "terminal/posix/terminal_io.h"
+#include "terminal/posix/terminal_mode.h"
 #include "terminal/stream_console.h"
 
 // The program's console on a POSIX system, over two descriptors.
@@ -84,17 +87,32 @@ class posix_console : public stream_console {
   void clear() override;
 
  private:
-  // Who is at the terminal now.
-  enum class presence {
-    player,      // The foreground group of the one terminal of input and output.
-    background,  // Another group is in the foreground.
-    none,        // No player can come: another kind of input or output, or not the game's terminal.
+  // Who is at the terminal, and so what the game holds of it (see the
+  // drawing at the top of posix_console.cpp).
+  enum class state {
+    // No player can come: another kind of input or output, not the game's
+    // terminal, or an orphaned group.
+    no_player,
+    // Another group is in the foreground.
+    background,
+    // The foreground group of the one terminal: the mode, screen and keys are the game's.
+    player,
+    // The shell that started the game has gone: the terminal is left for good.
+    shell_gone,
+  };
+  // Where a pause is with its key.
+  enum class pause_keys {
+    none,    // No pause waits for a key (or it gave up its key: no room for what was typed ahead).
+    wanted,  // A pause waits; what was typed before it is still to be read.
+    read_ahead,  // What was typed before it is read; the terminal is not in key mode.
+    taken,       // The terminal is in key mode for it.
   };
   // What a read of the player's typing found.
   enum class key_read { got, nothing, ended };
-  struct io_result {
-    ssize_t done;  // The call's result.
-    int error;     // errno, when done is below 0.
+  // What the one wait took, for the one waiting.
+  struct wait_taken {
+    bool givenBack = false;  // The terminal was given back on the way.
+    bool continued = false;  // A continue came (after a stop of the game's own, or any).
   };
 
   bool readyToWait() override;
@@ -104,37 +122,23 @@ class posix_console : public stream_console {
   void waitForKey() override;
   void release(bool delivered) override;
 
-  presence ask();
-  presence settle();
+  state ask();
+  state settle();
+  wait_taken move(bool hungUp, bool forRoom);
   void take();
   void giveBack();
   bool applyMode();
-  bool setMode(const termios& mode);
-  winsize terminalSize();
-  void tellTheSize(const winsize& size);
   bool terminalTaken();
-  bool modeIsTheGames();
   void endWatch();
-  void enterScreen();
-  void leaveScreen();
-  void passTheLeave(std::size_t written);
-  void drawAgain();
-  bool screenShown() const;
-  std::string_view clearBytes() const;
+  undo_stack* watchedUndo();
 
   bool shellHasGone();
   void failUnlessTheShellHasGone(const io_failure& failed);
-  bool waitFor(int fd, short events, const timespec* timeout);
+  terminal_io::result readNow(void* into, std::size_t size);
   void waitForTyping();
+  wait_taken waitFor(int fd, short events, const timespec* timeout);
   bool passToForeground(bool reading);
   bool kernelStopsTheGame();
-  io_result readNow(void* into, std::size_t size);
-  io_result writeNow(std::string_view bytes);
-  template <typename Call>
-  io_result withTerminalStopsHeld(int stop, Call call);
-  bool startNonBlocking(int fd);
-  bool readsLines();
-  std::size_t bytesWaiting();
   bool readTypedAhead();
   bool awaitKey(unsigned char& byte);
   bool readFollowing(unsigned char& byte);
@@ -143,25 +147,18 @@ class posix_console : public stream_console {
   system_calls& calls_;
   const int inFd_;
   const int outFd_;
-  const bool terminal_;                  // Output is a terminal.
+  terminal_io io_;                       // The reads and writes, which never wait.
+  terminal_mode mode_;                   // The game's mode and the player's.
   std::unique_ptr<signal_watch> watch_;  // While a player may come.
-  const int errFd_;                      // Told of a terminal too small, or -1.
-  int ownFd_ = -1;                       // The game's own non-blocking description, while watched.
-  const bool fullScreen_;                // A player's game draws screens of its own.
+  player_screen screen_;                 // Where a player's screens are drawn.
   const bool orphanedAtStart_;           // The game's group was orphaned as it began.
-  bool shellGone_ = false;               // Its shell has gone since: the terminal is left for good.
-  presence who_;                         // Who was at the terminal at the last wait.
-  bool keysWanted_ = false;              // A pause waits for a key.
-  bool keysTaken_ = false;               // The terminal is in key mode for it.
-  bool aheadRead_ = false;               // It has read what was typed before it.
-  bool redrawWanted_ = false;            // A resize or a continue asks for the screen again.
-  bool delivered_ = false;               // Some output has gone out.
-  bool interrupted_ = false;             // A stop cut a delivery short: draw again.
-  bool hungUp_ = false;                  // The last wait found the terminal hung up.
-  bool normalScreen_ = false;            // A player's screens are drawn on the player's own.
-  bool sizeTold_ = false;                // The size has been looked at for a player.
-  bool continued_ = false;               // The last wait took a continue.
-  std::size_t leaveHeld_ = 0;            // Bytes of a held leave sequence yet to go out.
+  state state_;                          // Who is at the terminal, as the last wait or ask found.
+  pause_keys keys_ = pause_keys::none;   // Where a pause is with its key.
+  // Whether the terminal is as settle left it: a resize, a stop or a
+  // continue onto a taken terminal that a delivery's wait for room takes
+  // unsettles it (move), and settle takes it again.
+  bool settled_ = true;
+  bool hungUp_ = false;  // The last wait found the terminal hung up.
 };
 
 #endif  // ARENA_TERMINAL_POSIX_POSIX_CONSOLE_H_

@@ -15,10 +15,12 @@
 namespace {
 
 // Shared with the console control handler, which Windows runs on a thread
-// of its own, for the length of a game.
+// of its own, for the length of a game: what it gives back. The game's own
+// screen is the active one exactly while screenToGiveBack holds the
+// player's; the console reads that here rather than keep a flag of its own.
 std::atomic<HANDLE> heldInput{INVALID_HANDLE_VALUE};
 std::atomic<DWORD> savedInputMode{0};
-std::atomic<HANDLE> playerScreen{INVALID_HANDLE_VALUE};
+std::atomic<HANDLE> screenToGiveBack{INVALID_HANDLE_VALUE};
 
 // Ctrl-C, Ctrl-Break, closing the window, logging off or shutting down:
 // gives the console its mode and the player's screen back, then lets the
@@ -27,7 +29,7 @@ BOOL WINAPI onConsoleEvent(DWORD /*event*/) {
   if (const HANDLE input = heldInput.load(); input != INVALID_HANDLE_VALUE) {
     SetConsoleMode(input, savedInputMode.load());
   }
-  if (const HANDLE screen = playerScreen.load(); screen != INVALID_HANDLE_VALUE) {
+  if (const HANDLE screen = screenToGiveBack.load(); screen != INVALID_HANDLE_VALUE) {
     SetConsoleActiveScreenBuffer(screen);
   }
   return FALSE;
@@ -145,7 +147,7 @@ windows_console::windows_console(int inFd, int outFd)
       fitToWindow(gameScreen_);
     }
     if (gameScreen_ != INVALID_HANDLE_VALUE && SetConsoleActiveScreenBuffer(gameScreen_) != 0) {
-      playerScreen = playerScreen_;
+      screenToGiveBack = playerScreen_;
     }
   }
   SetConsoleCtrlHandler(onConsoleEvent, TRUE);
@@ -174,9 +176,9 @@ void windows_console::release(bool delivered) {
   if (const std::wstring rest = encoder_.finish(); !rest.empty() && !failure()) {
     writeUnits(shownScreen(), rest);
   }
-  if (playerScreen.load() != INVALID_HANDLE_VALUE) {
+  if (gameScreenActive()) {
     SetConsoleActiveScreenBuffer(playerScreen_);
-    playerScreen = INVALID_HANDLE_VALUE;
+    screenToGiveBack = INVALID_HANDLE_VALUE;
     // The game's last screen stays in the player's buffer, in view.
     if (delivered) {
       output().control(output().screen());
@@ -205,10 +207,11 @@ bool windows_console::write(std::string_view bytes) {
 // The console that the game's output shows on: the game's own buffer while
 // it is up, else the player's, else none (a pipe or a file).
 void* windows_console::shownScreen() const {
-  if (gameScreen_ != INVALID_HANDLE_VALUE && playerScreen.load() != INVALID_HANDLE_VALUE) {
-    return gameScreen_;
-  }
-  return playerScreen_;
+  return gameScreenActive() ? gameScreen_ : playerScreen_;
+}
+
+bool windows_console::gameScreenActive() const {
+  return gameScreen_ != INVALID_HANDLE_VALUE && screenToGiveBack.load() != INVALID_HANDLE_VALUE;
 }
 
 // A pipe or a file gets the game's bytes as they are; the C runtime's text

@@ -52,6 +52,8 @@ class windows_console : public stream_console {
   void blank();
   bool write(std::string_view bytes) override;
   void* shownScreen() const;
+  // The game's own screen buffer is the active one.
+  bool gameScreenActive() const;
   bool writeBytes(std::string_view bytes);
   bool writeUnits(void* screen, std::wstring_view units);
   void drawAgain();
@@ -69,7 +71,7 @@ class windows_console : public stream_console {
   const int inFd_;
   const int outFd_;
   void* input_;               // The console input, when there is one.
-  void* playerScreen_;        // The player's screen buffer, when the output is a console.
+  void* const playerScreen_;  // The player's screen buffer, when the output is a console.
   const bool player_;         // Input and output are both the console: a player at the keyboard.
   void* gameScreen_;          // The game's own screen buffer, while it is shown.
   utf16_encoder encoder_;     // The game's output, for a console.
