@@ -416,6 +416,9 @@ TEST_F(terminal_console_test, ReadsAndWritesNeverWaitAndTheShellsDescriptionKeep
       std::string name;
       EXPECT_TRUE(con.in() >> name);
       EXPECT_EQ(name, "Hero");
+      con.close();
+      EXPECT_EQ(calls.count(call::close), how == opening::refused ? 0 : 1)
+          << "the game's own description outlived the close";
     }
     EXPECT_EQ(nonBlockingCalls, calls.count(call::read) + calls.count(call::write));
     EXPECT_EQ(callsOnTheShells, reopened ? 0 : calls.count(call::read) + calls.count(call::write));

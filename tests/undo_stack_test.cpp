@@ -188,6 +188,28 @@ TEST_F(undo_stack_test, GivesThePlayersModeBackOnlyOverTheGamesOwn) {
   }
 }
 
+// The give-back of the player's mode is tried again when a signal cuts it
+// short, and only then: any other failure is the last word, tried once.
+TEST_F(undo_stack_test, AModeBackCutShortBySignalIsTriedAgainAndNoOtherFailure) {
+  struct failure_case {
+    int error;
+    int tries;  // The calls of tcsetattr that the give-back makes.
+    bool back;  // Whether the player's mode is back.
+  };
+  for (const failure_case& c : {failure_case{EINTR, 2, true}, failure_case{EIO, 1, false}}) {
+    SCOPED_TRACE(c.error);
+    ASSERT_EQ(tcsetattr(terminal_, TCSANOW, &player_), 0);
+    scripted_system_calls calls;
+    undo_stack undo(calls);
+    takeMode(undo);
+    const int before = calls.count(call::tcsetattr);
+    calls.failNext(call::tcsetattr, c.error);
+    undo.rollBack();
+    EXPECT_EQ(calls.count(call::tcsetattr) - before, c.tries);
+    EXPECT_EQ(playersMode(), c.back);
+  }
+}
+
 // A give-back that comes while the game sets its mode (a signal that ends
 // the game) finds the game's mode, old or new, and gives the player's back.
 TEST_F(undo_stack_test, AGiveBackWhileTheGameSetsItsModeGivesThePlayersBack) {
