@@ -350,10 +350,10 @@ HANDLE holderEvent(const std::string& events, const char* which) {
 // Runs this test program as the holder, in a process of its own.
 class holder_process {
  public:
-  holder_process(const fs::path& file, bool cut) {
-    events_ = "arena-results-holder-" + std::to_string(GetCurrentProcessId());
-    ready_ = holderEvent(events_, "ready");
-    letGo_ = holderEvent(events_, "go");
+  holder_process(const fs::path& file, bool cut)
+      : events_("arena-results-holder-" + std::to_string(GetCurrentProcessId())),
+        ready_(holderEvent(events_, "ready")),
+        letGo_(holderEvent(events_, "go")) {
     SetEnvironmentVariableA(kHolderFile, file.string().c_str());
     SetEnvironmentVariableA(kHolderEvents, events_.c_str());
     SetEnvironmentVariableA(kHolderCut, cut ? "1" : "0");
