@@ -101,7 +101,7 @@ class writer_turn {
         return;
       }
       error_ = GetLastError();
-      if (error_ != ERROR_LOCK_VIOLATION && error_ != ERROR_IO_PENDING) {
+      if (error_ != ERROR_LOCK_VIOLATION) {
         taken_ = meansNoLocks(error_) ? turn::no_locks : turn::failed;
         return;
       }
