@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -263,4 +268,143 @@ TEST_F(windows_console_test,
     EXPECT_EQ(answer, c.answer);
     con.close();
   }
+}
+
+namespace {
+
+// A game's end at the console's Ctrl-C, in a process of its own: this test
+// program again, run on the same console, whose Ctrl-C reaches both. The
+// two share through the environment which way the game ends, a file where
+// the child writes what it did, and the name of its events.
+constexpr const char* kEndingWay = "ARENA_TEST_ENDING_WAY";
+constexpr const char* kEndingLog = "ARENA_TEST_ENDING_LOG";
+
+void note(const std::string& log, const std::string& what) {
+  std::ofstream(log, std::ios::app | std::ios::binary) << what << '\n';
+}
+
+// A handler of the test's own. Installed before the console's, it runs
+// after the console's has passed the event on; installed after it, before.
+std::string handlerEvents;  // The events' names, for the handlers below.
+
+HANDLE namedEvent(const std::string& name) {
+  const std::wstring wide(name.begin(), name.end());
+  return CreateEventW(nullptr, TRUE, FALSE, wide.c_str());
+}
+
+// Runs after the console's handler: says so, and holds the usual handling
+// (which ends the program) off for two seconds, or until the child lets go.
+BOOL WINAPI afterTheConsoles(DWORD /*event*/) {
+  const HANDLE passed = namedEvent(handlerEvents + "-passed");
+  const HANDLE go = namedEvent(handlerEvents + "-go");
+  SetEvent(passed);
+  WaitForSingleObject(go, 2000);
+  CloseHandle(passed);
+  CloseHandle(go);
+  return FALSE;
+}
+
+// Runs before the console's handler: says that the event has come.
+BOOL WINAPI beforeTheConsoles(DWORD /*event*/) {
+  const HANDLE come = namedEvent(handlerEvents + "-come");
+  SetEvent(come);
+  CloseHandle(come);
+  return FALSE;
+}
+
+// The parent's: the Ctrl-C that the child makes reaches it too, and leaves it be.
+BOOL WINAPI leaveTheParentBe(DWORD /*event*/) { return TRUE; }
+
+// What the child wrote, after it has ended within a minute.
+std::string childsLog(const std::string& way, const std::string& log) {
+  std::remove(log.c_str());
+  SetEnvironmentVariableA(kEndingWay, way.c_str());
+  SetEnvironmentVariableA(kEndingLog, log.c_str());
+  std::wstring self(MAX_PATH, L'\0');
+  self.resize(GetModuleFileNameW(nullptr, self.data(), MAX_PATH));
+  std::wstring command = L"\"" + self +
+                         L"\" --gtest_filter=windows_console_ending.DISABLED_EndsOneWay "
+                         L"--gtest_also_run_disabled_tests";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION child{};
+  const bool started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                      nullptr, &startup, &child) != 0;
+  SetEnvironmentVariableA(kEndingWay, nullptr);
+  SetEnvironmentVariableA(kEndingLog, nullptr);
+  EXPECT_TRUE(started);
+  if (!started) {
+    return "";
+  }
+  EXPECT_EQ(WaitForSingleObject(child.hProcess, 60'000), WAIT_OBJECT_0) << "the child never ended";
+  TerminateProcess(child.hProcess, 1);  // A child that ended is left as it was.
+  CloseHandle(child.hProcess);
+  CloseHandle(child.hThread);
+  std::ifstream in(log, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+}  // namespace
+
+// The child itself, run only by childsLog: a game that ended by itself is
+// closed, and then kept unless a Ctrl-C comes before its keep ("before"),
+// with a Ctrl-C during it ("during"), or with none ("none").
+TEST(windows_console_ending, DISABLED_EndsOneWay) {
+  const char* const way = std::getenv(kEndingWay);
+  const char* const log = std::getenv(kEndingLog);
+  if (way == nullptr || log == nullptr) {
+    GTEST_SKIP() << "run by childsLog";
+  }
+  handlerEvents = "arena-console-ending-" + std::to_string(GetCurrentProcessId());
+  const HANDLE come = namedEvent(handlerEvents + "-come");
+  const HANDLE passed = namedEvent(handlerEvents + "-passed");
+  const HANDLE go = namedEvent(handlerEvents + "-go");
+  SetConsoleCtrlHandler(afterTheConsoles, TRUE);
+  windows_console con(0, 1);
+  SetConsoleCtrlHandler(beforeTheConsoles, TRUE);
+  con.out() << "the game's last screen\n";
+  con.close();
+  const std::string chosen = way;
+  if (chosen == "before") {
+    GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
+    ASSERT_EQ(WaitForSingleObject(passed, 60'000), WAIT_OBJECT_0);
+  }
+  con.keepUnlessEnded([&] {
+    note(log, "keep begun");
+    if (chosen == "during") {
+      GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
+      ASSERT_EQ(WaitForSingleObject(come, 60'000), WAIT_OBJECT_0);
+      // The console's handler has the event: the usual handling, which
+      // ends the program, must wait for the keep; a second is time enough
+      // for it to end the program here if it does not.
+      if (WaitForSingleObject(passed, 1000) == WAIT_OBJECT_0) {
+        note(log, "the event passed during the keep");
+      }
+    }
+    note(log, "keep done");
+  });
+  note(log, "the program went on");
+  SetEvent(go);
+  CloseHandle(come);
+  CloseHandle(passed);
+  CloseHandle(go);
+  SetConsoleCtrlHandler(beforeTheConsoles, FALSE);
+  SetConsoleCtrlHandler(afterTheConsoles, FALSE);
+}
+
+// A game that the window's Ctrl-C ends before its keep is never kept, and
+// the program ends by the Ctrl-C; one whose keep the Ctrl-C meets is kept
+// whole, and then the program ends by it; with no Ctrl-C the game is kept
+// and the program goes on.
+TEST_F(windows_console_test, ACtrlCEndsTheGameOnceAndNeverCutsAKeep) {
+  const std::string log =
+      (std::filesystem::temp_directory_path() /
+       ("arena-console-ending-" + std::to_string(GetCurrentProcessId()) + ".log"))
+          .string();
+  SetConsoleCtrlHandler(leaveTheParentBe, TRUE);
+  EXPECT_EQ(childsLog("none", log), "keep begun\nkeep done\nthe program went on\n");
+  EXPECT_EQ(childsLog("before", log), "");
+  EXPECT_EQ(childsLog("during", log), "keep begun\nkeep done\n");
+  SetConsoleCtrlHandler(leaveTheParentBe, FALSE);
+  std::remove(log.c_str());
 }

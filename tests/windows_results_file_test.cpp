@@ -5,8 +5,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -41,6 +46,69 @@ std::string readAll(results_file& file) {
   }
   return "";
 }
+
+std::string contentsOf(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The system's calls, but for what a test scripts: a lock that another
+// holds for so many tries or that the file system does not have, a write
+// cut short by a full disk or failed after some of its bytes, a failed sync.
+class scripted_file_calls : public windows_file_calls {
+ public:
+  BOOL lockFileEx(HANDLE file, DWORD flags, DWORD size, OVERLAPPED* at) override {
+    ++lockTries;
+    if (lockTries <= busyTries) {
+      SetLastError(ERROR_LOCK_VIOLATION);
+      return FALSE;
+    }
+    if (lockError != ERROR_SUCCESS) {
+      SetLastError(lockError);
+      return FALSE;
+    }
+    return windows_file_calls::lockFileEx(file, flags, size, at);
+  }
+  BOOL writeFile(HANDLE file, const char* bytes, DWORD size, DWORD* put) override {
+    if (beforeWrite) {
+      beforeWrite();
+    }
+    if (!cutAfter) {
+      return windows_file_calls::writeFile(file, bytes, size, put);
+    }
+    const BOOL wrote = windows_file_calls::writeFile(file, bytes, std::min(size, *cutAfter), put);
+    if (wrote != 0 && writeError != ERROR_SUCCESS) {
+      SetLastError(writeError);
+      return FALSE;
+    }
+    return wrote;
+  }
+  BOOL flushFileBuffers(HANDLE file) override {
+    if (flushError != ERROR_SUCCESS) {
+      SetLastError(flushError);
+      return FALSE;
+    }
+    return windows_file_calls::flushFileBuffers(file);
+  }
+  void sleep(DWORD milliseconds) override {
+    ++pauses;
+    if (onPause) {
+      onPause();
+      return;  // The test's own hook stands for the pause.
+    }
+    windows_file_calls::sleep(milliseconds);
+  }
+
+  int busyTries = 0;                 // So many first tries find the lock held.
+  DWORD lockError = ERROR_SUCCESS;   // Then every try fails so, unless ERROR_SUCCESS.
+  std::optional<DWORD> cutAfter;     // A write puts so many bytes at most...
+  DWORD writeError = ERROR_SUCCESS;  // ...and then fails so, unless ERROR_SUCCESS.
+  DWORD flushError = ERROR_SUCCESS;
+  std::function<void()> beforeWrite;
+  std::function<void()> onPause;
+  int lockTries = 0;
+  int pauses = 0;
+};
 
 class windows_results_file_test : public testing::Test {
  protected:
@@ -138,4 +206,280 @@ TEST_F(windows_results_file_test, GamesEndingAtOnceAfterACutLinePutNoEmptyLine) 
   ASSERT_EQ(lines.size(), kGames + 1);
   EXPECT_EQ(lines.front(), "cut sho");
   EXPECT_EQ(std::count(lines.begin(), lines.end(), ""), 0) << "an empty line";
+}
+
+// What went in of a line that a full disk cut short, or that failed or could
+// not be synced, is taken out again in the game's turn, so that a game said
+// not to be kept never reads as one; the lines before it stay as they were.
+TEST_F(windows_results_file_test, ALineNotKeptIsTakenBack) {
+  struct fault {
+    const char* name;
+    std::optional<DWORD> cutAfter;
+    DWORD writeError;
+    DWORD flushError;
+    std::string said;  // After "cannot ... <file>: ".
+  };
+  const std::vector<fault> faults = {
+      {"cut short", 3, ERROR_SUCCESS, ERROR_SUCCESS,
+       "write: the line was cut short after 3 of 11 bytes"},
+      {"nothing went in", 0, ERROR_SUCCESS, ERROR_SUCCESS,
+       "write: the line was cut short after 0 of 11 bytes"},
+      {"a full disk after some bytes", 5, ERROR_DISK_FULL, ERROR_SUCCESS,
+       "write: " + wordsOf(ERROR_DISK_FULL)},
+      {"a failed sync", std::nullopt, ERROR_SUCCESS, ERROR_WRITE_FAULT,
+       "sync: " + wordsOf(ERROR_WRITE_FAULT)},
+  };
+  const fs::path path = folder_ / "results";
+  for (const fault& each : faults) {
+    SCOPED_TRACE(each.name);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << "one\ntwo\n";
+    scripted_file_calls calls;
+    calls.cutAfter = each.cutAfter;
+    calls.writeError = each.writeError;
+    calls.flushError = each.flushError;
+    windows_results_file file(path.wstring(), L"", calls);
+    const std::string verb = each.said.substr(0, each.said.find(':'));
+    EXPECT_EQ(file.append("game three\n"),
+              "cannot " + verb + " " + path.string() + each.said.substr(verb.size()));
+    EXPECT_EQ(contentsOf(path), "one\ntwo\n");
+    windows_results_file whole(path.wstring(), L"");
+    ASSERT_EQ(whole.append("four\n"), std::nullopt);
+    EXPECT_EQ(contentsOf(path), "one\ntwo\nfour\n");
+  }
+}
+
+// A line that was cut before this game came, and is not this game's to take
+// back, stays; the take-back of this game's own line leaves it as it was,
+// and the next line starts on a line of its own.
+TEST_F(windows_results_file_test, ATakeBackLeavesAnotherGamesCutLine) {
+  const fs::path path = folder_ / "results";
+  std::ofstream(path, std::ios::binary) << "one\ncut sho";
+  scripted_file_calls calls;
+  calls.cutAfter = 4;
+  windows_results_file file(path.wstring(), L"", calls);
+  EXPECT_NE(file.append("game\n"), std::nullopt);
+  EXPECT_EQ(contentsOf(path), "one\ncut sho");
+  windows_results_file whole(path.wstring(), L"");
+  ASSERT_EQ(whole.append("game\n"), std::nullopt);
+  EXPECT_EQ(contentsOf(path), "one\ncut sho\ngame\n");
+}
+
+// Where the file system has no locks at all, the line goes in as it can and
+// is never taken back, since the bytes after its start may be another
+// game's; the next line starts on a line of its own. A lock that fails for
+// any other reason keeps nothing, and says which call failed.
+TEST_F(windows_results_file_test, WithoutLocksALineGoesInAndIsNeverTakenBack) {
+  const fs::path path = folder_ / "results";
+  for (const DWORD noLocks : {ERROR_NOT_SUPPORTED, ERROR_INVALID_FUNCTION}) {
+    SCOPED_TRACE(wordsOf(noLocks));
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << "one\n";
+    scripted_file_calls calls;
+    calls.lockError = noLocks;
+    windows_results_file file(path.wstring(), L"", calls);
+    ASSERT_EQ(file.append("two\n"), std::nullopt);
+    calls.cutAfter = 3;
+    EXPECT_EQ(file.append("three\n"),
+              "cannot write " + path.string() + ": the line was cut short after 3 of 6 bytes");
+    calls.cutAfter.reset();
+    ASSERT_EQ(file.append("four\n"), std::nullopt);
+    EXPECT_EQ(contentsOf(path), "one\ntwo\nthr\nfour\n");
+    EXPECT_EQ(calls.pauses, 0) << "no lock is waited for where there are none";
+  }
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << "one\n";
+  scripted_file_calls calls;
+  calls.lockError = ERROR_ACCESS_DENIED;
+  windows_results_file file(path.wstring(), L"", calls);
+  std::optional<std::string> refused;
+  {
+    const noisy_allocations noise;
+    refused = file.append("two\n");
+  }
+  EXPECT_EQ(refused, "cannot lock " + path.string() + ": " + wordsOf(ERROR_ACCESS_DENIED));
+  EXPECT_EQ(contentsOf(path), "one\n");
+}
+
+// A game waits for its turn, trying the lock without waiting on it and
+// pausing between tries, for a second at most: a turn that comes within
+// the second keeps the line; one that never comes keeps nothing, and the
+// game says why, in one line.
+TEST_F(windows_results_file_test, AGameWaitsASecondAtMostForItsTurn) {
+  const fs::path path = folder_ / "results";
+  struct wait {
+    int busyTries;
+    std::optional<std::string> said;
+    std::string kept;
+  };
+  const std::string held =
+      "cannot lock " + path.string() + ": another game has held it for more than a second";
+  const std::vector<wait> waits = {
+      {0, std::nullopt, "one\ngame\n"},
+      {1, std::nullopt, "one\ngame\n"},
+      {99, std::nullopt, "one\ngame\n"},
+      {100, held, "one\n"},
+      {1000, held, "one\n"},
+  };
+  for (const wait& each : waits) {
+    SCOPED_TRACE(each.busyTries);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << "one\n";
+    scripted_file_calls calls;
+    calls.busyTries = each.busyTries;
+    calls.onPause = [] {};
+    windows_results_file file(path.wstring(), L"", calls);
+    EXPECT_EQ(file.append("game\n"), each.said);
+    EXPECT_EQ(contentsOf(path), each.kept);
+    EXPECT_EQ(calls.pauses, std::min(each.busyTries, 100));
+  }
+}
+
+namespace {
+
+// Another process, this test program again, that holds the results file in
+// its turn: its write waits until it is let go on, and then is cut short by
+// a full disk, or goes in whole. The two share the file's name and two
+// events through the environment.
+constexpr const char* kHolderFile = "ARENA_TEST_HOLDER_FILE";
+constexpr const char* kHolderEvents = "ARENA_TEST_HOLDER_EVENTS";
+constexpr const char* kHolderCut = "ARENA_TEST_HOLDER_CUT";
+
+std::wstring wide(const std::string& narrow) { return {narrow.begin(), narrow.end()}; }
+
+HANDLE holderEvent(const std::string& events, const char* which) {
+  return CreateEventW(nullptr, TRUE, FALSE, wide(events + "-" + which).c_str());
+}
+
+// Runs this test program as the holder, in a process of its own.
+class holder_process {
+ public:
+  holder_process(const fs::path& file, bool cut)
+      : events_("arena-results-holder-" + std::to_string(GetCurrentProcessId())),
+        ready_(holderEvent(events_, "ready")),
+        letGo_(holderEvent(events_, "go")) {
+    SetEnvironmentVariableA(kHolderFile, file.string().c_str());
+    SetEnvironmentVariableA(kHolderEvents, events_.c_str());
+    SetEnvironmentVariableA(kHolderCut, cut ? "1" : "0");
+    std::wstring self(MAX_PATH, L'\0');
+    self.resize(GetModuleFileNameW(nullptr, self.data(), MAX_PATH));
+    std::wstring command = L"\"" + self +
+                           L"\" --gtest_filter=windows_results_holder.DISABLED_HoldsTheFile "
+                           L"--gtest_also_run_disabled_tests";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    started_ = CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                              &startup, &process_) != 0;
+    SetEnvironmentVariableA(kHolderFile, nullptr);
+    SetEnvironmentVariableA(kHolderEvents, nullptr);
+    SetEnvironmentVariableA(kHolderCut, nullptr);
+  }
+  ~holder_process() {
+    letGo();
+    if (started_) {
+      WaitForSingleObject(process_.hProcess, 60'000);
+      CloseHandle(process_.hProcess);
+      CloseHandle(process_.hThread);
+    }
+    CloseHandle(ready_);
+    CloseHandle(letGo_);
+  }
+  holder_process(const holder_process&) = delete;
+  holder_process& operator=(const holder_process&) = delete;
+
+  // Whether the holder holds the file, within a minute.
+  bool holds() const {
+    const HANDLE either[] = {ready_, process_.hProcess};
+    return started_ && WaitForMultipleObjects(2, either, FALSE, 60'000) == WAIT_OBJECT_0;
+  }
+  void letGo() const { SetEvent(letGo_); }
+  // Its exit status, once it has ended within a minute; -1 if it has not.
+  long ended() const {
+    DWORD status = 0;
+    if (!started_ || WaitForSingleObject(process_.hProcess, 60'000) != WAIT_OBJECT_0 ||
+        GetExitCodeProcess(process_.hProcess, &status) == 0) {
+      return -1;
+    }
+    return static_cast<long>(status);
+  }
+
+ private:
+  std::string events_;
+  HANDLE ready_;
+  HANDLE letGo_;
+  PROCESS_INFORMATION process_{};
+  bool started_ = false;
+};
+
+}  // namespace
+
+// The holder itself, run only by holder_process: it takes its turn through
+// the results file's own code, says it holds the file, and writes once it
+// is let go on.
+TEST(windows_results_holder, DISABLED_HoldsTheFile) {
+  const char* const file = std::getenv(kHolderFile);
+  const char* const events = std::getenv(kHolderEvents);
+  const char* const cut = std::getenv(kHolderCut);
+  if (file == nullptr || events == nullptr || cut == nullptr) {
+    GTEST_SKIP() << "run by holder_process";
+  }
+  const HANDLE ready = holderEvent(events, "ready");
+  const HANDLE letGo = holderEvent(events, "go");
+  scripted_file_calls calls;
+  calls.beforeWrite = [&] {
+    SetEvent(ready);
+    WaitForSingleObject(letGo, 60'000);
+  };
+  if (std::string(cut) == "1") {
+    calls.cutAfter = 7;
+    calls.writeError = ERROR_DISK_FULL;
+  }
+  windows_results_file results(wide(file), L"", calls);
+  const std::optional<std::string> said = results.append("the holder's game\n");
+  if (std::string(cut) == "1") {
+    EXPECT_EQ(said, "cannot write " + std::string(file) + ": " + wordsOf(ERROR_DISK_FULL));
+  } else {
+    EXPECT_EQ(said, std::nullopt);
+  }
+  CloseHandle(ready);
+  CloseHandle(letGo);
+}
+
+// A game that ends while another process holds the file for longer than
+// the wait keeps nothing, says why, and never writes beside the holder:
+// the holder's take-back, after a full disk, then takes only its own bytes,
+// and a line that the holder keeps is whole. A game whose turn comes within
+// the wait, as the holder lets go, keeps its line after the holder's.
+TEST_F(windows_results_file_test, AGameNeverWritesBesideAnotherThatHoldsTheFile) {
+  const fs::path path = folder_ / "results";
+  for (const bool cut : {true, false}) {
+    SCOPED_TRACE(cut ? "the holder's line cut short" : "the holder's line whole");
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << "one\n";
+    const holder_process holder(path, cut);
+    ASSERT_TRUE(holder.holds());
+    windows_results_file file(path.wstring(), L"");
+    // Asked on a thread of its own, so that a wait without end fails the
+    // test rather than hold it up: the holder is let go on after a minute.
+    std::future<std::optional<std::string>> kept =
+        std::async(std::launch::async, [&file] { return file.append("game\n"); });
+    if (kept.wait_for(std::chrono::minutes(1)) != std::future_status::ready) {
+      ADD_FAILURE() << "the game waited for its turn for more than a minute";
+    }
+    holder.letGo();
+    EXPECT_EQ(kept.get(),
+              "cannot lock " + path.string() + ": another game has held it for more than a second");
+    EXPECT_EQ(holder.ended(), 0);
+    EXPECT_EQ(contentsOf(path), cut ? "one\n" : "one\nthe holder's game\n");
+  }
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << "one\n";
+  const holder_process holder(path, false);
+  ASSERT_TRUE(holder.holds());
+  scripted_file_calls calls;
+  long holderEnded = -1;
+  calls.onPause = [&] {
+    if (calls.pauses == 1) {
+      holder.letGo();
+      holderEnded = holder.ended();
+    }
+  };
+  windows_results_file file(path.wstring(), L"", calls);
+  EXPECT_EQ(file.append("game\n"), std::nullopt);
+  EXPECT_EQ(holderEnded, 0);
+  EXPECT_EQ(contentsOf(path), "one\nthe holder's game\ngame\n");
 }

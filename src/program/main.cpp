@@ -107,7 +107,7 @@ int play(const command_line& line, const results_desk& desk) {
   std::optional<game_record> record;
   const int status = playOn(*con, *chance, std::nullopt, record);
   if (record) {
-    desk.keep(*record, line.seed, con->playedByPlayer());
+    con->keepUnlessEnded([&] { desk.keep(*record, line.seed, con->playedByPlayer()); });
   }
   return status;
 }

@@ -4,6 +4,7 @@
 #include "terminal/room.h"
 
 #include <cstddef>
+#include <functional>
 #include <istream>
 #include <optional>
 #include <ostream>
@@ -52,6 +53,12 @@ class stream_console : public console {
   // Whether a question or a pause of this game found a player at the
   // keyboard, as the console tells a player (see each console).
   bool playedByPlayer() const { return playedByPlayer_; }
+
+  // Runs keep, the keep of a game that ended by itself, after the close;
+  // a console whose game the player can end on a thread of the system's own
+  // (Windows' Ctrl-C) runs it only if the player has not, and holds such an
+  // ending off until keep is done. Every other console runs it as it is.
+  virtual void keepUnlessEnded(const std::function<void()>& keep) { keep(); }
 
  protected:
   // terminal: whether the output is a terminal; utf8: whether that

@@ -1,6 +1,6 @@
 #include "results/windows/windows_results_file.h"
 
-#include <windows.h>  // for CreateFileW, WriteFile, FlushFileBuffers
+#include <windows.h>  // for CreateFileW, ReOpenFile, SetFileInformationByHandle
 
 #include <climits>
 #include <utility>
@@ -56,38 +56,77 @@ class open_handle {
   HANDLE handle_;
 };
 
-// Holds the results file for one writer while it lives: games that end at
-// once take turns, so that the last byte looked at is never that of a line
-// another game is writing, and no write lands where another's did. Windows
-// locks keep out every other handle's reads and writes, so the lock is on
-// one byte far past any end of the file: writers take turns, and readers of
-// the file pass. Where the file system has no locks, nothing is held, and a
-// line is still written whole.
+// Whether the game may hold the results file alone.
+enum class turn {
+  ours,      // The game holds the lock: what it writes, it may take back.
+  held,      // Another game held it for all of the wait: nothing may be written.
+  no_locks,  // The file system has no locks: the line goes in, never taken back.
+  failed,    // The lock could not be asked for: nothing may be written.
+};
+
+// The byte of the file that writers take turns at: the byte at 2^62, far
+// past any end of the file. Windows locks keep out every other handle's
+// reads and writes of what they cover, so a lock there keeps writers apart
+// and lets readers of the file pass.
+OVERLAPPED turnPlace() {
+  OVERLAPPED at{};
+  at.OffsetHigh = 0x40000000;
+  return at;
+}
+
+// A file system that has no locks at all says so with one of these.
+bool meansNoLocks(DWORD error) {
+  return error == ERROR_NOT_SUPPORTED || error == ERROR_INVALID_FUNCTION ||
+         error == ERROR_CALL_NOT_IMPLEMENTED;
+}
+
+// Holds the results file for one writer while it lives, when its turn
+// comes. Writers take turns, and write only in their turn: the last byte
+// looked at is never that of a line another game is writing at that moment,
+// and what a writer takes back of its own line is its own alone. Another
+// game keeps its line in far less than a second; one that holds the file
+// for longer (stopped, or stuck on a slow disk) keeps this game's line out,
+// as writing beside it could lose the line to its take-back. Each try asks
+// for the lock without waiting: a wait of LockFileEx's own has no end.
 class writer_turn {
  public:
-  explicit writer_turn(HANDLE file) : file_(file) {
-    OVERLAPPED at = place();
-    held_ = LockFileEx(file_, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &at) != 0;
+  writer_turn(HANDLE file, windows_file_calls& calls) : file_(file), calls_(calls) {
+    constexpr int kTries = 100;
+    constexpr DWORD kPause = 10;  // Milliseconds, so a second in all.
+    for (int tries = 0; tries < kTries; ++tries) {
+      OVERLAPPED at = turnPlace();
+      if (calls_.lockFileEx(file_, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 1, &at) !=
+          0) {
+        taken_ = turn::ours;
+        return;
+      }
+      error_ = GetLastError();
+      if (error_ != ERROR_LOCK_VIOLATION) {
+        taken_ = meansNoLocks(error_) ? turn::no_locks : turn::failed;
+        return;
+      }
+      calls_.sleep(kPause);
+    }
+    taken_ = turn::held;
   }
   ~writer_turn() {
-    if (held_) {
-      OVERLAPPED at = place();
+    if (taken_ == turn::ours) {
+      OVERLAPPED at = turnPlace();
       UnlockFileEx(file_, 0, 1, 0, &at);
     }
   }
   writer_turn(const writer_turn&) = delete;
   writer_turn& operator=(const writer_turn&) = delete;
 
- private:
-  // The byte at 2^62: no results file is ever that long.
-  static OVERLAPPED place() {
-    OVERLAPPED at{};
-    at.OffsetHigh = 0x40000000;
-    return at;
-  }
+  turn taken() const { return taken_; }
+  // Why the lock could not be asked for, when it could not.
+  DWORD error() const { return error_; }
 
+ private:
   HANDLE file_;
-  bool held_ = false;
+  windows_file_calls& calls_;
+  turn taken_ = turn::held;
+  DWORD error_ = ERROR_SUCCESS;
 };
 
 // A file on disk, and no link, folder or device.
@@ -111,10 +150,27 @@ bool endsInLineEnd(HANDLE file) {
   return ReadFile(file, &byte, 1, &got, &at) == 0 || got != 1 || byte == '\n';
 }
 
+// Takes the file back to size, through a handle of its own on the very file
+// that file is open on: the game's own handle appends and cannot truncate.
+void takeBack(HANDLE file, LONGLONG size) {
+  const open_handle truncating(
+      ReOpenFile(file, FILE_WRITE_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, 0));
+  if (truncating.get() == INVALID_HANDLE_VALUE) {
+    return;
+  }
+  FILE_END_OF_FILE_INFO end{};
+  end.EndOfFile.QuadPart = size;
+  SetFileInformationByHandle(truncating.get(), FileEndOfFileInfo, &end, sizeof end);
+}
+
 }  // namespace
 
-windows_results_file::windows_results_file(std::wstring path, std::wstring folder)
-    : path_(std::move(path)), folder_(std::move(folder)), shown_(printable(utf8Of(path_))) {}
+windows_results_file::windows_results_file(std::wstring path, std::wstring folder,
+                                           windows_file_calls& calls)
+    : path_(std::move(path)),
+      folder_(std::move(folder)),
+      shown_(printable(utf8Of(path_))),
+      calls_(calls) {}
 
 std::optional<std::string> windows_results_file::append(std::string_view line) {
   if (!folder_.empty() && CreateDirectoryW(folder_.c_str(), nullptr) == 0) {
@@ -135,24 +191,43 @@ std::optional<std::string> windows_results_file::append(std::string_view line) {
   if (!isPlainFile(file.get())) {
     return shown_ + " is not a regular file";
   }
-  const writer_turn turn(file.get());
+  const writer_turn turn(file.get(), calls_);
+  switch (turn.taken()) {
+    case turn::held:
+      return "cannot lock " + shown_ + ": another game has held it for more than a second";
+    case turn::failed: return "cannot lock " + shown_ + ": " + reason(turn.error());
+    case turn::ours:
+    case turn::no_locks: break;
+  }
+  LARGE_INTEGER before{};
+  // What went in of a line that is said not to be kept is taken out again,
+  // in the game's turn, so that it never reads as a game and no other
+  // game's line goes with it. Without locks it stays, cut, and the next line
+  // starts on a line of its own.
+  const bool mayTakeBack = turn.taken() == turn::ours && GetFileSizeEx(file.get(), &before) != 0;
+  const auto unlessTakenBack = [&](std::string why) {
+    if (mayTakeBack) {
+      takeBack(file.get(), before.QuadPart);
+    }
+    return why;
+  };
   std::string whole;
   if (!endsInLineEnd(file.get())) {
     whole += '\n';
   }
   whole += line;
   DWORD put = 0;
-  if (WriteFile(file.get(), whole.data(), static_cast<DWORD>(whole.size()), &put, nullptr) == 0) {
+  if (calls_.writeFile(file.get(), whole.data(), static_cast<DWORD>(whole.size()), &put) == 0) {
     const DWORD error = GetLastError();
-    return "cannot write " + shown_ + ": " + reason(error);
+    return unlessTakenBack("cannot write " + shown_ + ": " + reason(error));
   }
   if (put != whole.size()) {
-    return "cannot write " + shown_ + ": the line was cut short after " + std::to_string(put) +
-           " of " + std::to_string(whole.size()) + " bytes";
+    return unlessTakenBack("cannot write " + shown_ + ": the line was cut short after " +
+                           std::to_string(put) + " of " + std::to_string(whole.size()) + " bytes");
   }
-  if (FlushFileBuffers(file.get()) == 0) {
+  if (calls_.flushFileBuffers(file.get()) == 0) {
     const DWORD error = GetLastError();
-    return "cannot sync " + shown_ + ": " + reason(error);
+    return unlessTakenBack("cannot sync " + shown_ + ": " + reason(error));
   }
   return std::nullopt;
 }

@@ -9,17 +9,21 @@
 #include <string_view>
 
 #include "results/results_file.h"
+#include "results/windows/windows_file_calls.h"
 
 // The results file on Windows. Only a file on disk is read or written, never
 // through a symbolic link or junction (the file is opened as the link
 // itself, and a link is refused). A line is one write to the file opened
-// for FILE_APPEND_DATA alone, then FlushFileBuffers; games ending at the same
-// moment take turns under a lock, so that they never mix or lose their lines
-// (Wine's appends are no single step) nor put an empty line between them.
-// folder, when given, is made first.
+// for FILE_APPEND_DATA alone, then FlushFileBuffers, made only while the game
+// holds the file's lock (a wait of a second at most), so that games ending
+// at the same moment never mix or lose their lines (Wine's appends are no
+// single step) nor put an empty line between them, and a line taken back is
+// always the taker's own. folder, when given, is made first. The turn and
+// the write go through calls, the system's own unless a test's.
 class windows_results_file : public results_file {
  public:
-  windows_results_file(std::wstring path, std::wstring folder);
+  windows_results_file(std::wstring path, std::wstring folder,
+                       windows_file_calls& calls = windowsFileCalls());
 
   const std::string& where() const override { return shown_; }
   std::optional<std::string> append(std::string_view line) override;
@@ -29,6 +33,7 @@ class windows_results_file : public results_file {
   const std::wstring path_;
   const std::wstring folder_;
   const std::string shown_;  // The path in UTF-8 for messages, by the name rule (text/utf8.h).
+  windows_file_calls& calls_;
 };
 
 #endif  // ARENA_RESULTS_WINDOWS_WINDOWS_RESULTS_FILE_H_

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <functional>
 
 #include "terminal/windows/console_units.h"
 
@@ -22,9 +23,26 @@ std::atomic<HANDLE> heldInput{INVALID_HANDLE_VALUE};
 std::atomic<DWORD> savedInputMode{0};
 std::atomic<HANDLE> screenToGiveBack{INVALID_HANDLE_VALUE};
 
+// How a game ends is decided once, between the console's event and the
+// keep of a game that ended by itself: the handler takes the ending first
+// (endingTaken), and then waits for a keep under way, held in keeping, to
+// be done; a keep begins, holding keeping, only while no ending is taken.
+std::atomic<bool> endingTaken{false};
+SRWLOCK keeping = SRWLOCK_INIT;
+
+// Holds keeping for the length of a scope.
+class held_keep {
+ public:
+  held_keep() { AcquireSRWLockExclusive(&keeping); }
+  ~held_keep() { ReleaseSRWLockExclusive(&keeping); }
+  held_keep(const held_keep&) = delete;
+  held_keep& operator=(const held_keep&) = delete;
+};
+
 // Ctrl-C, Ctrl-Break, closing the window, logging off or shutting down:
-// gives the console its mode and the player's screen back, then lets the
-// usual handling end the game.
+// gives the console its mode and the player's screen back, takes the
+// ending, lets a keep under way finish, then lets the usual handling end
+// the game.
 BOOL WINAPI onConsoleEvent(DWORD /*event*/) {
   if (const HANDLE input = heldInput.load(); input != INVALID_HANDLE_VALUE) {
     SetConsoleMode(input, savedInputMode.load());
@@ -32,7 +50,18 @@ BOOL WINAPI onConsoleEvent(DWORD /*event*/) {
   if (const HANDLE screen = screenToGiveBack.load(); screen != INVALID_HANDLE_VALUE) {
     SetConsoleActiveScreenBuffer(screen);
   }
+  endingTaken = true;
+  const held_keep done;
   return FALSE;
+}
+
+// Once the console's event has taken the ending, the game's own thread has
+// nothing more to do: the event's handling ends the program, with the
+// status that Windows gives it.
+[[noreturn]] void waitForTheEnd() {
+  for (;;) {
+    Sleep(INFINITE);
+  }
 }
 
 HANDLE consoleBehind(int fd) {
@@ -150,10 +179,28 @@ windows_console::windows_console(int inFd, int outFd)
       screenToGiveBack = playerScreen_;
     }
   }
+  endingTaken = false;
   SetConsoleCtrlHandler(onConsoleEvent, TRUE);
 }
 
-windows_console::~windows_console() { close(); }
+// The handler stays through the keep (keepUnlessEnded), after the close.
+windows_console::~windows_console() {
+  close();
+  SetConsoleCtrlHandler(onConsoleEvent, FALSE);
+}
+
+void windows_console::keepUnlessEnded(const std::function<void()>& keep) {
+  {
+    const held_keep held;
+    if (!endingTaken) {
+      keep();
+    }
+  }
+  // An ending taken before the keep, or during it, ends the program now.
+  if (endingTaken) {
+    waitForTheEnd();
+  }
+}
 
 void windows_console::clear() {
   if (playerScreen_ == INVALID_HANDLE_VALUE) {
@@ -193,7 +240,6 @@ void windows_console::release(bool delivered) {
     SetConsoleMode(heldInput.load(), savedInputMode.load());
     heldInput = INVALID_HANDLE_VALUE;
   }
-  SetConsoleCtrlHandler(onConsoleEvent, FALSE);
 }
 
 bool windows_console::write(std::string_view bytes) {
@@ -269,14 +315,21 @@ std::size_t windows_console::readBytes(char* into, std::size_t size) {
 // One line's worth of the console's UTF-16, as UTF-8. The console ends a
 // line in CR LF, and the game reads LF alone, as the C runtime gave it
 // before; a Ctrl-Z (0x1A) ends the input there, as it did then too. A read
-// of nothing is a Ctrl-C or Ctrl-Break that ends the game meanwhile, and
-// the game reads on until it does.
+// of nothing, or one that a Ctrl-C or Ctrl-Break cut off, is never the end
+// of input: the game reads on, and once the event has taken the ending, it
+// waits for the end that the event brings.
 bool windows_console::readConsole() {
   std::array<wchar_t, 1024> units{};
   DWORD got = 0;
   if (ReadConsoleW(input_, units.data(), static_cast<DWORD>(units.size()), &got, nullptr) == 0) {
-    fail(io_failure{"read", EIO});
-    return false;
+    if (GetLastError() != ERROR_OPERATION_ABORTED) {
+      fail(io_failure{"read", EIO});
+      return false;
+    }
+    got = 0;
+  }
+  if (got == 0 && endingTaken) {
+    waitForTheEnd();
   }
   for (const char each : decoder_.decode(std::wstring_view(units.data(), got))) {
     if (each == '\x1a') {

@@ -3,6 +3,7 @@
 
 #include "terminal/windows/room.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -47,6 +48,10 @@ class windows_console : public stream_console {
   ~windows_console() override;
 
   void clear() override;
+  // Runs keep unless the window's Ctrl-C, Ctrl-Break or close has ended the
+  // game; one that comes while keep runs waits for it, and then ends the
+  // program. Once such an ending is taken, this never returns.
+  void keepUnlessEnded(const std::function<void()>& keep) override;
 
  private:
   void blank();

@@ -1,0 +1,18 @@
+#include "results/windows/windows_file_calls.h"
+
+BOOL windows_file_calls::lockFileEx(HANDLE file, DWORD flags, DWORD size, OVERLAPPED* at) {
+  return LockFileEx(file, flags, 0, size, 0, at);
+}
+
+BOOL windows_file_calls::writeFile(HANDLE file, const char* bytes, DWORD size, DWORD* put) {
+  return WriteFile(file, bytes, size, put, nullptr);
+}
+
+BOOL windows_file_calls::flushFileBuffers(HANDLE file) { return FlushFileBuffers(file); }
+
+void windows_file_calls::sleep(DWORD milliseconds) { Sleep(milliseconds); }
+
+windows_file_calls& windowsFileCalls() {
+  static windows_file_calls calls;  // No state: the system's calls as they are.
+  return calls;
+}
