@@ -97,6 +97,29 @@ text_line& text_line::operator<<(double number) {
 void text_line::writeTo(std::ostream& out) {
   append("\n");
   const std::string_view line = text();
-  out.write(line.data(), static_cast<std::streamsize>(line.size()));
-  out.flush();
+  // Straight to the stream's buffer, with the stream marked as its write and
+  // flush would leave it, but without the two sentries that would check the
+  // stream twice a line: nothing goes to a stream that is not good, and a
+  // bad one is marked failed too; a tied stream is flushed first; a buffer
+  // that takes less than the line marks the stream bad, and failed as the
+  // flush then finds it; a flush that fails marks it bad.
+  std::streambuf* const buffer = out.rdbuf();
+  if (buffer == nullptr) {
+    return;
+  }
+  if (!out.good()) {
+    if (out.bad()) {
+      out.setstate(std::ios::failbit);
+    }
+    return;
+  }
+  if (out.tie() != nullptr) {
+    out.tie()->flush();
+  }
+  const auto size = static_cast<std::streamsize>(line.size());
+  if (buffer->sputn(line.data(), size) != size) {
+    out.setstate(std::ios::badbit | std::ios::failbit);
+  } else if (buffer->pubsync() == -1) {
+    out.setstate(std::ios::badbit);
+  }
 }
