@@ -102,6 +102,37 @@ TEST(text_line_test, FieldsAreRightAlignedAndNeverCut) {
   }
 }
 
+// A field or a run of blanks comes out whole wherever the line stands: at
+// its start, near the end of the room for a line in place, where it crosses
+// that end, and past it; a field of 16 characters, the most that goes in
+// one piece, and one of 17.
+TEST(text_line_test, FieldsAndBlanksComeOutWholeWhereverTheLineStands) {
+  const struct {
+    int value;
+    int width;
+    int blanks;
+    const char* expected;
+  } kPieces[] = {
+      {5, 3, 0, "  5"},
+      {7, 16, 0, "               7"},
+      {7, 17, 0, "                7"},
+      {-2147483647 - 1, 3, 0, "-2147483648"},
+      {42, 4, 16, "  42                "},
+      {42, 4, 17, "  42                 "},
+  };
+  for (const std::size_t before : {0U, 480U, 493U, 494U, 496U, 497U, 500U, 509U, 512U, 600U}) {
+    for (const auto& piece : kPieces) {
+      SCOPED_TRACE(std::to_string(before) + " bytes, then \"" + piece.expected + "\"");
+      const std::string start(before, 'a');
+      text_line line(start);
+      line << field{piece.value, piece.width};
+      line.blanks(piece.blanks);
+      line << "|";
+      EXPECT_EQ(line.text(), start + piece.expected + "|");
+    }
+  }
+}
+
 // A line is built in place up to 512 bytes, its line end included, and in
 // memory taken for it beyond that: lines on both sides of the edge come out
 // whole, each with its line end and a flush.

@@ -3,13 +3,18 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <ostream>
 #include <streambuf>
 
 namespace {
 
-// Room for any int.
-using digits = std::array<char, 16>;
+// Room for any int, and the size of the pieces that a field and a few
+// blanks are copied in.
+constexpr std::size_t kPiece = 16;
+using digits = std::array<char, kPiece>;
+constexpr std::array<char, kPiece> kBlanks = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+                                              ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
 
 // What a stream writes, appended to a string: a stream in its default format
 // over it writes a number exactly as the game's own stream would.
@@ -54,12 +59,25 @@ text_line& text_line::operator<<(char character) {
 text_line& text_line::operator<<(int number) { return *this << field{number, 0}; }
 
 text_line& text_line::operator<<(field number) {
-  digits written;  // Only what to_chars writes is read.
+  digits written{};  // Only what to_chars writes is read.
   char* const end =
       std::to_chars(written.data(), written.data() + written.size(), number.value).ptr;
-  const auto length = static_cast<int>(end - written.data());
-  blanks(number.width - length);
-  append(std::string_view(written.data(), static_cast<std::size_t>(length)));
+  const auto length = static_cast<std::size_t>(end - written.data());
+  const std::size_t padding = number.width > 0 && static_cast<std::size_t>(number.width) > length
+                                  ? static_cast<std::size_t>(number.width) - length
+                                  : 0;
+  // A field of a usual width goes into place in two copies of a fixed size,
+  // the blanks and then the digits over the blanks' end; what lies past the
+  // field is beyond the line and never read.
+  if (long_.empty() && padding + length <= kPiece && shortSize_ + padding + kPiece <= kShortLine) {
+    char* const at = short_.data() + shortSize_;
+    std::memcpy(at, kBlanks.data(), kPiece);
+    std::memcpy(at + padding, written.data(), kPiece);
+    shortSize_ += padding + length;
+    return *this;
+  }
+  blanks(static_cast<int>(padding));
+  append(std::string_view(written.data(), length));
   return *this;
 }
 
@@ -68,6 +86,11 @@ text_line& text_line::blanks(int count) {
     return *this;
   }
   const auto wanted = static_cast<std::size_t>(count);
+  if (long_.empty() && wanted <= kPiece && shortSize_ + kPiece <= kShortLine) {
+    std::memcpy(short_.data() + shortSize_, kBlanks.data(), kPiece);
+    shortSize_ += wanted;
+    return *this;
+  }
   if (long_.empty() && wanted <= kShortLine - shortSize_) {
     std::fill_n(short_.data() + shortSize_, wanted, ' ');
     shortSize_ += wanted;
