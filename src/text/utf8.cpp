@@ -78,6 +78,26 @@ std::string printable(std::string_view text) {
   return shown;
 }
 
+std::size_t shownAsTheyAre(std::string_view text) {
+  std::size_t shown = 0;
+  while (shown < text.size()) {
+    const auto lead = static_cast<unsigned char>(text[shown]);
+    if (lead < 0x80) {
+      if (isControl(lead)) {
+        return shown;
+      }
+      ++shown;
+      continue;
+    }
+    const utf8_character next = decodeCharacter(text.substr(shown));
+    if (next.length == 0 || isShownAsQuestionMark(next.code)) {
+      return shown;
+    }
+    shown += next.length;
+  }
+  return shown;
+}
+
 std::size_t appendPrintableInAscii(std::string& shown, std::string_view text,
                                    int (*characterColumns)(char32_t code)) {
   const utf8_character next = decodeCharacter(text);
