@@ -47,12 +47,7 @@ std::size_t plainPrefix(std::string_view text) {
 }  // namespace
 
 screen_buffer::screen_buffer(sink deliver, bool terminal, bool utf8)
-    : deliver_(std::move(deliver)), terminal_(terminal), utf8_(utf8) {
-  // The hold takes its memory once, the most it keeps before a delivery and
-  // a line's worth beyond, rather than copying what it holds each time it
-  // outgrows its memory.
-  held_.reserve(kHoldLimit + kHoldBeyond);
-}
+    : deliver_(std::move(deliver)), terminal_(terminal), utf8_(utf8) {}
 
 bool screen_buffer::deliver() {
   if (!failed_ && !held_.empty()) {

@@ -36,9 +36,6 @@ class screen_buffer : public std::streambuf {
   // Holding more than this is delivered at once, so memory stays bounded
   // whatever the game writes between two waits.
   static constexpr std::size_t kHoldLimit = std::size_t{64} * 1024;
-  // The memory held beyond it, taken with it at the start: the text that
-  // crosses the limit, up to this much, is held without copying the rest.
-  static constexpr std::size_t kHoldBeyond = std::size_t{4} * 1024;
   // A screen is kept up to this size; a longer one is drawn again cut short.
   static constexpr std::size_t kScreenLimit = std::size_t{64} * 1024;
 
