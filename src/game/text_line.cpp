@@ -59,7 +59,7 @@ text_line& text_line::operator<<(char character) {
 text_line& text_line::operator<<(int number) { return *this << field{number, 0}; }
 
 text_line& text_line::operator<<(field number) {
-  digits written{};  // Only what to_chars writes is read.
+  digits written{};  // Copied whole below; only what to_chars writes stays in the line.
   char* const end =
       std::to_chars(written.data(), written.data() + written.size(), number.value).ptr;
   const auto length = static_cast<std::size_t>(end - written.data());
