@@ -3,10 +3,12 @@
 
 Plays the seeded game 253 with a fixed list of answers (a special attack and
 a normal attack in turn), which the hero wins in all five stages: the same
-game, byte for byte, on every machine. The floor is arena_baseline
+game, byte for byte, on every machine. It is played twice over, by two
+names: an ASCII one, and the longest that the game keeps, 256 bytes of
+accented Latin, CJK, emoji and combining marks. The floor is arena_baseline
 --one-write, a C program that writes that very output in a single write.
 
-Prints, for the game and the floor:
+Prints, for each name, for the game and the floor:
   - the instructions of the whole process and of main alone, counted by
     callgrind (where valgrind is installed); the difference is the start:
     the dynamic loader, the C library and the static constructors; and the
@@ -39,7 +41,18 @@ import sys
 import tempfile
 
 SEED = "253"
-SESSION = "Hero\n1\n" + "2\n1\n" * 400
+ANSWERS = "1\n" + "2\n1\n" * 400
+# The names that play the game: an ASCII one, and one of the game's word
+# limit, 256 bytes, of accented Latin, CJK, emoji and combining marks (an A
+# with a ring above it, an n with a tilde), which no status screen may
+# measure again: three rounds of names and most of a fourth.
+MIXED_ROUND = ("Ren\u00e9e\u674e\u5c0f\u9f8d\U0001f409A\u030asaJos\u00e9\u6771\u4eac"
+               "\U0001f600n\u0303o\u00c5ngstr\u00f6m\u5c71\u7530\U0001f44dZo\u00eb")
+NAMES = {
+    "ASCII": "Hero",
+    "mixed": MIXED_ROUND * 3 + MIXED_ROUND[:31] + "aa",
+}
+WORD_LIMIT = 256
 
 
 def instructions(command, stdin_path, work, only_main):
@@ -136,82 +149,96 @@ def main():
     builds = [args.build] + ([args.other] if args.other else [])
     repeat = os.path.join(args.build, "bench", "arena_repeat")
     floor_program = os.path.join(args.build, "bench", "arena_baseline")
+    if len(NAMES["mixed"].encode()) != WORD_LIMIT:
+        sys.exit("the mixed name is not as long as the game's word limit")
 
     with tempfile.TemporaryDirectory() as work:
-        session = os.path.join(work, "session")
-        with open(session, "w") as f:
-            f.write(SESSION)
-        recording = os.path.join(work, "game.out")
-        programs = {}
-        for build in builds:
-            command = [os.path.join(build, "arena"), "--seed", SEED]
-            with open(session, "rb") as stdin:
-                output = subprocess.run(command, stdin=stdin, capture_output=True,
-                                        check=True).stdout
-            if b"Congratulations" not in output:
-                sys.exit(f"{build}: the seeded game was no victory")
-            if build == args.build:
-                with open(recording, "wb") as f:
-                    f.write(output)
-            elif output != open(recording, "rb").read():
-                sys.exit(f"{build}: the game wrote other bytes than {args.build}")
-            programs[f"arena {build}"] = command
-        games = list(programs)
-        shown = {on_terminal(programs[name], session) for name in games}
-        if len(shown) != 1:
-            sys.exit("the builds showed other bytes on a terminal")
-        programs["floor (one write)"] = [floor_program, "--one-write", recording]
-        floor_out = os.path.join(work, "floor.out")
-        batch_time(repeat, 1, programs["floor (one write)"], session, work)
-        shutil.copy(os.path.join(work, "batch.out"), floor_out)
-        if open(floor_out, "rb").read() != open(recording, "rb").read():
-            sys.exit("the floor did not write the same bytes")
+        # For each name: its session, and the programs measured on it, the
+        # game of each build and the floor writing that game's bytes.
+        sessions, programs = {}, {}
+        for label, player_name in NAMES.items():
+            session = os.path.join(work, f"session-{label}")
+            with open(session, "w", encoding="utf-8") as f:
+                f.write(player_name + "\n" + ANSWERS)
+            recording = os.path.join(work, f"game-{label}.out")
+            measured = {}
+            for build in builds:
+                command = [os.path.join(build, "arena"), "--seed", SEED]
+                with open(session, "rb") as stdin:
+                    output = subprocess.run(command, stdin=stdin, capture_output=True,
+                                            check=True).stdout
+                if b"Congratulations" not in output:
+                    sys.exit(f"{build}: the seeded game of the {label} name was no victory")
+                if build == args.build:
+                    with open(recording, "wb") as f:
+                        f.write(output)
+                elif output != open(recording, "rb").read():
+                    sys.exit(f"{build}: the game of the {label} name wrote other bytes "
+                             f"than {args.build}")
+                measured[f"arena {build}"] = command
+            shown = {on_terminal(measured[name], session) for name in measured}
+            if len(shown) != 1:
+                sys.exit(f"the builds showed other bytes on a terminal for the {label} name")
+            measured["floor (one write)"] = [floor_program, "--one-write", recording]
+            floor_out = os.path.join(work, "floor.out")
+            batch_time(repeat, 1, measured["floor (one write)"], session, work)
+            shutil.copy(os.path.join(work, "batch.out"), floor_out)
+            if open(floor_out, "rb").read() != open(recording, "rb").read():
+                sys.exit(f"the floor did not write the same bytes for the {label} name")
+            output = open(recording, "rb").read()
+            lines, clears = output.count(b"\n"), output.count(b"\f")
+            print(f"one victory game (seed {SEED}) of the {label} name "
+                  f"({len(player_name.encode())} bytes): {len(output)} bytes, {lines} lines, "
+                  f"{clears} clears")
+            sessions[label] = session
+            programs[label] = measured
 
-        output = open(recording, "rb").read()
-        lines, clears = output.count(b"\n"), output.count(b"\f")
-        print(f"one victory game (seed {SEED}): {len(output)} bytes, {lines} lines, "
-              f"{clears} clears")
-
-        width = max(len(name) for name in programs)
+        width = max(len(name) for measured in programs.values() for name in measured)
         if shutil.which("valgrind"):
             # On a terminal every byte is checked before it is shown, and the
             # screen is kept; the floor writes the same either way.
-            print(f"| {'instructions':<{width}} | {'whole':>10} | {'main':>10} | {'start':>10} "
-                  f"| {'terminal':>10} |")
-            for name, command in programs.items():
-                whole = instructions(command, session, work, False)
-                in_main = instructions(command, session, work, True)
-                terminal = (f"{terminal_instructions(command, session, work):,}"
-                            if name in games else "")
-                print(f"| {name:<{width}} | {whole:>10,} | {in_main:>10,} | "
-                      f"{whole - in_main:>10,} | {terminal:>10} |")
+            print(f"| {'name':<5} | {'instructions':<{width}} | {'whole':>10} | {'main':>10} "
+                  f"| {'start':>10} | {'terminal':>10} |")
+            for label, measured in programs.items():
+                for name, command in measured.items():
+                    whole = instructions(command, sessions[label], work, False)
+                    in_main = instructions(command, sessions[label], work, True)
+                    terminal = (f"{terminal_instructions(command, sessions[label], work):,}"
+                                if name.startswith("arena ") else "")
+                    print(f"| {label:<5} | {name:<{width}} | {whole:>10,} | {in_main:>10,} | "
+                          f"{whole - in_main:>10,} | {terminal:>10} |")
         else:
             print("instructions: valgrind is not installed")
 
-        names = list(programs)
-        floor_name = names[-1]
         cores = len(os.sched_getaffinity(0))
         load_before = os.getloadavg()[0]
-        walls = {name: [] for name in names}
-        cpus = {name: [] for name in names}
-        wall_ratios = {name: [] for name in names[:-1]}
-        cpu_ratios = {name: [] for name in names[:-1]}
+        # Every program of every name, each batch paired with the floor of its
+        # name's game in the same run, the order turning from one run to the next.
+        keys = [(label, name) for label, measured in programs.items() for name in measured]
+        floors = {label: (label, list(measured)[-1]) for label, measured in programs.items()}
+        walls = {key: [] for key in keys}
+        cpus = {key: [] for key in keys}
+        games = [key for key in keys if key not in floors.values()]
+        wall_ratios = {key: [] for key in games}
+        cpu_ratios = {key: [] for key in games}
         for run in range(args.runs):
-            order = names if run % 2 == 0 else list(reversed(names))
-            pair = {name: batch_time(repeat, args.games, programs[name], session, work)
-                    for name in order}
-            for name in names:
-                walls[name].append(pair[name][0] / args.games)
-                cpus[name].append(pair[name][1] / args.games)
-            if pair[floor_name][1] <= 0:
-                sys.exit("the kernel accounted no processor time to the floor's runs")
-            for name in wall_ratios:
-                wall_ratios[name].append(pair[name][0] / pair[floor_name][0])
-                cpu_ratios[name].append(pair[name][1] / pair[floor_name][1])
+            order = keys if run % 2 == 0 else list(reversed(keys))
+            pair = {key: batch_time(repeat, args.games, programs[key[0]][key[1]],
+                                    sessions[key[0]], work)
+                    for key in order}
+            for key in keys:
+                walls[key].append(pair[key][0] / args.games)
+                cpus[key].append(pair[key][1] / args.games)
+            for key in games:
+                floor = pair[floors[key[0]]]
+                if floor[1] <= 0:
+                    sys.exit("the kernel accounted no processor time to the floor's runs")
+                wall_ratios[key].append(pair[key][0] / floor[0])
+                cpu_ratios[key].append(pair[key][1] / floor[1])
         load_after = os.getloadavg()[0]
         print(f"wall and processor time: {args.runs} paired runs of {args.games} games each; "
               f"load average {load_before:.2f} before, {load_after:.2f} after, on {cores} cores")
-        print(f"| {'per game':<{width}} | {'wall ms':>8} | {'wall ratio':>10} "
+        print(f"| {'name':<5} | {'per game':<{width}} | {'wall ms':>8} | {'wall ratio':>10} "
               f"| {'middle half':>12} | {'CPU ms':>8} | {'CPU ratio':>10} | {'middle half':>12} |")
 
         def ratio_cells(ratios):
@@ -221,20 +248,24 @@ def main():
             low, median, high = quartiles(ratios)
             return f"{median:>9.2f}x | {f'{low:.2f}-{high:.2f}x':>12}"
 
-        for name in names:
-            print(f"| {name:<{width}} | {statistics.median(walls[name]) * 1000:>8.3f} "
-                  f"| {ratio_cells(wall_ratios.get(name))} "
-                  f"| {statistics.median(cpus[name]) * 1000:>8.3f} "
-                  f"| {ratio_cells(cpu_ratios.get(name))} |")
+        for key in keys:
+            label, name = key
+            print(f"| {label:<5} | {name:<{width}} | {statistics.median(walls[key]) * 1000:>8.3f} "
+                  f"| {ratio_cells(wall_ratios.get(key))} "
+                  f"| {statistics.median(cpus[key]) * 1000:>8.3f} "
+                  f"| {ratio_cells(cpu_ratios.get(key))} |")
         print("(medians of the runs; the middle half: from the lower to the upper quartile)")
-        reasons = too_busy(wall_ratios, [load_before, load_after], cores)
+        reasons = too_busy({f"{label}, {name}": ratios
+                            for (label, name), ratios in wall_ratios.items()},
+                           [load_before, load_after], cores)
         if reasons:
             print("the machine was too busy for the wall ratio to mean much ("
                   + "; ".join(reasons) + "): read the CPU ratio")
         else:
             print("the machine was quiet enough: the wall ratio holds")
-        print("aims: at most 1,000,000 instructions and 1.3x the floor's wall time "
-              "(on a busy machine, its processor time)")
+        print("aims: at most 900,000 instructions for the ASCII name and 1,000,000 for the "
+              "mixed one, and 1.2x the floor's wall time for both (on a busy machine, "
+              "its processor time)")
 
 
 if __name__ == "__main__":

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "game/answers.h"
@@ -30,6 +32,24 @@ played_game play(const std::string& typed, const std::vector<int>& draws = {}) {
   const game_record record = playGame(con, rng);
   return {con.transcript(), record};
 }
+
+// A recording console that counts how often the game asks the columns of
+// each text: the seam through which a status screen would measure a name.
+class measuring_console : public recording_console {
+ public:
+  using recording_console::recording_console;
+  int columnsOf(std::string_view text) const override {
+    ++asked_[std::string(text)];
+    return recording_console::columnsOf(text);
+  }
+  int timesAsked(const std::string& text) const {
+    const auto found = asked_.find(text);
+    return found == asked_.end() ? 0 : found->second;
+  }
+
+ private:
+  mutable std::map<std::string, int> asked_;
+};
 
 std::string repeated(const std::string& text, int times) {
   std::string all;
@@ -221,4 +241,35 @@ TEST(game_test, TheRecordsWordsStayBounded) {
   EXPECT_EQ(endless.result, game_result::quit);
   EXPECT_FALSE(endless.answersComplete);
   EXPECT_EQ(endless.answers, "");
+}
+
+// A name's columns are worked out once, when the fighter is given it, and
+// never again by the status screens that show it: the hero's once a game,
+// each stage's opponent once in its stage, however many screens there are.
+TEST(game_test, ANameIsMeasuredOncePerFighterAndNeverByAScreen) {
+  const std::string wideName = "\xe5\x8b\x87\xe8\x80\x85\xf0\x9f\x98\x80Zo\xc3\xab";
+  const struct {
+    const char* label;
+    std::string name;
+    std::string answers;
+    int heroMeasures;
+    int opponentMeasures;
+    bool screens;  // Whether the game shows a status screen at all.
+  } kCases[] = {
+      {"five stages won", "Hero", "1\n" + repeated("1\n", 400), 1, 5, true},
+      {"five stages won by a wide name", wideName, "1\n" + repeated("1\n", 400), 1, 5, true},
+      {"a stage of three turns, then the end of input", "Hero", "1\n1\n1\n1\n", 1, 1, true},
+      {"the input ends before the job", "Hero", "", 0, 0, false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.label);
+    measuring_console con(c.name + "\n" + c.answers);
+    scripted_random rng(std::vector<int>(3000, 10));
+    playGame(con, rng);
+    const std::string transcript = con.transcript();
+    const std::size_t screens = countOf(transcript, "# Player");
+    EXPECT_EQ(screens > 1, c.screens) << screens << " status screens";
+    EXPECT_EQ(con.timesAsked(c.name), c.heroMeasures);
+    EXPECT_EQ(con.timesAsked("Warrior"), c.opponentMeasures);
+  }
 }

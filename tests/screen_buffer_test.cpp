@@ -233,6 +233,47 @@ TEST(screen_buffer_test, ABytePastPlainTextIsSeenWhereverItStands) {
   }
 }
 
+// And so past a name's characters outside ASCII, which a terminal that
+// shows UTF-8 is given in one piece: a byte that the rule changes is seen
+// after any number of them, and so is a line end.
+TEST(screen_buffer_test, ABytePastCharactersOutsideAsciiIsSeenWhereverItStands) {
+  const struct {
+    const char* label;
+    std::string written;
+    std::string onTerminal;
+  } kKinds[] = {
+      {"nothing", "", ""},
+      {"NUL", std::string(1, '\0'), "?"},
+      {"escape", "\x1b[2J", "?[2J"},
+      {"DEL", "\x7f", "?"},
+      {"C1 CSI", "\xc2\x9b", "?"},
+      {"a right-to-left override", "\xe2\x80\xae", "?"},
+      {"a character cut short", "\xe5\x8b", "??"},
+      {"a line end", "\n", "\n"},
+      {"a line end, then a control", "\n\x07", "\n?"},
+      {"a line end, then plain text", "\nab", "\nab"},
+  };
+  // Characters of two, three and four bytes, in turn.
+  const char* const kCharacters[] = {"\xc3\xa9", "\xe5\x8b\x87", "\xf0\x9f\x98\x80"};
+  for (const auto& kind : kKinds) {
+    for (std::size_t characters = 1; characters <= 4; ++characters) {
+      SCOPED_TRACE(std::string(kind.label) + " after " + std::to_string(characters) +
+                   " characters");
+      deliveries to;
+      screen_buffer buffer(to.sink(), true);
+      std::ostream out(&buffer);
+      std::string before = "a";
+      for (std::size_t i = 0; i < characters; ++i) {
+        before += kCharacters[i % 3];
+      }
+      out << before + kind.written + "z";
+      buffer.deliver();
+      EXPECT_EQ(to.made.at(0), before + kind.onTerminal + "z");
+      EXPECT_EQ(buffer.screen(), to.made.at(0));
+    }
+  }
+}
+
 // One write that passes the hold limit is delivered whole, as it was made
 // visible; the screen keeps its first kScreenLimit bytes.
 TEST(screen_buffer_test, AWritePastTheHoldLimitIsDeliveredWhole) {

@@ -95,7 +95,7 @@ TEST_F(status_screen_test, WideItemsAreWrittenWholeAndPushTheLine) {
     SCOPED_TRACE(c.label);
     hero.LV = c.lv;
     hero.EXP = c.exp;
-    hero.name = c.heroName;
+    hero.setName(c.heroName);
     EXPECT_EQ(screen()[c.row], c.expected);
   }
 }
@@ -177,7 +177,7 @@ TEST_F(status_screen_test, NamesTakeTenColumnsWhateverTheirBytes) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.kind);
     EXPECT_EQ(con.columnsOf(c.name), c.columns);
-    hero.name = c.name;
+    hero.setName(c.name);
     EXPECT_EQ(screen().at(1).rfind(c.line, 0), 0U) << screen().at(1);
   }
 }

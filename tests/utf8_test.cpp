@@ -280,3 +280,45 @@ TEST(utf8_test, APrefixShowsAtMostItsCharactersByTheRule) {
     EXPECT_EQ(printablePrefix(c.text, c.limit), c.shown);
   }
 }
+
+// The run that a terminal is shown byte for byte: every character that the
+// rule leaves as it is, whatever its length, up to the first that it shows
+// as "?", or to the end.
+TEST(utf8_test, TheRunShownAsItIsEndsAtTheFirstCharacterTheRuleChanges) {
+  const struct {
+    const char* label;
+    std::string text;
+    std::size_t shown;
+  } kCases[] = {
+      {"nothing", "", 0},
+      {"ASCII", "Hero", 4},
+      {"one character of each length",
+       "a\xc3\xa9\xe5\x8b\x87\xf0\x9f\x98\x80"
+       "e\xcc\x81",
+       13},
+      {"a line end", "ab\ncd", 2},
+      {"a NUL byte", std::string("a\0b", 3), 1},
+      {"escape after an accent", "\xc3\xa9\x1b[2J", 2},
+      {"DEL after CJK", "\xe5\x8b\x87\x7f", 3},
+      {"C1 CSI after an emoji", "\xf0\x9f\x98\x80\xc2\x9b", 4},
+      {"the first C1", "\xc2\x80", 0},
+      {"the last C1", "\xc2\x9f", 0},
+      {"no-break space, the first after C1", "\xc2\xa0!", 3},
+      {"a right-to-left override", "ab\xe2\x80\xae", 2},
+      {"the Arabic letter mark", "\xd8\x9c", 0},
+      {"a joiner stays", "\xe2\x80\x8d", 3},
+      {"a cut character at the end", "ab\xe5\x8b", 2},
+      {"a stray continuation byte", "a\x80", 1},
+      {"an overlong slash", "a\xc0\xaf", 1},
+      {"a surrogate", "\xed\xa0\x80", 0},
+      {"past U+10FFFF", "\xf4\x90\x80\x80", 0},
+      {"the last code point", "\xf4\x8f\xbf\xbf", 4},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(shownAsTheyAre(c.text), c.shown);
+    // The run is what printable keeps, byte for byte.
+    const std::string_view run = std::string_view(c.text).substr(0, c.shown);
+    EXPECT_EQ(printable(run), run);
+  }
+}

@@ -1,6 +1,7 @@
 #include "game/player.h"
 
 #include <ostream>
+#include <utility>
 
 #include "game/console.h"
 #include "game/constants.h"
@@ -78,6 +79,11 @@ void player::transfer(player& loser) {
       .writeTo(con.out());
   con.pause();
   bag.set(bag.nOfHeal() + loser.bag.nOfHeal(), bag.nOfMW() + loser.bag.nOfMW());
+}
+
+void player::setName(std::string newName) {
+  name = std::move(newName);
+  nameColumns_ = gameConsole().columnsOf(name);
 }
 
 void player::showRole() const {

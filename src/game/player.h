@@ -44,6 +44,13 @@ class player {
   // Writes the job name, taking whatever field width the caller has set.
   void showRole() const;
 
+  // Gives the fighter its name and measures it once, on the game's console:
+  // a name keeps its columns for the whole game, so the status screen pads it
+  // by them and no screen measures it again. A name is changed only here.
+  void setName(std::string newName);
+  // The columns that name takes as the game's console shows it.
+  int nameColumns() const { return nameColumns_; }
+
   // The job's constructor sets each of these before the fighter is used.
   int HP = 0;
   int HPmax = 0;
@@ -58,6 +65,9 @@ class player {
   RoleKind role = RoleKind::sw;
   container bag;
   bool playerdeath = false;  // Set by the first death check that finds HP at 0 or below.
+
+ private:
+  int nameColumns_ = 0;  // Of name, as setName measured it.
 };
 
 #endif  // ARENA_GAME_PLAYER_H_

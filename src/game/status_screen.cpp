@@ -16,18 +16,19 @@ constexpr const char* kSeparator = "--------------------------------------------
 // Statistics above 999 are shown as 999 so that the frame stays straight.
 field capped(int value, int width) { return {value > 999 ? 999 : value, width}; }
 
-// A name right-aligned in 10 terminal columns; a wider one takes what it needs.
-void appendPadded(text_line& line, const std::string& name) {
+// A name right-aligned in 10 terminal columns; a wider one takes what it
+// needs. Its columns were measured when it was given (player::setName).
+void appendPadded(text_line& line, const player& fighter) {
   constexpr int kNameColumns = 10;
-  line.blanks(kNameColumns - gameConsole().columnsOf(name)) << name;
+  line.blanks(kNameColumns - fighter.nameColumns()) << fighter.name;
 }
 
 void nameLine(std::ostream& out, const player& first, const player& second) {
   text_line line;
   line << "# Player";
-  appendPadded(line, first.name);
+  appendPadded(line, first);
   line << "   LV. " << field{first.LV, 3} << "  # Opponent";
-  appendPadded(line, second.name);
+  appendPadded(line, second);
   line << "   LV. " << field{second.LV, 3} << " #";
   line.writeTo(out);
 }

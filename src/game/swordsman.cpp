@@ -62,7 +62,7 @@ swordsman::swordsman(int level, std::string fighterName) {
   DP = 25 + 4 * (level - 1);
   speed = 25 + 2 * (level - 1);
   EXP = levelThreshold(level);
-  name = std::move(fighterName);
+  setName(std::move(fighterName));
   role = RoleKind::sw;
   playerdeath = false;
   bag.set(level, level);

@@ -3,13 +3,18 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <ostream>
 #include <streambuf>
 
 namespace {
 
-// Room for any int.
-using digits = std::array<char, 16>;
+// Room for any int, and the size of the pieces that a field and a few
+// blanks are copied in.
+constexpr std::size_t kPiece = 16;
+using digits = std::array<char, kPiece>;
+constexpr std::array<char, kPiece> kBlanks = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+                                              ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
 
 // What a stream writes, appended to a string: a stream in its default format
 // over it writes a number exactly as the game's own stream would.
@@ -54,12 +59,25 @@ text_line& text_line::operator<<(char character) {
 text_line& text_line::operator<<(int number) { return *this << field{number, 0}; }
 
 text_line& text_line::operator<<(field number) {
-  digits written;  // Only what to_chars writes is read.
+  digits written{};  // Copied whole below; only what to_chars writes stays in the line.
   char* const end =
       std::to_chars(written.data(), written.data() + written.size(), number.value).ptr;
-  const auto length = static_cast<int>(end - written.data());
-  blanks(number.width - length);
-  append(std::string_view(written.data(), static_cast<std::size_t>(length)));
+  const auto length = static_cast<std::size_t>(end - written.data());
+  const std::size_t padding = number.width > 0 && static_cast<std::size_t>(number.width) > length
+                                  ? static_cast<std::size_t>(number.width) - length
+                                  : 0;
+  // A field of a usual width goes into place in two copies of a fixed size,
+  // the blanks and then the digits over the blanks' end; what lies past the
+  // field is beyond the line and never read.
+  if (long_.empty() && padding + length <= kPiece && shortSize_ + padding + kPiece <= kShortLine) {
+    char* const at = short_.data() + shortSize_;
+    std::memcpy(at, kBlanks.data(), kPiece);
+    std::memcpy(at + padding, written.data(), kPiece);
+    shortSize_ += padding + length;
+    return *this;
+  }
+  blanks(static_cast<int>(padding));
+  append(std::string_view(written.data(), length));
   return *this;
 }
 
@@ -68,6 +86,11 @@ text_line& text_line::blanks(int count) {
     return *this;
   }
   const auto wanted = static_cast<std::size_t>(count);
+  if (long_.empty() && wanted <= kPiece && shortSize_ + kPiece <= kShortLine) {
+    std::memcpy(short_.data() + shortSize_, kBlanks.data(), kPiece);
+    shortSize_ += wanted;
+    return *this;
+  }
   if (long_.empty() && wanted <= kShortLine - shortSize_) {
     std::fill_n(short_.data() + shortSize_, wanted, ' ');
     shortSize_ += wanted;
@@ -97,6 +120,29 @@ text_line& text_line::operator<<(double number) {
 void text_line::writeTo(std::ostream& out) {
   append("\n");
   const std::string_view line = text();
-  out.write(line.data(), static_cast<std::streamsize>(line.size()));
-  out.flush();
+  // Straight to the stream's buffer, with the stream marked as its write and
+  // flush would leave it, but without the two sentries that would check the
+  // stream twice a line: nothing goes to a stream that is not good, and a
+  // bad one is marked failed too; a tied stream is flushed first; a buffer
+  // that takes less than the line marks the stream bad, and failed as the
+  // flush then finds it; a flush that fails marks it bad.
+  std::streambuf* const buffer = out.rdbuf();
+  if (buffer == nullptr) {
+    return;
+  }
+  if (!out.good()) {
+    if (out.bad()) {
+      out.setstate(std::ios::failbit);
+    }
+    return;
+  }
+  if (out.tie() != nullptr) {
+    out.tie()->flush();
+  }
+  const auto size = static_cast<std::streamsize>(line.size());
+  if (buffer->sputn(line.data(), size) != size) {
+    out.setstate(std::ios::badbit | std::ios::failbit);
+  } else if (buffer->pubsync() == -1) {
+    out.setstate(std::ios::badbit);
+  }
 }

@@ -48,7 +48,9 @@ class text_line {
   void writeTo(std::ostream& out);
 
  private:
-  static constexpr std::size_t kShortLine = 128;
+  // A word keeps at most 256 bytes, so a line with the longest name and the
+  // words around it still fits.
+  static constexpr std::size_t kShortLine = 512;
 
   // Kept here, so that a piece of known length is copied in place.
   void append(std::string_view text) {

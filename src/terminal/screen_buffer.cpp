@@ -100,17 +100,23 @@ void screen_buffer::holdVisibly(std::string_view bytes) {
 }
 
 // The game's text is nearly all plain: each run of plain bytes goes in with
-// one copy, and only from the first byte that is not plain are characters
-// taken by the text room's rule (text/utf8.h), each that cannot be shown
-// held as "?" (and at a terminal that is not UTF-8, each character outside
-// ASCII as a "?" for each of its columns).
+// one copy, and so, at a terminal that shows UTF-8, does each run that the
+// text room's rule (text/utf8.h) leaves as it is, a name among them, each of
+// its characters decoded once. Only at a character that the rule changes is
+// one character taken at a time: each that cannot be shown held as "?" (and
+// at a terminal that is not UTF-8, each character outside ASCII as a "?" for
+// each of its columns).
 void screen_buffer::appendVisibly(std::string_view bytes) {
   for (;;) {
     const std::size_t plain = plainPrefix(bytes);
-    held_.append(bytes.substr(0, plain));
-    bytes.remove_prefix(plain);
+    const std::size_t kept = utf8_ ? plain + shownAsTheyAre(bytes.substr(plain)) : plain;
+    held_.append(bytes.substr(0, kept));
+    bytes.remove_prefix(kept);
     if (bytes.empty()) {
       return;
+    }
+    if (kept > plain) {
+      continue;  // At a line end, plain again, or at a character that the rule changes.
     }
     bytes.remove_prefix(utf8_ ? appendPrintable(held_, bytes)
                               : appendPrintableInAscii(held_, bytes, characterColumns));

@@ -9,9 +9,10 @@ constexpr char32_t kSmallest[] = {0, 0x80, 0x800, 0x10000};
 
 bool isContinuation(unsigned char byte) { return (byte & 0xc0U) == 0x80U; }
 
-}  // namespace
-
-std::size_t sequenceLength(unsigned char lead) {
+// The rules themselves, kept in this file, where the compiler may build
+// them into the loops below: the functions of the header are for callers
+// elsewhere.
+std::size_t lengthOf(unsigned char lead) {
   if ((lead & 0xe0U) == 0xc0U) {
     return 2;
   }
@@ -24,12 +25,12 @@ std::size_t sequenceLength(unsigned char lead) {
   return 1;
 }
 
-utf8_character decodeCharacter(std::string_view text) {
+utf8_character decode(std::string_view text) {
   if (text.empty()) {
     return {};
   }
   const auto lead = static_cast<unsigned char>(text[0]);
-  const std::size_t length = sequenceLength(lead);
+  const std::size_t length = lengthOf(lead);
   if ((length == 1 && lead >= 0x80) || text.size() < length) {
     return {};  // A stray continuation byte, a byte no UTF-8 uses, or a cut character.
   }
@@ -47,21 +48,33 @@ utf8_character decodeCharacter(std::string_view text) {
   return {code, length};
 }
 
-bool isControl(char32_t code) { return code < 0x20 || (code >= 0x7f && code <= 0x9f); }
+bool controlCode(char32_t code) { return code < 0x20 || (code >= 0x7f && code <= 0x9f); }
 
-bool isReordering(char32_t code) {
+bool reorderingCode(char32_t code) {
   return code == 0x061c || code == 0x200e || code == 0x200f || (code >= 0x202a && code <= 0x202e) ||
          (code >= 0x2066 && code <= 0x2069);
 }
 
-bool isShownAsQuestionMark(char32_t code) { return isControl(code) || isReordering(code); }
+bool questionMarkCode(char32_t code) { return controlCode(code) || reorderingCode(code); }
+
+}  // namespace
+
+std::size_t sequenceLength(unsigned char lead) { return lengthOf(lead); }
+
+utf8_character decodeCharacter(std::string_view text) { return decode(text); }
+
+bool isControl(char32_t code) { return controlCode(code); }
+
+bool isReordering(char32_t code) { return reorderingCode(code); }
+
+bool isShownAsQuestionMark(char32_t code) { return questionMarkCode(code); }
 
 std::size_t appendPrintable(std::string& shown, std::string_view text) {
   if (text.empty()) {
     return 0;
   }
-  const utf8_character next = decodeCharacter(text);
-  if (next.length == 0 || isShownAsQuestionMark(next.code)) {
+  const utf8_character next = decode(text);
+  if (next.length == 0 || questionMarkCode(next.code)) {
     shown += '?';
     return next.length == 0 ? 1 : next.length;
   }
@@ -78,10 +91,30 @@ std::string printable(std::string_view text) {
   return shown;
 }
 
+std::size_t shownAsTheyAre(std::string_view text) {
+  std::size_t shown = 0;
+  while (shown < text.size()) {
+    const auto lead = static_cast<unsigned char>(text[shown]);
+    if (lead < 0x80) {
+      if (controlCode(lead)) {
+        return shown;
+      }
+      ++shown;
+      continue;
+    }
+    const utf8_character next = decode(text.substr(shown));
+    if (next.length == 0 || questionMarkCode(next.code)) {
+      return shown;
+    }
+    shown += next.length;
+  }
+  return shown;
+}
+
 std::size_t appendPrintableInAscii(std::string& shown, std::string_view text,
                                    int (*characterColumns)(char32_t code)) {
-  const utf8_character next = decodeCharacter(text);
-  if (next.length == 0 || next.code < 0x80 || isShownAsQuestionMark(next.code)) {
+  const utf8_character next = decode(text);
+  if (next.length == 0 || next.code < 0x80 || questionMarkCode(next.code)) {
     return appendPrintable(shown, text);
   }
   shown.append(static_cast<std::size_t>(characterColumns(next.code)), '?');
@@ -111,13 +144,13 @@ std::string printablePrefix(std::string_view text, std::size_t limit) {
 int columnsOf(std::string_view text, int (*characterColumns)(char32_t code)) {
   int columns = 0;
   while (!text.empty()) {
-    const utf8_character next = decodeCharacter(text);
+    const utf8_character next = decode(text);
     if (next.length == 0) {
       ++columns;
       text.remove_prefix(1);
       continue;
     }
-    columns += isShownAsQuestionMark(next.code) ? 1 : characterColumns(next.code);
+    columns += questionMarkCode(next.code) ? 1 : characterColumns(next.code);
     text.remove_prefix(next.length);
   }
   return columns;

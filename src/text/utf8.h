@@ -46,6 +46,11 @@ bool isShownAsQuestionMark(char32_t code);
 std::size_t appendPrintable(std::string& shown, std::string_view text);
 // All of text, as a terminal is shown it.
 std::string printable(std::string_view text);
+// How many bytes at the start of text the rule leaves as they are: the run
+// of characters, of any length, that a terminal is shown byte for byte, up
+// to the first that it is shown as "?" (a line end among them). A name
+// goes to a terminal in one piece, each of its characters decoded once.
+std::size_t shownAsTheyAre(std::string_view text);
 
 // A terminal whose character set is not UTF-8 (a locale of ASCII, or of an
 // 8-bit set such as ISO 8859-1) would show a character's bytes as other
