@@ -1157,7 +1157,7 @@ TEST(results_process_test, HostileResultsFilesAreReadSafely) {
                                    "", std::chrono::seconds(120));
   ASSERT_TRUE(big.finished);
   const std::string table =
-      "Rank  Name        Result   Stage  Level   Turns  Ended (UTC)       Game\n";
+      "Rank  Name        Result   Stage   Turns  Ended (UTC)  Game  Replay\n";
   const struct {
     std::string file;
     int status;
@@ -1166,8 +1166,8 @@ TEST(results_process_test, HostileResultsFilesAreReadSafely) {
   } kCases[] = {
       {"empty", 0, "No game is kept in " + folder / "empty" + " yet.\n", ""},
       {"unknown", 0,
-       table + "   1  Hero        quit         1      1       0  2026-12-18 22:48     2\n"
-               "   2  Hero        quit         1      1       0  2026-12-18 22:48     5\n",
+       table + "   1  Hero        quit         1       0  2026-12-18      2  old line\n"
+               "   2  Hero        quit         1       0  2026-12-18      5  old line\n",
        "arena: skipped 1 line that cannot be read in " + folder / "unknown" + "\n"},
       {"big", 0, "No game is kept in " + folder / "big" + " yet.\n",
        "arena: skipped 1 line that cannot be read in " + folder / "big" + "\n"},
@@ -1229,10 +1229,10 @@ TEST(results_process_test, TheTableShowsNoNameThatCouldDriveOrReorderATerminal) 
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(
       run.output,
-      "Rank  Name        Result   Stage  Level   Turns  Ended (UTC)       Game\n"
-      "   1  He?0;t?ro   quit         1      1       0  2026-12-18 22:48     1\n"
-      "   2  ?ab??       quit         1      1       0  2026-12-18 22:48     2\n"
-      "   3  Zo\xc3\xab\xe5\x8b\x87       quit         1      1       0  2026-12-18 22:48     3\n");
+      "Rank  Name        Result   Stage   Turns  Ended (UTC)  Game  Replay\n"
+      "   1  He?0;t?ro   quit         1       0  2026-12-18      1  old line\n"
+      "   2  ?ab??       quit         1       0  2026-12-18      2  old line\n"
+      "   3  Zo\xc3\xab\xe5\x8b\x87       quit         1       0  2026-12-18      3  old line\n");
   EXPECT_EQ(run.errors, "");
 }
 

@@ -74,7 +74,7 @@ command_line checkTogether(command_line line) {
     return refused(std::move(line), refusal("option '--all' goes with '--results'"));
   }
   if (line.request == command_request::results &&
-      (line.seed || line.replay != 0 || line.noResults)) {
+      (line.seed || line.replay != 0 || line.shared || line.noResults)) {
     return refused(std::move(line), refusal("'--results' shows kept games and plays none: it "
                                             "takes no '--seed', '--replay' or '--no-results'"));
   }
@@ -104,6 +104,16 @@ void takeSeed(command_line& line, option_value value) {
 }
 
 void takeReplay(command_line& line, option_value value) {
+  if (value && looksLikeShareLink(*value)) {
+    std::string why;
+    line.shared = readShareLink(*value, why);
+    line.replay = 0;
+    if (!line.shared) {
+      line = refused(std::move(line), refusal("invalid share link " + quoted(*value) + ": " + why));
+    }
+    return;
+  }
+  line.shared.reset();
   const std::optional<std::size_t> number = value ? readGameNumber(*value) : std::nullopt;
   if (!value) {
     line = refused(std::move(line), refusal("option '--replay' needs a game's number"));
@@ -314,7 +324,7 @@ command_line readCommandLine(int argc, const char* const* argv) {
       return line;
     }
   }
-  if (line.request == command_request::play && line.replay != 0) {
+  if (line.request == command_request::play && (line.replay != 0 || line.shared)) {
     line.request = command_request::replay;
   }
   return checkTogether(std::move(line));
