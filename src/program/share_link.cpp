@@ -70,8 +70,12 @@ std::string_view queryOf(std::string_view link) {
 }  // namespace
 
 bool looksLikeShareLink(std::string_view text) {
-  return text.find_first_of("=?") != std::string_view::npos ||
-         text.find("://") != std::string_view::npos;
+  for (const std::string_view mark : {"://", "?", "seed=", "answers="}) {
+    if (text.find(mark) != std::string_view::npos) {
+      return true;
+    }
+  }
+  return false;
 }
 
 std::optional<shared_game> readShareLink(std::string_view link, std::string& why) {
@@ -86,17 +90,17 @@ std::optional<shared_game> readShareLink(std::string_view link, std::string& why
     }
     const std::size_t equals = pair.find('=');
     const std::optional<std::string> name = formDecoded(pair.substr(0, equals));
-    const std::optional<std::string> value =
+    std::optional<std::string>* const wanted =
+        name == "seed" ? &seedText : (name == "answers" ? &answers : nullptr);
+    // The first of each, as the page takes them; the others are no concern.
+    if (wanted == nullptr || wanted->has_value()) {
+      continue;
+    }
+    *wanted =
         formDecoded(equals == std::string_view::npos ? std::string_view() : pair.substr(equals + 1));
-    if (!name || !value) {
+    if (!wanted->has_value()) {
       why = "a '%' in it is no %XX";
       return std::nullopt;
-    }
-    // The first of each, as the page takes them.
-    if (*name == "seed" && !seedText) {
-      seedText = *value;
-    } else if (*name == "answers" && !answers) {
-      answers = *value;
     }
   }
   if (!seedText || !answers) {

@@ -20,7 +20,8 @@ struct shared_game {
 };
 
 // Whether an argument is meant as a link (or its seed=...&answers=... part)
-// rather than a kept game's number: it holds "=", "?" or "://".
+// rather than a kept game's number: it holds "://", "?", "seed=" or
+// "answers=".
 bool looksLikeShareLink(std::string_view text);
 
 // The game that a link, or its query alone (with or without its "?"),
