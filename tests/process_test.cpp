@@ -1040,11 +1040,18 @@ TEST(results_process_test, UnseededGamesReplayByteForByte) {
     EXPECT_NE(kept[0].find("\twords="), std::string::npos) << kept[0];
     EXPECT_EQ(fieldOf(kept[0], "seed"), "");
     if (std::string(c.game) == "across a second") {
-      // One attack, then two in a later second: "T,S,0" with S > 0.
+      // The turn of one attack, then two in a later second: the readings
+      // step once past the first, as "T,0,S,0*3" with S > 0 (how many
+      // readings each turn takes is the opponent's chance).
       const std::string clock = fieldOf(kept[0], "clock");
-      EXPECT_EQ(std::count(clock.begin(), clock.end(), ','), 2) << clock;
-      EXPECT_NE(clock.substr(clock.find(',') + 1, 2), "0,") << clock;
-      EXPECT_TRUE(clock.ends_with(",0")) << clock;
+      std::istringstream items(clock);
+      int steps = 0;
+      std::string item;
+      std::getline(items, item, ',');
+      while (std::getline(items, item, ',')) {
+        steps += item.starts_with('0') ? 0 : 1;
+      }
+      EXPECT_EQ(steps, 1) << clock;
     }
     const run_result replay =
         runCommand({ARENA_PROGRAM, "--results-file", folder / "r", "--replay", "1"}, "");
