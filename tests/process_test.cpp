@@ -488,7 +488,7 @@ TEST(process_test, HelpAndVersionAnswerAndAnyOtherArgumentPlaysWithAWarning) {
   const run_result help = runCommand({ARENA_PROGRAM, "--help"}, "");
   for (const char* topic :
        {"1  attack", "0  exit", "Exit status", "man 6 arena", "-h, --help", "--version", "ignored",
-        "--results ", "--all", "--replay N", "--results-file FILE", "--no-results",
+        "--results ", "--all", "--replay N", "--replay LINK", "--results-file FILE", "--no-results",
         "~/.local/state/arena/results", "%LOCALAPPDATA%\\arena\\results"}) {
     EXPECT_NE(help.output.find(topic), std::string::npos) << topic;
   }
@@ -1028,8 +1028,8 @@ TEST(results_process_test, UnseededGamesReplayByteForByte) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.game);
     const scratch_folder folder;
-    const run_result game =
-        runScript(c.script + " | \"$0\" --results-file " + folder / "r", "", std::chrono::seconds(60));
+    const run_result game = runScript(c.script + " | \"$0\" --results-file " + folder / "r", "",
+                                      std::chrono::seconds(60));
     ASSERT_TRUE(game.finished);
     EXPECT_EQ(game.status, 0);
     EXPECT_EQ(game.errors, "");
@@ -1066,9 +1066,10 @@ TEST(results_process_test, UnseededGamesReplayByteForByte) {
     const run_result elsewhere =
         runCommand({ARENA_PROGRAM, "--results-file", folder / "r", "--replay", "2"}, "");
     EXPECT_EQ(elsewhere.status, 0);
-    EXPECT_EQ(elsewhere.errors, "arena: game 2 was drawn by the rand of other libc 1.0, and this "
-                                "arena's is that of " +
-                                    thisRand() + ": its replay may differ\n");
+    EXPECT_EQ(elsewhere.errors,
+              "arena: game 2 was drawn by the rand of other libc 1.0, and this "
+              "arena's is that of " +
+                  thisRand() + ": its replay may differ\n");
     const run_result table =
         runCommand({ARENA_PROGRAM, "--results", "--all", "--results-file", folder / "r"}, "");
     EXPECT_NE(table.output.find("     2  elsewhere\n"), std::string::npos) << table.output;
@@ -1101,9 +1102,8 @@ TEST(results_process_test, ASharedLinkReplaysThePagesGame) {
     const std::string query = "seed=" + fieldOf(line, "seed") + "&answers=" +
                               formEncoded(fieldOf(line.substr(0, line.size() - 1), "answers"));
     const std::string transcript = fileText(std::string(ARENA_SEEDED_GAMES) + "/" + game + ".out");
-    for (const std::string& link :
-         {"https://example.org/arena/index.html?" + query,
-          "file:///home/player/arena-web/index.html?" + query, query}) {
+    for (const std::string& link : {"https://example.org/arena/index.html?" + query,
+                                    "file:///home/player/arena-web/index.html?" + query, query}) {
       const run_result replay =
           runCommand({ARENA_PROGRAM, "--results-file", folder / "none", "--replay", link}, "");
       EXPECT_EQ(replay.status, 0);
@@ -1311,8 +1311,7 @@ TEST(results_process_test, HostileResultsFilesAreReadSafely) {
                                        folder / "big" + R"("; echo >> ")" + folder / "big" + R"(")",
                                    "", std::chrono::seconds(120));
   ASSERT_TRUE(big.finished);
-  const std::string table =
-      "Rank  Name        Result   Stage   Turns  Ended (UTC)  Game  Replay\n";
+  const std::string table = "Rank  Name        Result   Stage   Turns  Ended (UTC)  Game  Replay\n";
   const struct {
     std::string file;
     int status;

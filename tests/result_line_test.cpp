@@ -166,8 +166,7 @@ TEST(result_line_test, ALineThatCannotBeReadIsRefusedWhole) {
       {"words with no clock", good + "\trand=glibc 2.36\twords=H 1"},
       {"an empty rand", good + "\tclock=5\trand=\twords=H 1"},
       {"a clock that is none", good + "\tclock=5,\trand=glibc 2.36\twords=H 1"},
-      {"a seed and a clock",
-       good + "\tseed=1\tanswers=H 1\tclock=5\trand=glibc 2.36\twords=H 1"},
+      {"a seed and a clock", good + "\tseed=1\tanswers=H 1\tclock=5\trand=glibc 2.36\twords=H 1"},
       {"a seed's answers with a clock", good + "\tclock=5\trand=glibc 2.36\tanswers=H 1"},
       {"a cut replay beside a replay", good + "\tseed=1\tanswers=H 1\treplay=cut"},
       {"a replay of no kind", good + "\treplay=lost"},
@@ -308,8 +307,8 @@ TEST(result_line_test, AnUnseededGameKeepsItsClockAndItsCLibrary) {
   }
   // A game one byte short of the line's end keeps its replay.
   game_record game = aGame();
-  game.answers.assign(kLineLimit - 1 - (head + "\tclock=1766140800,0,1\trand=glibc 2.36\twords=").size(),
-                      'a');
+  game.answers.assign(
+      kLineLimit - 1 - (head + "\tclock=1766140800,0,1\trand=glibc 2.36\twords=").size(), 'a');
   const std::string longest = resultLine(game, drawn, "1.0.0", kEnd);
   EXPECT_EQ(longest.size(), kLineLimit);
   EXPECT_NE(longest.find("\twords="), std::string::npos);

@@ -262,9 +262,9 @@ TEST_F(results_desk_test, AnUnseededGameReplaysFromItsClockReadings) {
   EXPECT_EQ(told, std::vector<std::string>{});
   EXPECT_EQ(desk.replay(2, play), 0);
   EXPECT_EQ(desk.replay(3, play), 1);
-  EXPECT_EQ(played, (std::vector<std::string>{
-                        here + ": 1766140800 1766140800 1766140803 / Hero 1 0 y",
-                        "other libc 1.0: 5 / Hero 2 0 y"}));
+  EXPECT_EQ(played,
+            (std::vector<std::string>{here + ": 1766140800 1766140800 1766140803 / Hero 1 0 y",
+                                      "other libc 1.0: 5 / Hero 2 0 y"}));
   EXPECT_EQ(told, (std::vector<std::string>{
                       "arena: game 2 was drawn by the rand of other libc 1.0, and this arena's is "
                       "that of " +

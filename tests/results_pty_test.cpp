@@ -183,7 +183,8 @@ class results_pty_test : public testing::Test {
     FILE* const game = popen(command.c_str(), "r");
     std::string output;
     char buffer[4096];
-    for (std::size_t got = 0; game != nullptr && (got = fread(buffer, 1, sizeof buffer, game)) > 0;) {
+    for (std::size_t got = 0;
+         game != nullptr && (got = fread(buffer, 1, sizeof buffer, game)) > 0;) {
       output.append(buffer, got);
     }
     status = game != nullptr ? pclose(game) : -1;
@@ -230,7 +231,8 @@ TEST_F(results_pty_test, APlayersGameIsKeptInTheStateFolder) {
   EXPECT_EQ(status.st_mode & 0777U, 0700U);
   ASSERT_EQ(stat((folder / "results").c_str(), &status), 0);
   EXPECT_EQ(status.st_mode & 0777U, 0600U);
-  EXPECT_EQ(textOf(home_ / "errors"), "Kept as game 1, ranked 1: arena --results, arena --replay 1\n");
+  EXPECT_EQ(textOf(home_ / "errors"),
+            "Kept as game 1, ranked 1: arena --results, arena --replay 1\n");
 }
 
 // Games at the terminal, seeded and not, are kept, the player is told each
@@ -269,12 +271,11 @@ TEST_F(results_pty_test, GamesAtTheTerminalReplayInAPipe) {
     const std::string n = std::to_string(number);
     const std::string told = textOf(home_ / "errors");
     EXPECT_TRUE(told.starts_with("Kept as game " + n + ", ranked ")) << told;
-    EXPECT_TRUE(told.ends_with(": arena --results --results-file " + file + ", arena --replay " + n +
-                               " --results-file " + file + "\n"))
+    EXPECT_TRUE(told.ends_with(": arena --results --results-file " + file + ", arena --replay " +
+                               n + " --results-file " + file + "\n"))
         << told;
     int status = -1;
-    const std::string replay =
-        pipedOutput("--results-file " + file + " --replay " + n, "", status);
+    const std::string replay = pipedOutput("--results-file " + file + " --replay " + n, "", status);
     EXPECT_EQ(status, 0);
     if (!c.arguments.empty()) {
       int seededStatus = -1;

@@ -96,8 +96,8 @@ std::optional<shared_game> readShareLink(std::string_view link, std::string& why
     if (wanted == nullptr || wanted->has_value()) {
       continue;
     }
-    *wanted =
-        formDecoded(equals == std::string_view::npos ? std::string_view() : pair.substr(equals + 1));
+    *wanted = formDecoded(equals == std::string_view::npos ? std::string_view()
+                                                           : pair.substr(equals + 1));
     if (!wanted->has_value()) {
       why = "a '%' in it is no %XX";
       return std::nullopt;

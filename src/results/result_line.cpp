@@ -79,8 +79,8 @@ std::optional<game_result> readResult(std::string_view text) {
 // The fields that every line has, in their order, then those of a replay;
 // a bit for each once seen.
 constexpr std::array<std::string_view, 15> kKnown = {
-    "version", "end",  "name",   "result", "stage", "level", "turns", "hp",
-    "mp",      "seed", "answers", "clock", "rand",  "words", "replay"};
+    "version", "end",  "name",    "result", "stage", "level", "turns", "hp",
+    "mp",      "seed", "answers", "clock",  "rand",  "words", "replay"};
 constexpr unsigned kRequired = (1U << 9U) - 1U;
 constexpr unsigned kSeeded = (1U << 9U) | (1U << 10U);
 constexpr unsigned kClocked = (1U << 11U) | (1U << 12U) | (1U << 13U);
@@ -204,8 +204,8 @@ std::string unescapedPrefix(std::string_view value, bool& whole) {
   return plain;
 }
 
-std::string resultLine(const game_record& game, const game_chance& chance,
-                       std::string_view version, std::string_view end) {
+std::string resultLine(const game_record& game, const game_chance& chance, std::string_view version,
+                       std::string_view end) {
   std::string line;
   addField(line, "version", escapeValue(version));
   addField(line, "end", end);

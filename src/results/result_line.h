@@ -47,8 +47,8 @@ std::string unescapedPrefix(std::string_view value, bool& whole);
 // replay when its chance is known: a seed, or clock readings and their C
 // library (a chance with neither keeps no replay, as lines before replays
 // of unseeded games did).
-std::string resultLine(const game_record& game, const game_chance& chance,
-                       std::string_view version, std::string_view end);
+std::string resultLine(const game_record& game, const game_chance& chance, std::string_view version,
+                       std::string_view end);
 // The same for a seeded game, or with no seed one whose chance is not known.
 std::string resultLine(const game_record& game, std::optional<std::uint32_t> seed,
                        std::string_view version, std::string_view end);
