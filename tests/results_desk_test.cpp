@@ -152,6 +152,12 @@ TEST_F(results_desk_test, APlayerIsToldTheKeptGamesNumberAndRank) {
     deskFor({c.named, false}).keep(aQuit(), std::nullopt, true);
     EXPECT_EQ(told, std::vector<std::string>{c.line});
   }
+  // The page lists its kept games itself: its player is told nothing.
+  file.bytes.clear();
+  told.clear();
+  deskFor({std::nullopt, false, false}).keep(aQuit(), std::nullopt, true);
+  EXPECT_EQ(told, std::vector<std::string>{});
+  EXPECT_EQ(file.bytes, std::string(kQuitLine) + "\n");
   // A file that cannot be read back after the write still tells that it was kept.
   file.bytes.clear();
   told.clear();

@@ -176,8 +176,13 @@ int run(int argc, const char* const* argv) {
     tellOnStandardError(warning + "\n");
   }
   const system_wall_clock clock;
-  const results_desk desk(openResultsFile, {line.resultsFile, line.noResults}, clock,
-                          versionNumber(), tellOnStandardError);
+#ifdef __EMSCRIPTEN__
+  constexpr bool kTellWhereKept = false;  // The page lists its kept games itself.
+#else
+  constexpr bool kTellWhereKept = true;
+#endif
+  const results_desk desk(openResultsFile, {line.resultsFile, line.noResults, kTellWhereKept},
+                          clock, versionNumber(), tellOnStandardError);
   switch (line.request) {
     case command_request::results: return showResults(line, desk);
     case command_request::replay: return replay(line, desk);

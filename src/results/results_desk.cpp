@@ -56,7 +56,7 @@ void results_desk::keep(const game_record& game, const game_chance& chance, bool
   why = hall.keep(game, chance, &line).value_or("");
   if (!why.empty()) {
     tell_("arena: the result was not kept: " + why + "\n");
-  } else if (byPlayer) {
+  } else if (byPlayer && chosen_.tellWhereKept) {
     const std::optional<hall_of_fame::place> place = hall.placeOf(line);
     tell_(place ? keptLine(place->number, place->rank) : keptLine(std::nullopt, std::nullopt));
   }

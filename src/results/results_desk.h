@@ -38,6 +38,9 @@ class results_desk {
   struct choices {
     std::optional<std::string> file;  // --results-file
     bool keepNothing = false;         // --no-results
+    // Whether a player is told where their game was kept: not in the page,
+    // which lists its kept games itself and has no command line.
+    bool tellWhereKept = true;
   };
 
   // version: this arena's, written into every game kept.
