@@ -306,7 +306,12 @@ TEST(command_line_test, ABadShareLinkIsRefusedWithWhy) {
     const command_line line = readArguments({"--replay", c.link});
     EXPECT_EQ(line.request, command_request::error);
     const std::string quoted = c.link.size() > 64 ? c.link.substr(0, 64) + "..." : c.link;
-    EXPECT_EQ(line.error, "arena: invalid share link '" + quoted + "': " + c.why + kTry);
+    std::string expected = "arena: invalid share link '";
+    expected += quoted;
+    expected += "': ";
+    expected += c.why;
+    expected += kTry;
+    EXPECT_EQ(line.error, expected);
   }
   // The longest answers that a kept line can hold are no error.
   EXPECT_EQ(readArguments({"--replay", "seed=1&answers=" + std::string(8191, 'a')}).request,

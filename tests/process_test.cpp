@@ -1018,12 +1018,12 @@ TEST(results_process_test, UnseededGamesReplayByteForByte) {
     const char* game;
     std::string script;  // Sends the answers to the game, "$0".
   } kCases[] = {
-      {"a quit before any attack", "printf 'Hero\\n1\\n0\\ny\\n'"},
-      {"attacks, then a quit", "printf 'Hero\\n1\\n1\\n1\\n1\\n0\\ny\\n'"},
-      {"the special attack and the items", "printf 'Hero\\n1\\n2\\n3\\n4\\n1\\n2\\n1\\n0\\ny\\n'"},
-      {"a name outside ASCII", "printf '\\360\\237\\230\\200 H\\n1\\n1\\n1\\n0\\ny\\n'"},
+      {"a quit before any attack", R"(printf 'Hero\n1\n0\ny\n')"},
+      {"attacks, then a quit", R"(printf 'Hero\n1\n1\n1\n1\n0\ny\n')"},
+      {"the special attack and the items", R"(printf 'Hero\n1\n2\n3\n4\n1\n2\n1\n0\ny\n')"},
+      {"a name outside ASCII", R"(printf '\360\237\230\200 H\n1\n1\n1\n0\ny\n')"},
       {"to the game's end", "yes 1 | head -n 3000 | sed '1s/.*/Hero/'"},
-      {"across a second", "{ printf 'Hero\\n1\\n1\\n'; " + wait + "printf '1\\n1\\n0\\ny\\n'; }"},
+      {"across a second", R"({ printf 'Hero\n1\n1\n'; )" + wait + R"(printf '1\n1\n0\ny\n'; })"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.game);

@@ -109,10 +109,13 @@ TEST_F(results_desk_test, AGameIsKeptByTheRule) {
                              : std::vector<std::string>{});
     // Only a player is told where the game went; a piped game is told nothing.
     const std::string named = c.named ? " --results-file " + *c.named : "";
-    EXPECT_EQ(told, c.kept && c.byPlayer
-                        ? std::vector<std::string>{"Kept as game 1, ranked 1: arena --results" +
-                                                   named + ", arena --replay 1" + named + "\n"}
-                        : std::vector<std::string>{});
+    std::string line = "Kept as game 1, ranked 1: arena --results";
+    line += named;
+    line += ", arena --replay 1";
+    line += named;
+    line += "\n";
+    EXPECT_EQ(told,
+              c.kept && c.byPlayer ? std::vector<std::string>{line} : std::vector<std::string>{});
   }
 }
 

@@ -271,9 +271,14 @@ TEST_F(results_pty_test, GamesAtTheTerminalReplayInAPipe) {
     const std::string n = std::to_string(number);
     const std::string told = textOf(home_ / "errors");
     EXPECT_TRUE(told.starts_with("Kept as game " + n + ", ranked ")) << told;
-    EXPECT_TRUE(told.ends_with(": arena --results --results-file " + file + ", arena --replay " +
-                               n + " --results-file " + file + "\n"))
-        << told;
+    std::string commands = ": arena --results --results-file ";
+    commands += file;
+    commands += ", arena --replay ";
+    commands += n;
+    commands += " --results-file ";
+    commands += file;
+    commands += "\n";
+    EXPECT_TRUE(told.ends_with(commands)) << told;
     int status = -1;
     const std::string replay = pipedOutput("--results-file " + file + " --replay " + n, "", status);
     EXPECT_EQ(status, 0);

@@ -1,6 +1,7 @@
 #include "program/share_link.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <system_error>
 
@@ -70,12 +71,9 @@ std::string_view queryOf(std::string_view link) {
 }  // namespace
 
 bool looksLikeShareLink(std::string_view text) {
-  for (const std::string_view mark : {"://", "?", "seed=", "answers="}) {
-    if (text.find(mark) != std::string_view::npos) {
-      return true;
-    }
-  }
-  return false;
+  constexpr std::array<std::string_view, 4> kMarks = {"://", "?", "seed=", "answers="};
+  return std::ranges::any_of(
+      kMarks, [text](std::string_view mark) { return text.find(mark) != std::string_view::npos; });
 }
 
 std::optional<shared_game> readShareLink(std::string_view link, std::string& why) {
