@@ -280,7 +280,11 @@ TEST_F(results_pty_test, GamesAtTheTerminalReplayInAPipe) {
     commands += "\n";
     EXPECT_TRUE(told.ends_with(commands)) << told;
     int status = -1;
-    const std::string replay = pipedOutput("--results-file " + file + " --replay " + n, "", status);
+    std::string replayArguments = "--results-file ";
+    replayArguments += file;
+    replayArguments += " --replay ";
+    replayArguments += n;
+    const std::string replay = pipedOutput(replayArguments, "", status);
     EXPECT_EQ(status, 0);
     if (!c.arguments.empty()) {
       int seededStatus = -1;
