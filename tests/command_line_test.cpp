@@ -239,3 +239,85 @@ TEST(command_line_test, AQuotedArgumentDrivesNoTerminalAndIsCutShort) {
     }
   }
 }
+
+// A link that the page shared, or its query alone, is read as the page reads
+// it: the first seed and the first answers, form-decoded ("+" a blank, %XX a
+// byte), the answers then unescaped as a results line holds them.
+TEST(command_line_test, AReplayOfASharedLinkCarriesItsSeedAndAnswers) {
+  const struct {
+    std::string link;
+    std::uint32_t seed;
+    std::string answers;
+  } kCases[] = {
+      {"https://example.org/arena/index.html?seed=42&answers=Hero+1+1+0+y+", 42, "Hero 1 1 0 y "},
+      {"file:///home/me/arena/index.html?seed=1&answers=H%C3%A9ro+1+0+y#top", 1,
+       "H\xc3\xa9ro 1 0 y"},
+      {"seed=7&answers=Hero+1", 7, "Hero 1"},
+      {"?seed=7&answers=Hero%201", 7, "Hero 1"},
+      {"answers=A%5Cx3dB%5Ct+1&seed=4294967295", 4294967295U, "A=B\t 1"},
+      {"seed=5&answers=a&seed=6&answers=b", 5, "a"},
+      {"seed=5&&answers=%2B1*-._~&x=%zz", 5, "+1*-._~"},
+      {"http://host/?x=1&seed=005&answers=", 5, ""},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.link);
+    const command_line line = readArguments({"--replay", c.link});
+    ASSERT_EQ(line.request, command_request::replay) << line.error;
+    ASSERT_TRUE(line.shared.has_value());
+    EXPECT_EQ(line.shared->seed, c.seed);
+    EXPECT_EQ(line.shared->answers, c.answers);
+    EXPECT_EQ(line.replay, 0U);
+    const command_line joined = readArguments({"--replay=" + c.link});
+    ASSERT_TRUE(joined.shared.has_value());
+    EXPECT_EQ(joined.shared->answers, c.answers);
+  }
+  // A game's number is still a number, even after a link.
+  const command_line number = readArguments({"--replay", "seed=1&answers=H", "--replay", "12"});
+  EXPECT_EQ(number.replay, 12U);
+  EXPECT_FALSE(number.shared.has_value());
+}
+
+// A link that shares no game is refused, and says why, as any bad value is.
+TEST(command_line_test, ABadShareLinkIsRefusedWithWhy) {
+  const std::string kTry = " (try 'arena --help')";
+  const std::string kNoGame = "it has no seed=N&answers=... of a game that the page shared";
+  const std::string kNoSeed = "its seed is no number from 0 to 4294967295";
+  const struct {
+    std::string link;
+    std::string why;
+  } kCases[] = {
+      {"https://example.org/index.html", kNoGame},
+      {"https://example.org/index.html#?seed=1&answers=H", kNoGame},
+      {"seed=42", kNoGame},
+      {"answers=Hero", kNoGame},
+      {"seeds=1&answers=H", kNoGame},
+      {"seed=4294967296&answers=H", kNoSeed},
+      {"seed=-1&answers=H", kNoSeed},
+      {"seed=+1&answers=H", kNoSeed},
+      {"seed=&answers=H", kNoSeed},
+      {"seed=1&answers=H%2", "a '%' in it is no %XX"},
+      {"seed=1&answers=H%zz", "a '%' in it is no %XX"},
+      {"seed=1&answers=%FF", "its answers are no UTF-8"},
+      {"seed=1&answers=H%5Cq", "its answers hold a backslash that is no escape of a results line"},
+      {"seed=1&answers=" + std::string(8192, 'a'), "its answers are longer than a kept game's"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.link.substr(0, 80));
+    const command_line line = readArguments({"--replay", c.link});
+    EXPECT_EQ(line.request, command_request::error);
+    const std::string quoted = c.link.size() > 64 ? c.link.substr(0, 64) + "..." : c.link;
+    std::string expected = "arena: invalid share link '";
+    expected += quoted;
+    expected += "': ";
+    expected += c.why;
+    expected += kTry;
+    EXPECT_EQ(line.error, expected);
+  }
+  // The longest answers that a kept line can hold are no error.
+  EXPECT_EQ(readArguments({"--replay", "seed=1&answers=" + std::string(8191, 'a')}).request,
+            command_request::replay);
+  EXPECT_EQ(readArguments({"--results", "--replay", "seed=1&answers=H"}).request,
+            command_request::error);
+  EXPECT_EQ(readArguments({"--seed", "1", "--replay", "seed=1&answers=H"}).request,
+            command_request::error);
+}

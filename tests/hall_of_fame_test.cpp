@@ -61,9 +61,9 @@ TEST_F(hall_of_fame_test, TheTableSkipsWhatItCannotReadAndSaysHowMuch) {
   playAndKeep("Zed\n1\n0\ny\n", 43);
   EXPECT_EQ(hall.show(false, out, errors, plainColumns), 0);
   EXPECT_EQ(out.str(),
-            "Rank  Name        Result   Stage  Level   Turns  Ended (UTC)       Game\n"
-            "   1  Hero        quit         1      1       0  2026-12-18 22:48     1\n"
-            "   2  Zed         quit         1      1       0  2026-12-18 22:48     6\n");
+            "Rank  Name        Result   Stage   Turns  Ended (UTC)  Game  Replay\n"
+            "   1  Hero        quit         1       0  2026-12-18      1  42\n"
+            "   2  Zed         quit         1       0  2026-12-18      6  43\n");
   EXPECT_EQ(errors.str(), "arena: skipped 3 lines that cannot be read in memory\n");
 }
 
@@ -87,8 +87,8 @@ TEST_F(hall_of_fame_test, AReplayNeedsASeededGameOfThatNumber) {
       "level=1\tturns=0\thp=150\tmp=75\tseed=3\tanswers=Old 1 0 y\tnew=field\n";
   EXPECT_FALSE(hall.replayOf(1, errors).has_value());
   EXPECT_EQ(errors.str(),
-            "arena: game 1 has no replay: it was not seeded, or its answers were "
-            "too long to keep\n");
+            "arena: game 1 has no replay: an older arena kept it without one (it "
+            "was not seeded, or its answers were too long to keep)\n");
   errors.str("");
   const std::optional<kept_game> second = hall.replayOf(2, errors);
   ASSERT_TRUE(second.has_value());

@@ -9,7 +9,8 @@
 #include "results/results_file.h"
 
 // A results file in memory, read back in pieces of 7 bytes, that can be
-// made full (an append is refused) or broken (a read fails).
+// made full (an append is refused) or broken (a read fails), now or once a
+// line has gone in.
 class memory_file : public results_file {
  public:
   const std::string& where() const override { return name_; }
@@ -18,6 +19,9 @@ class memory_file : public results_file {
       return "no room";
     }
     bytes += line;
+    if (afterAppend) {
+      afterAppend();
+    }
     return std::nullopt;
   }
   read_status read(const std::function<void(std::string_view)>& take, std::string& why) override {
@@ -34,6 +38,7 @@ class memory_file : public results_file {
   std::string bytes;
   bool full = false;
   bool broken = false;
+  std::function<void()> afterAppend;  // Runs after each append that went in.
 
  private:
   std::string name_ = "memory";

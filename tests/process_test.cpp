@@ -488,7 +488,7 @@ TEST(process_test, HelpAndVersionAnswerAndAnyOtherArgumentPlaysWithAWarning) {
   const run_result help = runCommand({ARENA_PROGRAM, "--help"}, "");
   for (const char* topic :
        {"1  attack", "0  exit", "Exit status", "man 6 arena", "-h, --help", "--version", "ignored",
-        "--results ", "--all", "--replay N", "--results-file FILE", "--no-results",
+        "--results ", "--all", "--replay N", "--replay LINK", "--results-file FILE", "--no-results",
         "~/.local/state/arena/results", "%LOCALAPPDATA%\\arena\\results"}) {
     EXPECT_NE(help.output.find(topic), std::string::npos) << topic;
   }
@@ -882,6 +882,47 @@ std::string withoutTheEnd(const std::string& line) {
   return line.substr(0, at) + "\tend=*" + line.substr(at + 5 + shape.size() - 1);
 }
 
+// The C library that the game was built with, as its lines name it.
+std::string thisRand() {
+#ifdef __GLIBC__
+  return "glibc " + std::to_string(__GLIBC__) + "." + std::to_string(__GLIBC_MINOR__);
+#else
+  return "unknown";
+#endif
+}
+
+// The value of a kept line's field, as the line writes it; empty for none.
+std::string fieldOf(const std::string& line, const std::string& key) {
+  const std::string start = "\t" + key + "=";
+  const std::size_t at = line.find(start);
+  if (at == std::string::npos) {
+    return "";
+  }
+  const std::size_t from = at + start.size();
+  return line.substr(from, line.find('\t', from) - from);
+}
+
+// A value in the form encoding of an address's query, as the page's
+// URLSearchParams writes it: letters, digits and *-._ as they are, a blank
+// as "+", every other byte as %XX.
+std::string formEncoded(const std::string& value) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string encoded;
+  for (const char c : value) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (std::isalnum(byte) != 0 || c == '*' || c == '-' || c == '.' || c == '_') {
+      encoded += c;
+    } else if (c == ' ') {
+      encoded += '+';
+    } else {
+      encoded += '%';
+      encoded += kHex[byte >> 4U];
+      encoded += kHex[byte & 0xfU];
+    }
+  }
+  return encoded;
+}
+
 std::string seededAnswers(const char* seed) {
   return fileText(std::string(ARENA_SEEDED_GAMES) + "/" + seed + ".in");
 }
@@ -897,7 +938,7 @@ std::string winningAnswers() {
 }  // namespace
 
 // Every ending of a piped game that a results file is named for, and the
-// line it leaves there; the seeded ones replay to the same transcript.
+// line it leaves there; each replays to the same transcript.
 TEST(results_process_test, EachEndingKeepsItsLineWhenAResultsFileIsNamed) {
   const std::string head = "version=" ARENA_VERSION "\tend=*\tname=Hero\t";
   const struct {
@@ -933,14 +974,17 @@ TEST(results_process_test, EachEndingKeepsItsLineWhenAResultsFileIsNamed) {
        {"--seed", "7"},
        "Hero\n1\n",
        head + "result=eof\tstage=1\tlevel=1\tturns=0\thp=150\tmp=75\tseed=7\tanswers=Hero 1"},
+      // No normal attack restarts the chance: no clock reading is kept.
       {"unseeded quit",
        {},
        "Hero\n1\n0\ny\n",
-       head + "result=quit\tstage=1\tlevel=1\tturns=0\thp=150\tmp=75"},
+       head + "result=quit\tstage=1\tlevel=1\tturns=0\thp=150\tmp=75\tclock=\trand=" + thisRand() +
+           "\twords=Hero 1 0 y"},
       {"unseeded end of input",
        {},
        "Hero\n1\n0\n",
-       head + "result=eof\tstage=1\tlevel=1\tturns=0\thp=150\tmp=75"},
+       head + "result=eof\tstage=1\tlevel=1\tturns=0\thp=150\tmp=75\tclock=\trand=" + thisRand() +
+           "\twords=Hero 1 0"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.ending);
@@ -954,9 +998,6 @@ TEST(results_process_test, EachEndingKeepsItsLineWhenAResultsFileIsNamed) {
     const std::vector<std::string> kept = linesOf(fileText(folder / "r"));
     ASSERT_EQ(kept.size(), 1U);
     EXPECT_EQ(withoutTheEnd(kept[0]), c.line);
-    if (c.arguments.empty()) {
-      continue;
-    }
     const run_result replay =
         runCommand({ARENA_PROGRAM, "--results-file", folder / "r", "--replay", "1"}, "");
     EXPECT_EQ(replay.status, 0);
@@ -964,6 +1005,120 @@ TEST(results_process_test, EachEndingKeepsItsLineWhenAResultsFileIsNamed) {
     EXPECT_EQ(replay.output, game.output);
     EXPECT_EQ(linesOf(fileText(folder / "r")).size(), 1U) << "a replay is not kept again";
   }
+}
+
+// Games played without a seed, piped, are kept with the clock readings that
+// their chance restarted from and this arena's C library, and each replays
+// to its own transcript, byte for byte: a quit before any attack, attacks,
+// the special attack and the items, a name outside ASCII, a game to its
+// end, and one whose readings step from one second to the next.
+TEST(results_process_test, UnseededGamesReplayByteForByte) {
+  const std::string wait = "sleep 1.1; ";
+  const struct {
+    const char* game;
+    std::string script;  // Sends the answers to the game, "$0".
+  } kCases[] = {
+      {"a quit before any attack", R"(printf 'Hero\n1\n0\ny\n')"},
+      {"attacks, then a quit", R"(printf 'Hero\n1\n1\n1\n1\n0\ny\n')"},
+      {"the special attack and the items", R"(printf 'Hero\n1\n2\n3\n4\n1\n2\n1\n0\ny\n')"},
+      {"a name outside ASCII", R"(printf '\360\237\230\200 H\n1\n1\n1\n0\ny\n')"},
+      {"to the game's end", "yes 1 | head -n 3000 | sed '1s/.*/Hero/'"},
+      {"across a second", R"({ printf 'Hero\n1\n1\n'; )" + wait + R"(printf '1\n1\n0\ny\n'; })"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.game);
+    const scratch_folder folder;
+    const run_result game = runScript(c.script + " | \"$0\" --results-file " + folder / "r", "",
+                                      std::chrono::seconds(60));
+    ASSERT_TRUE(game.finished);
+    EXPECT_EQ(game.status, 0);
+    EXPECT_EQ(game.errors, "");
+    const std::vector<std::string> kept = linesOf(fileText(folder / "r"));
+    ASSERT_EQ(kept.size(), 1U);
+    EXPECT_EQ(fieldOf(kept[0], "rand"), thisRand());
+    EXPECT_NE(kept[0].find("\tclock="), std::string::npos) << kept[0];
+    EXPECT_NE(kept[0].find("\twords="), std::string::npos) << kept[0];
+    EXPECT_EQ(fieldOf(kept[0], "seed"), "");
+    if (std::string(c.game) == "across a second") {
+      // The turn of one attack, then two in a later second: the readings
+      // step once past the first, as "T,0,S,0*3" with S > 0 (how many
+      // readings each turn takes is the opponent's chance).
+      const std::string clock = fieldOf(kept[0], "clock");
+      std::istringstream items(clock);
+      int steps = 0;
+      std::string item;
+      std::getline(items, item, ',');
+      while (std::getline(items, item, ',')) {
+        steps += item.starts_with('0') ? 0 : 1;
+      }
+      EXPECT_EQ(steps, 1) << clock;
+    }
+    const run_result replay =
+        runCommand({ARENA_PROGRAM, "--results-file", folder / "r", "--replay", "1"}, "");
+    EXPECT_EQ(replay.status, 0);
+    EXPECT_EQ(replay.errors, "");
+    EXPECT_EQ(replay.output, game.output);
+    EXPECT_EQ(linesOf(fileText(folder / "r")).size(), 1U) << "a replay is not kept again";
+    // The same line from another C library still plays, after a notice.
+    std::string other = kept[0];
+    other.replace(other.find("\trand=") + 6, thisRand().size(), "other libc 1.0");
+    std::ofstream(folder / "r", std::ios::app) << other << "\n";
+    const run_result elsewhere =
+        runCommand({ARENA_PROGRAM, "--results-file", folder / "r", "--replay", "2"}, "");
+    EXPECT_EQ(elsewhere.status, 0);
+    EXPECT_EQ(elsewhere.errors,
+              "arena: game 2 was drawn by the rand of other libc 1.0, and this "
+              "arena's is that of " +
+                  thisRand() + ": its replay may differ\n");
+    const run_result table =
+        runCommand({ARENA_PROGRAM, "--results", "--all", "--results-file", folder / "r"}, "");
+    EXPECT_NE(table.output.find("     2  elsewhere\n"), std::string::npos) << table.output;
+    EXPECT_NE(table.output.find("     1  clock\n"), std::string::npos) << table.output;
+  }
+}
+
+// A link that the page shares, built as the page builds it from the kept
+// line's seed and answers, replays natively to the page's transcript: the
+// seeded games that the browser test plays in the page, as a whole link of
+// the web or of a file, or as its query alone; no results file is read.
+TEST(results_process_test, ASharedLinkReplaysThePagesGame) {
+  std::vector<std::string> games;
+  for (const auto& entry : std::filesystem::directory_iterator(ARENA_SEEDED_GAMES)) {
+    const std::string stem = entry.path().stem().string();
+    if (entry.path().extension() == ".in" && stem.starts_with("1-")) {
+      games.push_back(stem);
+    }
+  }
+  std::sort(games.begin(), games.end());
+  ASSERT_GE(games.size(), 4U);
+  const scratch_folder folder;
+  for (const std::string& game : games) {
+    SCOPED_TRACE(game);
+    ASSERT_EQ(runCommand({ARENA_PROGRAM, "--seed", "1", "--results-file", folder / game},
+                         seededAnswers(game.c_str()))
+                  .status,
+              0);
+    const std::string line = fileText(folder / game);
+    const std::string query = "seed=" + fieldOf(line, "seed") + "&answers=" +
+                              formEncoded(fieldOf(line.substr(0, line.size() - 1), "answers"));
+    const std::string transcript = fileText(std::string(ARENA_SEEDED_GAMES) + "/" + game + ".out");
+    for (const std::string& link : {"https://example.org/arena/index.html?" + query,
+                                    "file:///home/player/arena-web/index.html?" + query, query}) {
+      const run_result replay =
+          runCommand({ARENA_PROGRAM, "--results-file", folder / "none", "--replay", link}, "");
+      EXPECT_EQ(replay.status, 0);
+      EXPECT_EQ(replay.errors, "");
+      EXPECT_EQ(replay.output, transcript);
+    }
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder / "none"));
+  // A link that shares no game plays none.
+  const run_result bad = runCommand({ARENA_PROGRAM, "--replay", "https://example.org/?seed=1"}, "");
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_EQ(bad.output, "");
+  EXPECT_EQ(bad.errors,
+            "arena: invalid share link 'https://example.org/?seed=1': it has no "
+            "seed=N&answers=... of a game that the page shared (try 'arena --help')\n");
 }
 
 TEST(results_process_test, APipeAndNoResultsKeepNothing) {
@@ -1156,8 +1311,7 @@ TEST(results_process_test, HostileResultsFilesAreReadSafely) {
                                        folder / "big" + R"("; echo >> ")" + folder / "big" + R"(")",
                                    "", std::chrono::seconds(120));
   ASSERT_TRUE(big.finished);
-  const std::string table =
-      "Rank  Name        Result   Stage  Level   Turns  Ended (UTC)       Game\n";
+  const std::string table = "Rank  Name        Result   Stage   Turns  Ended (UTC)  Game  Replay\n";
   const struct {
     std::string file;
     int status;
@@ -1166,8 +1320,8 @@ TEST(results_process_test, HostileResultsFilesAreReadSafely) {
   } kCases[] = {
       {"empty", 0, "No game is kept in " + folder / "empty" + " yet.\n", ""},
       {"unknown", 0,
-       table + "   1  Hero        quit         1      1       0  2026-12-18 22:48     2\n"
-               "   2  Hero        quit         1      1       0  2026-12-18 22:48     5\n",
+       table + "   1  Hero        quit         1       0  2026-12-18      2  0\n"
+               "   2  Hero        quit         1       0  2026-12-18      5  0\n",
        "arena: skipped 1 line that cannot be read in " + folder / "unknown" + "\n"},
       {"big", 0, "No game is kept in " + folder / "big" + " yet.\n",
        "arena: skipped 1 line that cannot be read in " + folder / "big" + "\n"},
@@ -1229,10 +1383,10 @@ TEST(results_process_test, TheTableShowsNoNameThatCouldDriveOrReorderATerminal) 
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(
       run.output,
-      "Rank  Name        Result   Stage  Level   Turns  Ended (UTC)       Game\n"
-      "   1  He?0;t?ro   quit         1      1       0  2026-12-18 22:48     1\n"
-      "   2  ?ab??       quit         1      1       0  2026-12-18 22:48     2\n"
-      "   3  Zo\xc3\xab\xe5\x8b\x87       quit         1      1       0  2026-12-18 22:48     3\n");
+      "Rank  Name        Result   Stage   Turns  Ended (UTC)  Game  Replay\n"
+      "   1  He?0;t?ro   quit         1       0  2026-12-18      1  old line\n"
+      "   2  ?ab??       quit         1       0  2026-12-18      2  old line\n"
+      "   3  Zo\xc3\xab\xe5\x8b\x87       quit         1       0  2026-12-18      3  old line\n");
   EXPECT_EQ(run.errors, "");
 }
 

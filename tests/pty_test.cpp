@@ -652,7 +652,11 @@ TEST_F(pty_test, TheFirstScreenStartsAtTheTopAndTheLastStaysAfterAQuit) {
   EXPECT_EQ(screen_.find(kEnterScreen, 1), std::string::npos);
   const std::string kept = afterLeaving(screen_);
   EXPECT_EQ(kept.rfind("#####", 0), 0U) << kept;
-  EXPECT_TRUE(kept.ends_with("0 Exit Game\r\nAre you sure to exit? Y/N\r\n")) << kept;
+  // Then, once the terminal is given back, the line that tells where the game was kept.
+  EXPECT_TRUE(
+      kept.ends_with("0 Exit Game\r\nAre you sure to exit? Y/N\r\n"
+                     "Kept as game 1, ranked 1: arena --results, arena --replay 1\r\n"))
+      << kept;
   EXPECT_EQ(kept.find('\x1b'), std::string::npos) << kept;
 }
 
@@ -787,7 +791,9 @@ TEST_F(played_out_test, TheGameOverScreenStaysAfterADefeat) {
   EXPECT_TRUE(sameMode(mode(), initial_));
   outputWithin(milliseconds(50));
   EXPECT_EQ(afterLeaving(screen_),
-            "\r\n" + std::string(41, ' ') + "GAME OVER\r\nPress any key to continue . . . \r\n");
+            "\r\n" + std::string(41, ' ') +
+                "GAME OVER\r\nPress any key to continue . . . \r\n"
+                "Kept as game 1, ranked 1: arena --results, arena --replay 1\r\n");
 }
 
 namespace {

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
+
+#include "game/c_random.h"
 
 namespace {
 
@@ -158,6 +161,15 @@ TEST(result_line_test, ALineThatCannotBeReadIsRefusedWhole) {
       {"a seed with no answers", good + "\tseed=1"},
       {"answers with no seed", good + "\tanswers=H 1"},
       {"a seed past 32 bits", good + "\tseed=4294967296\tanswers=H 1"},
+      {"a clock with no rand", good + "\tclock=5\twords=H 1"},
+      {"a clock with no words", good + "\tclock=5\trand=glibc 2.36"},
+      {"words with no clock", good + "\trand=glibc 2.36\twords=H 1"},
+      {"an empty rand", good + "\tclock=5\trand=\twords=H 1"},
+      {"a clock that is none", good + "\tclock=5,\trand=glibc 2.36\twords=H 1"},
+      {"a seed and a clock", good + "\tseed=1\tanswers=H 1\tclock=5\trand=glibc 2.36\twords=H 1"},
+      {"a seed's answers with a clock", good + "\tclock=5\trand=glibc 2.36\tanswers=H 1"},
+      {"a cut replay beside a replay", good + "\tseed=1\tanswers=H 1\treplay=cut"},
+      {"a replay of no kind", good + "\treplay=lost"},
       {"binary", std::string("\x00\x01\xff\xfe", 4)},
   };
   for (const auto& c : kCases) {
@@ -222,4 +234,84 @@ TEST(result_line_test, ALineNeverPassesItsLimit) {
 
   game.answersComplete = false;
   EXPECT_EQ(resultLine(game, 5, "1.0.0", kEnd).find("seed="), std::string::npos);
+}
+
+// Clock readings are kept as steps from the one before, a step that repeats
+// once with its count, and read back to the same readings; text that is
+// none, or that holds more readings than a game keeps, is refused.
+TEST(result_line_test, ClockReadingsAreKeptCompactlyAndReadBack) {
+  const struct {
+    std::vector<std::uint32_t> readings;
+    std::string text;
+  } kCases[] = {
+      {{}, ""},
+      {{1766140800}, "1766140800"},
+      {{1766140800, 1766140800, 1766140800}, "1766140800,0*2"},
+      {{1766140800, 1766140801, 1766140802, 1766140802}, "1766140800,1*2,0"},
+      {{0, 4294967295, 0}, "0,4294967295,-4294967295"},  // The clock may step back.
+      {{7, 3}, "7,-4"},
+      {std::vector<std::uint32_t>(c_random::kReadingsLimit, 9), "9,0*4095"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(clockText(c.readings), c.text);
+    EXPECT_EQ(readClockText(c.text), c.readings);
+  }
+  for (const char* bad : {",", "5,", ",5", "5*", "5*0", "*2", "+5", "5 ", "x", "4294967296", "-1",
+                          "0,-1", "4294967295,1", "1*4097", "1,0*4096", "5**2", "5*2*2"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_FALSE(readClockText(bad).has_value());
+  }
+}
+
+// An unseeded game keeps its clock readings, its C library and its words,
+// read back whole; one whose replay would not fit, or whose readings or
+// answers were cut, says that its replay was cut, and reads back so.
+TEST(result_line_test, AnUnseededGameKeepsItsClockAndItsCLibrary) {
+  const game_chance drawn{std::nullopt, {1766140800, 1766140800, 1766140801}, true, "glibc 2.36"};
+  const std::string head =
+      "version=1.0.0\tend=2026-12-18T22:48:05Z\tname=Hero\tresult=defeat\tstage=2\t"
+      "level=4\tturns=31\thp=-7\tmp=95";
+  std::string line = resultLine(aGame(), drawn, "1.0.0", kEnd);
+  EXPECT_EQ(line, head + "\tclock=1766140800,0,1\trand=glibc 2.36\twords=Hero 1 1 1\n");
+  line.pop_back();
+  const std::optional<kept_game> kept = readResultLine(line);
+  ASSERT_TRUE(kept.has_value());
+  EXPECT_FALSE(kept->seed.has_value());
+  EXPECT_EQ(kept->clock, drawn.clock);
+  EXPECT_EQ(kept->generator, "glibc 2.36");
+  EXPECT_EQ(kept->answers, "Hero 1 1 1");
+  EXPECT_FALSE(kept->replayCut);
+
+  const struct {
+    const char* why;
+    game_chance chance;
+    std::size_t answers;
+    bool answersComplete;
+  } kCut[] = {
+      {"a seed, answers past the line's end", game_chance{5U, {}, true, {}}, kLineLimit, true},
+      {"a clock, answers past the line's end", drawn, kLineLimit, true},
+      {"a clock, answers cut", drawn, 10, false},
+      {"a clock, readings cut", game_chance{std::nullopt, {1}, false, "glibc 2.36"}, 10, true},
+  };
+  for (const auto& c : kCut) {
+    SCOPED_TRACE(c.why);
+    game_record game = aGame();
+    game.answers = std::string(c.answers, 'a');
+    game.answersComplete = c.answersComplete;
+    std::string cut = resultLine(game, c.chance, "1.0.0", kEnd);
+    EXPECT_EQ(cut, head + "\treplay=cut\n");
+    cut.pop_back();
+    ASSERT_TRUE(readResultLine(cut).has_value());
+    EXPECT_TRUE(readResultLine(cut)->replayCut);
+  }
+  // A game one byte short of the line's end keeps its replay.
+  game_record game = aGame();
+  game.answers.assign(
+      kLineLimit - 1 - (head + "\tclock=1766140800,0,1\trand=glibc 2.36\twords=").size(), 'a');
+  const std::string longest = resultLine(game, drawn, "1.0.0", kEnd);
+  EXPECT_EQ(longest.size(), kLineLimit);
+  EXPECT_NE(longest.find("\twords="), std::string::npos);
+  game.answers += 'a';
+  EXPECT_EQ(resultLine(game, drawn, "1.0.0", kEnd), head + "\treplay=cut\n");
 }

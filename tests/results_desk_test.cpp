@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fixed_clock.h"
+#include "game/c_random.h"
 #include "memory_file.h"
 #include "text/utf8.h"
 
@@ -101,12 +102,71 @@ TEST_F(results_desk_test, AGameIsKeptByTheRule) {
     SCOPED_TRACE(c.game);
     file.bytes.clear();
     opened.clear();
+    told.clear();
     deskFor({c.named, c.keepNothing}).keep(aQuit(c.heroCreated), std::nullopt, c.byPlayer);
     EXPECT_EQ(file.bytes, c.kept ? std::string(kQuitLine) + "\n" : "");
     EXPECT_EQ(opened, c.kept ? std::vector<std::string>{c.named.value_or("the player's own")}
                              : std::vector<std::string>{});
-    EXPECT_EQ(told, std::vector<std::string>{});
+    // Only a player is told where the game went; a piped game is told nothing.
+    const std::string named = c.named ? " --results-file " + *c.named : "";
+    std::string line = "Kept as game 1, ranked 1: arena --results";
+    line += named;
+    line += ", arena --replay 1";
+    line += named;
+    line += "\n";
+    EXPECT_EQ(told,
+              c.kept && c.byPlayer ? std::vector<std::string>{line} : std::vector<std::string>{});
   }
+}
+
+// The player's line names the game's number, its line in the file, and its
+// rank among every game there, found in the one read after the write; a
+// file named in it is quoted for the shell and shown by the name rule.
+TEST_F(results_desk_test, APlayerIsToldTheKeptGamesNumberAndRank) {
+  const auto changed = [](std::string_view from, std::string_view to) {
+    std::string line = kQuitLine;
+    return line.replace(line.find(from), from.size(), to);
+  };
+  const std::string better = changed("stage=1", "stage=3");
+  const std::string worse = changed("hp=150", "hp=149");
+  const struct {
+    const char* file;
+    std::string before;
+    std::optional<std::string> named;
+    std::string line;
+  } kCases[] = {
+      {"empty", "", std::nullopt, "Kept as game 1, ranked 1: arena --results, arena --replay 1\n"},
+      {"a better game after a worse", worse + "\n" + better + "\n", std::nullopt,
+       "Kept as game 3, ranked 2: arena --results, arena --replay 3\n"},
+      // A game alike ranks by its number: the earlier first.
+      {"the same game and junk", std::string(kQuitLine) + "\njunk\n", std::nullopt,
+       "Kept as game 3, ranked 2: arena --results, arena --replay 3\n"},
+      {"a named file", "", "my results",
+       "Kept as game 1, ranked 1: arena --results --results-file 'my results', arena --replay 1 "
+       "--results-file 'my results'\n"},
+      {"a named file with a quote and an escape", "", "it's\x1b",
+       "Kept as game 1, ranked 1: arena --results --results-file 'it'\\''s?', arena --replay 1 "
+       "--results-file 'it'\\''s?'\n"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.file);
+    file.bytes = c.before;
+    told.clear();
+    deskFor({c.named, false}).keep(aQuit(), std::nullopt, true);
+    EXPECT_EQ(told, std::vector<std::string>{c.line});
+  }
+  // The page lists its kept games itself: its player is told nothing.
+  file.bytes.clear();
+  told.clear();
+  deskFor({std::nullopt, false, false}).keep(aQuit(), std::nullopt, true);
+  EXPECT_EQ(told, std::vector<std::string>{});
+  EXPECT_EQ(file.bytes, std::string(kQuitLine) + "\n");
+  // A file that cannot be read back after the write still tells that it was kept.
+  file.bytes.clear();
+  told.clear();
+  file.afterAppend = [this] { file.broken = true; };
+  deskFor({}).keep(aQuit(), std::nullopt, true);
+  EXPECT_EQ(told, std::vector<std::string>{"Kept: arena --results\n"});
 }
 
 TEST_F(results_desk_test, ASeededGameIsKeptWithItsReplay) {
@@ -142,8 +202,8 @@ TEST_F(results_desk_test, TheTableNeedsAFileThatCanBeRead) {
   file.bytes = std::string(kQuitLine) + "\njunk\n";
   EXPECT_EQ(deskFor({"sent", false}).show(true, out, plainColumns), 0);
   EXPECT_EQ(out.str(),
-            "Rank  Name        Result   Stage  Level   Turns  Ended (UTC)       Game\n"
-            "   1  Hero        quit         1      1       0  2026-12-18 22:48     1\n");
+            "Rank  Name        Result   Stage   Turns  Ended (UTC)  Game  Replay\n"
+            "   1  Hero        quit         1       0  2026-12-18      1  old line\n");
   EXPECT_EQ(told,
             std::vector<std::string>{"arena: skipped 1 line that cannot be read in memory\n"});
   EXPECT_EQ(opened.back(), "sent");
@@ -157,9 +217,9 @@ TEST_F(results_desk_test, AReplayPlaysTheKeptGamesAnswers) {
                "\tseed=3\tanswers=Hero 2 0 y\n";
   const std::string kept = file.bytes;
   std::vector<std::string> played;
-  const auto play = [&](std::uint32_t seed, std::string_view answers) {
-    played.push_back(std::to_string(seed) + ": " + std::string(answers) + " after " +
-                     std::to_string(told.size()) + " told");
+  const auto play = [&](const game_chance& chance, std::string_view answers) {
+    played.push_back(std::to_string(chance.seed.value_or(0)) + ": " + std::string(answers) +
+                     " after " + std::to_string(told.size()) + " told");
     return 7;
   };
   const results_desk desk = deskFor({});
@@ -178,8 +238,54 @@ TEST_F(results_desk_test, AReplayPlaysTheKeptGamesAnswers) {
   EXPECT_EQ(played, std::vector<std::string>{});
   EXPECT_EQ(told,
             (std::vector<std::string>{
-                "arena: game 1 has no replay: it was not seeded, or its answers were too "
-                "long to keep\n",
+                "arena: game 1 has no replay: an older arena kept it without one (it was not "
+                "seeded, or its answers were too long to keep)\n",
                 "arena: memory has no game 4\n", "arena: no results file: HOME is not set\n"}));
   EXPECT_EQ(file.bytes, kept);
+}
+
+// An unseeded game is kept with its clock readings and its C library, and
+// its replay restarts rand from them; one that another C library drew
+// replays after a notice, and one whose replay was cut is said and not
+// played.
+TEST_F(results_desk_test, AnUnseededGameReplaysFromItsClockReadings) {
+  const std::string here(c_random::generator());
+  deskFor({"sent", false})
+      .keep(aQuit(), game_chance{std::nullopt, {1766140800, 1766140800, 1766140803}, true, here},
+            false);
+  EXPECT_EQ(file.bytes, std::string(kQuitLine) + "\tclock=1766140800,0,3\trand=" + here +
+                            "\twords=Hero 1 0 y\n");
+  file.bytes += std::string(kQuitLine) + "\tclock=5\trand=other libc 1.0\twords=Hero 2 0 y\n" +
+                kQuitLine + "\treplay=cut\n";
+  std::vector<std::string> played;
+  const auto play = [&](const game_chance& chance, std::string_view answers) {
+    std::string seen = chance.seed ? "seeded" : chance.generator + ":";
+    for (const std::uint32_t reading : chance.clock) {
+      seen += " " + std::to_string(reading);
+    }
+    played.push_back(seen + " / " + std::string(answers));
+    return 0;
+  };
+  const results_desk desk = deskFor({"sent", false});
+  EXPECT_EQ(desk.replay(1, play), 0);
+  EXPECT_EQ(told, std::vector<std::string>{});
+  EXPECT_EQ(desk.replay(2, play), 0);
+  EXPECT_EQ(desk.replay(3, play), 1);
+  EXPECT_EQ(played,
+            (std::vector<std::string>{here + ": 1766140800 1766140800 1766140803 / Hero 1 0 y",
+                                      "other libc 1.0: 5 / Hero 2 0 y"}));
+  EXPECT_EQ(told, (std::vector<std::string>{
+                      "arena: game 2 was drawn by the rand of other libc 1.0, and this arena's is "
+                      "that of " +
+                          here + ": its replay may differ\n",
+                      "arena: game 3 has no replay: its answers were too long to keep\n"}));
+  // The table: this C library's clock, another's, and a cut replay.
+  std::ostringstream out;
+  told.clear();
+  EXPECT_EQ(desk.show(true, out, plainColumns), 0);
+  EXPECT_EQ(out.str(),
+            "Rank  Name        Result   Stage   Turns  Ended (UTC)  Game  Replay\n"
+            "   3  Hero        quit         1       0  2026-12-18      3  too long\n"
+            "   2  Hero        quit         1       0  2026-12-18      2  elsewhere\n"
+            "   1  Hero        quit         1       0  2026-12-18      1  clock\n");
 }

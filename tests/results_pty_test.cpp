@@ -139,12 +139,56 @@ class results_pty_test : public testing::Test {
     ASSERT_TRUE(waitFor("0 Exit Game"));
   }
 
+  // Types a key at each pause until text comes.
+  bool keyAtEachPauseUntil(const std::string& text) {
+    const auto deadline = steady_clock::now() + kPatience;
+    const std::string pausePrompt = kPausePrompt;
+    while (steady_clock::now() < deadline) {
+      const std::size_t pause = screen_.find(pausePrompt, mark_);
+      const std::size_t found = screen_.find(text, mark_);
+      if (found != std::string::npos && (pause == std::string::npos || found < pause)) {
+        mark_ = found + text.size();
+        return true;
+      }
+      if (pause == std::string::npos) {
+        readSome();
+        continue;
+      }
+      // The prompt is delivered once the pause holds the terminal.
+      mark_ = pause + pausePrompt.size();
+      if (!pauseHoldsTerminal()) {
+        return false;
+      }
+      type("x");
+    }
+    ADD_FAILURE() << "never saw: " << text << "\nscreen:\n" << screen_.substr(mark_);
+    return false;
+  }
+
   // A whole game at the terminal: to the first command, then a quit.
   void playAQuit() {
     playToTheFirstCommand();
     type("0\r");
     ASSERT_TRUE(waitFor("Y/N"));
     type("y\r");
+  }
+
+  // The game's standard output, run in a pipe with these arguments and
+  // this input, and its exit status.
+  std::string pipedOutput(const std::string& arguments, const std::string& input,
+                          int& status) const {
+    std::ofstream(home_ / "input", std::ios::binary) << input;
+    const std::string command =
+        std::string(ARENA_PROGRAM) + " " + arguments + " <" + (home_ / "input").string();
+    FILE* const game = popen(command.c_str(), "r");
+    std::string output;
+    char buffer[4096];
+    for (std::size_t got = 0;
+         game != nullptr && (got = fread(buffer, 1, sizeof buffer, game)) > 0;) {
+      output.append(buffer, got);
+    }
+    status = game != nullptr ? pclose(game) : -1;
+    return output;
   }
 
   fs::path home_;
@@ -187,7 +231,87 @@ TEST_F(results_pty_test, APlayersGameIsKeptInTheStateFolder) {
   EXPECT_EQ(status.st_mode & 0777U, 0700U);
   ASSERT_EQ(stat((folder / "results").c_str(), &status), 0);
   EXPECT_EQ(status.st_mode & 0777U, 0600U);
-  EXPECT_EQ(textOf(home_ / "errors"), "");
+  EXPECT_EQ(textOf(home_ / "errors"),
+            "Kept as game 1, ranked 1: arena --results, arena --replay 1\n");
+}
+
+// Games at the terminal, seeded and not, are kept, the player is told each
+// one's number, and each replays in a pipe as the same game: a seeded one
+// as the transcript of its seed and answers piped, an unseeded one with
+// every blow that the terminal showed, in their order.
+TEST_F(results_pty_test, GamesAtTheTerminalReplayInAPipe) {
+  const struct {
+    const char* game;
+    std::vector<std::string> arguments;
+  } kCases[] = {
+      {"seeded", {"--seed", "42"}},
+      {"unseeded", {}},
+      {"seeded again", {"--seed", "4294967295"}},
+      {"unseeded again", {}},
+  };
+  const std::string file = (home_ / "kept").string();
+  int number = 0;
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.game);
+    ++number;
+    screen_.clear();
+    mark_ = 0;
+    std::vector<std::string> arguments = {"--results-file", file};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    start(arguments);
+    playToTheFirstCommand();
+    for (int attack = 0; attack < 3; ++attack) {
+      type("1\r");
+      ASSERT_TRUE(keyAtEachPauseUntil("0 Exit Game"));
+    }
+    type("0\r");
+    ASSERT_TRUE(waitFor("Y/N"));
+    type("y\r");
+    EXPECT_EQ(ending(), 0);
+    const std::string n = std::to_string(number);
+    const std::string told = textOf(home_ / "errors");
+    EXPECT_TRUE(told.starts_with("Kept as game " + n + ", ranked ")) << told;
+    std::string commands = ": arena --results --results-file ";
+    commands += file;
+    commands += ", arena --replay ";
+    commands += n;
+    commands += " --results-file ";
+    commands += file;
+    commands += "\n";
+    EXPECT_TRUE(told.ends_with(commands)) << told;
+    int status = -1;
+    std::string replayArguments = "--results-file ";
+    replayArguments += file;
+    replayArguments += " --replay ";
+    replayArguments += n;
+    const std::string replay = pipedOutput(replayArguments, "", status);
+    EXPECT_EQ(status, 0);
+    if (!c.arguments.empty()) {
+      int seededStatus = -1;
+      EXPECT_EQ(replay, pipedOutput("--no-results --seed " + c.arguments[1],
+                                    "Hero\n1\n1\n1\n1\n0\ny\n", seededStatus));
+      EXPECT_EQ(seededStatus, 0);
+    }
+    // Every line of the replay that chance wrote, as the terminal showed
+    // it, in its order: each blow, what it earned, and each screen of both
+    // fighters' points.
+    std::istringstream lines(replay);
+    std::size_t at = 0;
+    int blows = 0;
+    for (std::string line; std::getline(lines, line);) {
+      const bool drawn = line.find(" decreases ") != std::string::npos ||
+                         line.find(" experience") != std::string::npos ||
+                         line.find(" improved ") != std::string::npos ||
+                         line.starts_with("# HP ") || line.starts_with("# EXP ");
+      if (!drawn) {
+        continue;
+      }
+      blows += line.find(" decreases ") != std::string::npos ? 1 : 0;
+      at = screen_.find(line, at);
+      ASSERT_NE(at, std::string::npos) << "the terminal never showed: " << line;
+    }
+    EXPECT_GE(blows, 3);
+  }
 }
 
 TEST_F(results_pty_test, WithoutXdgStateHomeTheGameIsKeptInHome) {

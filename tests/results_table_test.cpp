@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "game/c_random.h"
 #include "text/utf8.h"
 
 namespace {
@@ -57,8 +59,8 @@ TEST(results_table_test, VictoriesFirstThenStagesClearedFewerTurnsAndMoreHp) {
   };
   const std::vector<std::string> table = linesOf(topGamesTable(games, 10, testColumns));
   ASSERT_EQ(table.size(), 8U);
-  EXPECT_EQ(table[0], "Rank  Name        Result   Stage  Level   Turns  Ended (UTC)       Game");
-  EXPECT_EQ(table[1], "   1  G5          victory      5      3      70  2026-12-18 22:48     5");
+  EXPECT_EQ(table[0], "Rank  Name        Result   Stage   Turns  Ended (UTC)  Game  Replay");
+  EXPECT_EQ(table[1], "   1  G5          victory      5      70  2026-12-18      5  old line");
   std::string order;
   for (std::size_t row = 1; row < table.size(); ++row) {
     order += table[row].substr(6, 2) + " ";
@@ -74,7 +76,7 @@ TEST(results_table_test, AllGamesNewestFirstWithTheirRanks) {
   const std::vector<std::string> table = linesOf(allGamesTable(games, testColumns));
   ASSERT_EQ(table.size(), 4U);
   EXPECT_TRUE(table[1].starts_with("   2  G9")) << table[1];
-  EXPECT_TRUE(table[1].ends_with("     9"));
+  EXPECT_TRUE(table[1].ends_with("     9  old line")) << table[1];
   EXPECT_TRUE(table[2].starts_with("   1  G4")) << table[2];
   EXPECT_TRUE(table[3].starts_with("   3  G2")) << table[3];
 }
@@ -127,6 +129,9 @@ TEST(results_table_test, EveryLineFitsEightyColumns) {
   std::vector<numbered_game> games(12, widest);
   for (std::size_t i = 0; i < games.size(); ++i) {
     games[i].number = 4294967295U - i;
+    if (i % 2 == 0) {
+      games[i].game.seed = 4294967295U;  // The widest replay: a seed of ten digits.
+    }
   }
   for (const std::string& table :
        {topGamesTable(games, 10, testColumns), allGamesTable(games, testColumns)}) {
@@ -134,5 +139,41 @@ TEST(results_table_test, EveryLineFitsEightyColumns) {
       EXPECT_LE(testColumns(line), 80) << line;
       EXPECT_EQ(line.find('\x01'), std::string::npos);
     }
+  }
+}
+
+// The last column tells each game's replay: a seeded game's seed, "clock"
+// for an unseeded one that this arena's C library draws, and why one
+// cannot replay here.
+TEST(results_table_test, TheReplayColumnShowsTheSeedOrWhyThereIsNoReplay) {
+  const struct {
+    const char* game;
+    std::optional<std::uint32_t> seed;
+    std::optional<std::string> generator;
+    bool cut;
+    std::string mark;
+  } kCases[] = {
+      {"seeded", 42U, std::nullopt, false, "42"},
+      {"seed 0", 0U, std::nullopt, false, "0"},
+      {"the largest seed", 4294967295U, std::nullopt, false, "4294967295"},
+      {"unseeded, drawn here", std::nullopt, std::string(c_random::generator()), false, "clock"},
+      {"unseeded, another C library", std::nullopt, "other libc 1.0", false, "elsewhere"},
+      {"unseeded, this library's name with more", std::nullopt,
+       std::string(c_random::generator()) + "x", false, "elsewhere"},
+      {"answers too long", std::nullopt, std::nullopt, true, "too long"},
+      {"an old line", std::nullopt, std::nullopt, false, "old line"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.game);
+    numbered_game entry = aGame(3, game_result::quit, 1, 0, 150);
+    entry.game.seed = c.seed;
+    if (c.generator) {
+      entry.game.clock.emplace();
+      entry.game.generator = c.generator;
+    }
+    entry.game.replayCut = c.cut;
+    EXPECT_EQ(replayMark(entry.game), c.mark);
+    EXPECT_EQ(linesOf(topGamesTable({entry}, 10, testColumns))[1],
+              "   1  G3          quit         1       0  2026-12-18      3  " + c.mark);
   }
 }

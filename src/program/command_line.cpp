@@ -74,7 +74,7 @@ command_line checkTogether(command_line line) {
     return refused(std::move(line), refusal("option '--all' goes with '--results'"));
   }
   if (line.request == command_request::results &&
-      (line.seed || line.replay != 0 || line.noResults)) {
+      (line.seed || line.replay != 0 || line.shared || line.noResults)) {
     return refused(std::move(line), refusal("'--results' shows kept games and plays none: it "
                                             "takes no '--seed', '--replay' or '--no-results'"));
   }
@@ -104,6 +104,16 @@ void takeSeed(command_line& line, option_value value) {
 }
 
 void takeReplay(command_line& line, option_value value) {
+  if (value && looksLikeShareLink(*value)) {
+    std::string why;
+    line.shared = readShareLink(*value, why);
+    line.replay = 0;
+    if (!line.shared) {
+      line = refused(std::move(line), refusal("invalid share link " + quoted(*value) + ": " + why));
+    }
+    return;
+  }
+  line.shared.reset();
   const std::optional<std::size_t> number = value ? readGameNumber(*value) : std::nullopt;
   if (!value) {
     line = refused(std::move(line), refusal("option '--replay' needs a game's number"));
@@ -314,7 +324,7 @@ command_line readCommandLine(int argc, const char* const* argv) {
       return line;
     }
   }
-  if (line.request == command_request::play && line.replay != 0) {
+  if (line.request == command_request::play && (line.replay != 0 || line.shared)) {
     line.request = command_request::replay;
   }
   return checkTogether(std::move(line));
@@ -341,6 +351,7 @@ std::string usageText() {
   return "Usage: arena [--seed N] [--results-file FILE | --no-results]\n"
          "       arena --results [--all] [--results-file FILE]\n"
          "       arena --replay N [--results-file FILE]\n"
+         "       arena --replay LINK\n"
          "       arena --help | -h | --version\n"
          "\n"
          "A turn-based battle game for the text console. Name your fighter, choose the\n"
@@ -368,7 +379,8 @@ std::string usageText() {
          "               stages cleared, the fewest turns and the most HP left\n"
          "  --all        with --results, show every kept game, the newest first\n"
          "  --replay N   play kept game N (its number in the table) again from its seed\n"
-         "               and answers, with a key at each pause; a replay is not kept\n"
+         "               or clock, and answers, with a key at each pause; a replay is\n"
+         "               not kept. --replay LINK plays the game of a page's share link\n"
          "  --results-file FILE\n"
          "               keep, show and replay the games in FILE\n"
          "  --no-results keep nothing of this game\n"

@@ -9,10 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "program/share_link.h"
+
 // What the command line asks for before any game: --help (or -h) asks for
 // the usage, --version for the version, --seed N (or --seed=N) for the
 // seeded game N, --results (with --all) for the table of kept games,
-// --replay N for kept game N again; --results-file FILE names the results
+// --replay N for kept game N again (or --replay LINK for a game that the
+// browser page shared: see share_link.h); --results-file FILE names the results
 // file and --no-results keeps nothing. A value that is missing or no number
 // in its range, options that cannot go together, and an unknown option (any
 // other argument that begins with "-", but "-" alone and all after "--"),
@@ -27,7 +30,8 @@ struct command_line {
   std::optional<std::string> resultsFile;  // The results file named.
   bool noResults = false;                  // For play: keep nothing.
   bool all = false;                        // For results: every game.
-  std::size_t replay = 0;                  // For replay: the game's number.
+  std::size_t replay = 0;                  // For replay: the game's number,
+  std::optional<shared_game> shared;       // or the shared game.
   std::vector<std::string> warnings;       // One line each, for standard error.
   std::string error;                       // For error: the one line to write.
 };

@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +13,7 @@
 #include <utility>
 
 #include "game/c_random.h"
+#include "game/game_chance.h"
 #include "game/game_record.h"
 #include "game/seeded_random.h"
 #include "game/stages.h"
@@ -95,10 +98,32 @@ int replaySeeded(std::uint32_t seed, std::string_view answers, std::optional<gam
   return playOn(*con, chance, answers, record);
 }
 
+// Plays a kept game again from its chance and its answers: a seeded one
+// from its seed, an unseeded one with the C library's rand restarted from
+// the clock readings that the game took, in their order (past the last
+// kept, the last again: a line that was changed replays as far as it goes).
+int replayKept(const game_chance& kept, std::string_view answers) {
+  std::optional<game_record> record;
+  if (kept.seed) {
+    return replaySeeded(*kept.seed, answers, record);
+  }
+  const std::unique_ptr<stream_console> con = openPlatformConsole();
+  std::size_t next = 0;
+  c_random chance([&kept, &next]() -> std::uint32_t {
+    if (kept.clock.empty()) {
+      return 0;
+    }
+    const std::uint32_t reading = kept.clock[std::min(next, kept.clock.size() - 1)];
+    ++next;
+    return reading;
+  });
+  return playOn(*con, chance, answers, record);
+}
+
 int play(const command_line& line, const results_desk& desk) {
   const std::unique_ptr<stream_console> con = openPlatformConsole();
   // One chance or the other; both live until the game ends.
-  c_random clockChance;
+  c_random clockChance(calendarSeconds);
   std::optional<seeded_random> seededChance;
   random_source* chance = &clockChance;
   if (line.seed) {
@@ -107,7 +132,14 @@ int play(const command_line& line, const results_desk& desk) {
   std::optional<game_record> record;
   const int status = playOn(*con, *chance, std::nullopt, record);
   if (record) {
-    con->keepUnlessEnded([&] { desk.keep(*record, line.seed, con->playedByPlayer()); });
+    game_chance drawn;
+    drawn.seed = line.seed;
+    if (!line.seed) {
+      drawn.clock = clockChance.readings();
+      drawn.clockComplete = clockChance.readingsComplete();
+      drawn.generator = c_random::generator();
+    }
+    con->keepUnlessEnded([&] { desk.keep(*record, drawn, con->playedByPlayer()); });
   }
   return status;
 }
@@ -120,10 +152,12 @@ int showResults(const command_line& line, const results_desk& desk) {
 }
 
 int replay(const command_line& line, const results_desk& desk) {
-  return desk.replay(line.replay, [](std::uint32_t seed, std::string_view answers) {
+  if (line.shared) {
+    // A shared link carries its game whole: no results file is read.
     std::optional<game_record> record;
-    return replaySeeded(seed, answers, record);
-  });
+    return replaySeeded(line.shared->seed, line.shared->answers, record);
+  }
+  return desk.replay(line.replay, replayKept);
 }
 
 // The command line's way in: reads it, and answers it, plays, shows the
@@ -142,8 +176,13 @@ int run(int argc, const char* const* argv) {
     tellOnStandardError(warning + "\n");
   }
   const system_wall_clock clock;
-  const results_desk desk(openResultsFile, {line.resultsFile, line.noResults}, clock,
-                          versionNumber(), tellOnStandardError);
+#ifdef __EMSCRIPTEN__
+  constexpr bool kTellWhereKept = false;  // The page lists its kept games itself.
+#else
+  constexpr bool kTellWhereKept = true;
+#endif
+  const results_desk desk(openResultsFile, {line.resultsFile, line.noResults, kTellWhereKept},
+                          clock, versionNumber(), tellOnStandardError);
   switch (line.request) {
     case command_request::results: return showResults(line, desk);
     case command_request::replay: return replay(line, desk);

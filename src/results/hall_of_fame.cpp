@@ -3,6 +3,7 @@
 #include <ostream>
 #include <utility>
 
+#include "game/c_random.h"
 #include "results/line_splitter.h"
 #include "results/result_line.h"
 #include "text/utf8.h"
@@ -10,9 +11,60 @@
 hall_of_fame::hall_of_fame(results_file& file, const wall_clock& clock, std::string version)
     : file_(file), clock_(clock), version_(std::move(version)) {}
 
+std::optional<std::string> hall_of_fame::keep(const game_record& game, const game_chance& chance,
+                                              std::string* kept) {
+  std::string line = resultLine(game, chance, version_, utcText(clock_.now()));
+  std::optional<std::string> why = file_.append(line);
+  if (kept != nullptr) {
+    *kept = std::move(line);
+  }
+  return why;
+}
+
 std::optional<std::string> hall_of_fame::keep(const game_record& game,
                                               std::optional<std::uint32_t> seed) {
-  return file_.append(resultLine(game, seed, version_, utcText(clock_.now())));
+  return keep(game, game_chance{seed, {}, true, {}});
+}
+
+std::optional<hall_of_fame::place> hall_of_fame::placeOf(std::string_view line) const {
+  if (line.ends_with('\n')) {
+    line.remove_suffix(1);
+  }
+  const std::optional<kept_game> kept = readResultLine(line);
+  if (!kept) {
+    return std::nullopt;
+  }
+  // The games that rank before the line's: those strictly better, and those
+  // alike that came before it (ranksBefore sets alike games by number).
+  const numbered_game mine{0, *kept};
+  std::size_t better = 0;
+  std::size_t alike = 0;
+  std::optional<place> found;  // Its rank counts the alike games before it alone.
+  line_splitter lines([&](std::size_t number, std::string_view read) {
+    const std::optional<kept_game> game = readResultLine(read);
+    if (!game) {
+      return;
+    }
+    const numbered_game entry{0, *game};
+    if (ranksBefore(entry, mine)) {
+      ++better;
+    } else if (!ranksBefore(mine, entry)) {
+      if (read == line) {
+        found = place{number, alike};
+      }
+      ++alike;
+    }
+  });
+  std::string why;
+  const results_file::read_status status =
+      file_.read([&lines](std::string_view bytes) { lines.feed(bytes); }, why);
+  lines.finish();
+  if (status == results_file::read_status::failed || !found) {
+    return std::nullopt;
+  }
+  // A better game ranks before it wherever it stands in the file.
+  found->rank += better + 1;
+  return found;
 }
 
 hall_of_fame::reading hall_of_fame::read(std::optional<std::size_t> only,
@@ -29,8 +81,12 @@ hall_of_fame::reading hall_of_fame::read(std::optional<std::size_t> only,
       return;
     }
     if (!only) {
-      // The table needs no replays: a game takes a few bytes, however long its line.
+      // The table needs no replays: a game takes a few bytes, however long
+      // its line. It keeps only which replay the game has.
       game->answers.reset();
+      if (game->clock) {
+        game->clock.emplace();
+      }
       game->others.clear();
     }
     found.games.push_back({number, std::move(*game)});
@@ -77,14 +133,23 @@ std::optional<kept_game> hall_of_fame::replayOf(std::size_t number, std::ostream
     return std::nullopt;
   }
   std::optional<kept_game> game(std::move(found.games.front().game));
-  if (!game->seed) {
-    errors << "arena: game " << number << " has no replay: it was not seeded, or its answers"
-           << " were too long to keep\n";
+  if (game->replayCut) {
+    errors << "arena: game " << number << " has no replay: its answers were too long to keep\n";
+    return std::nullopt;
+  }
+  if (!game->seed && !game->clock) {
+    errors << "arena: game " << number << " has no replay: an older arena kept it without one"
+           << " (it was not seeded, or its answers were too long to keep)\n";
     return std::nullopt;
   }
   if (game->version != version_) {
     errors << "arena: game " << number << " was kept by arena " << printable(game->version)
            << ", and this is arena " << version_ << ": its replay may differ\n";
+  }
+  if (game->generator && *game->generator != c_random::generator()) {
+    errors << "arena: game " << number << " was drawn by the rand of "
+           << printable(*game->generator) << ", and this arena's is that of "
+           << c_random::generator() << ": its replay may differ\n";
   }
   return game;
 }

@@ -8,8 +8,10 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "game/game_chance.h"
 #include "game/game_record.h"
 #include "results/kept_game.h"
 #include "results/results_file.h"
@@ -24,17 +26,30 @@ class hall_of_fame {
   // version: this arena's, written into every line kept.
   hall_of_fame(results_file& file, const wall_clock& clock, std::string version);
 
-  // Keeps a finished game, its replay too when it was seeded. Empty when
-  // kept; otherwise why not, in a few words.
+  // Keeps a finished game, with its replay when its chance is known (see
+  // resultLine). Empty when kept; otherwise why not, in a few words. kept,
+  // when given, receives the line written.
+  std::optional<std::string> keep(const game_record& game, const game_chance& chance,
+                                  std::string* kept = nullptr);
   std::optional<std::string> keep(const game_record& game, std::optional<std::uint32_t> seed);
+
+  // Where a line that this hall kept stands now: its game's number (the
+  // last line of the file that is this one) and its rank, found in one
+  // read of the file; empty when it is not there or cannot be read.
+  struct place {
+    std::size_t number = 0;
+    std::size_t rank = 0;
+  };
+  std::optional<place> placeOf(std::string_view line) const;
 
   // Writes the table of the ten best games, or of all, newest first, to
   // out; the exit status: 0, or 1 when the file cannot be read.
   int show(bool all, std::ostream& out, std::ostream& errors, const text_columns& columns) const;
 
-  // Kept game number (its line in the file, from 1) with its seed and
-  // answers; empty, with the reason on errors, when there is no such game
-  // or it has no replay. A game kept by another version comes with a notice.
+  // Kept game number (its line in the file, from 1) with its replay: a seed
+  // or clock readings, and answers; empty, with the reason on errors, when
+  // there is no such game or it has no replay. A game kept by another
+  // version, or drawn by another C library's rand, comes with a notice.
   std::optional<kept_game> replayOf(std::size_t number, std::ostream& errors) const;
 
   static constexpr std::size_t kTopGames = 10;

@@ -31,6 +31,13 @@ struct kept_game {
   // its replay. Both or neither.
   std::optional<std::uint32_t> seed;
   std::optional<std::string> answers;
+  // An unseeded game's replay: the clock readings that its chance restarted
+  // from (see c_random), the C library whose rand drew it, and its words in
+  // answers. All three or none, and never with a seed.
+  std::optional<std::vector<std::uint32_t>> clock;
+  std::optional<std::string> generator;
+  // A game whose replay would have made its line too long: kept without it.
+  bool replayCut = false;
   // Fields of a later version, kept as they were read and otherwise ignored.
   std::vector<std::pair<std::string, std::string>> others;
 };

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <string>
 
+#include "game/c_random.h"
 #include "text/utf8.h"
 
 namespace {
@@ -75,10 +76,15 @@ std::optional<game_result> readResult(std::string_view text) {
   return std::nullopt;
 }
 
-// The fields that every line has, in their order; a bit for each once seen.
-constexpr std::array<std::string_view, 11> kKnown = {
-    "version", "end", "name", "result", "stage", "level", "turns", "hp", "mp", "seed", "answers"};
+// The fields that every line has, in their order, then those of a replay;
+// a bit for each once seen.
+constexpr std::array<std::string_view, 15> kKnown = {
+    "version", "end",  "name",    "result", "stage", "level", "turns", "hp",
+    "mp",      "seed", "answers", "clock",  "rand",  "words", "replay"};
 constexpr unsigned kRequired = (1U << 9U) - 1U;
+constexpr unsigned kSeeded = (1U << 9U) | (1U << 10U);
+constexpr unsigned kClocked = (1U << 11U) | (1U << 12U) | (1U << 13U);
+constexpr unsigned kCut = 1U << 14U;
 
 bool take(kept_game& game, std::size_t field, const std::string& value) {
   constexpr int kMost = 2147483647;
@@ -115,7 +121,10 @@ bool take(kept_game& game, std::size_t field, const std::string& value) {
     case 9:
       game.seed = readNumberIn<std::uint32_t>(value, 0, 4294967295U);
       return game.seed.has_value();
-    default: game.answers = value; return true;
+    case 11: game.clock = readClockText(value); return game.clock.has_value();
+    case 12: game.generator = value; return !value.empty();
+    case 14: game.replayCut = true; return value == "cut";
+    default: game.answers = value; return true;  // answers or words
   }
   return number.has_value();
 }
@@ -195,8 +204,8 @@ std::string unescapedPrefix(std::string_view value, bool& whole) {
   return plain;
 }
 
-std::string resultLine(const game_record& game, std::optional<std::uint32_t> seed,
-                       std::string_view version, std::string_view end) {
+std::string resultLine(const game_record& game, const game_chance& chance, std::string_view version,
+                       std::string_view end) {
   std::string line;
   addField(line, "version", escapeValue(version));
   addField(line, "end", end);
@@ -207,17 +216,92 @@ std::string resultLine(const game_record& game, std::optional<std::uint32_t> see
   addField(line, "turns", std::to_string(std::clamp(game.turns, 0, kMostTurns)));
   addField(line, "hp", std::to_string(game.hp));
   addField(line, "mp", std::to_string(game.mp));
-  if (seed && game.answersComplete) {
+  const bool seeded = chance.seed.has_value();
+  if (seeded || !chance.generator.empty()) {
     std::string replay = line;
-    addField(replay, "seed", std::to_string(*seed));
-    addField(replay, "answers", escapeValue(game.answers));
+    if (seeded) {
+      addField(replay, "seed", std::to_string(*chance.seed));
+      addField(replay, "answers", escapeValue(game.answers));
+    } else {
+      addField(replay, "clock", clockText(chance.clock));
+      addField(replay, "rand", escapeValue(chance.generator));
+      addField(replay, "words", escapeValue(game.answers));
+    }
     // Wrong answers can repeat without end: such a game is kept, its replay not.
-    if (replay.size() + 1 <= kLineLimit) {
+    if (game.answersComplete && (seeded || chance.clockComplete) &&
+        replay.size() + 1 <= kLineLimit) {
       line = std::move(replay);
+    } else {
+      addField(line, "replay", "cut");
     }
   }
   line += '\n';
   return line;
+}
+
+std::string resultLine(const game_record& game, std::optional<std::uint32_t> seed,
+                       std::string_view version, std::string_view end) {
+  return resultLine(game, game_chance{seed, {}, true, {}}, version, end);
+}
+
+std::string clockText(const std::vector<std::uint32_t>& readings) {
+  std::string text;
+  std::int64_t before = 0;
+  std::size_t i = 0;
+  while (i < readings.size()) {
+    const std::int64_t step = std::int64_t{readings[i]} - before;
+    std::size_t repeats = 1;
+    while (i + repeats < readings.size() &&
+           std::int64_t{readings[i + repeats]} - std::int64_t{readings[i + repeats - 1]} == step) {
+      ++repeats;
+    }
+    if (!text.empty()) {
+      text += ',';
+    }
+    text += std::to_string(step);
+    if (repeats > 1) {
+      text += '*';
+      text += std::to_string(repeats);
+    }
+    before = std::int64_t{readings[i + repeats - 1]};
+    i += repeats;
+  }
+  return text;
+}
+
+std::optional<std::vector<std::uint32_t>> readClockText(std::string_view text) {
+  constexpr std::int64_t kLargest = 4294967295;
+  std::vector<std::uint32_t> readings;
+  std::int64_t reading = 0;
+  while (!text.empty()) {
+    const std::size_t comma = text.find(',');
+    const std::string_view item = text.substr(0, comma);
+    const std::size_t star = item.find('*');
+    const std::optional<std::int64_t> step =
+        readNumberIn<std::int64_t>(item.substr(0, star), -kLargest, kLargest);
+    const std::optional<std::size_t> repeats =
+        star == std::string_view::npos
+            ? std::optional<std::size_t>(1)
+            : readNumberIn<std::size_t>(item.substr(star + 1), 1, c_random::kReadingsLimit);
+    if (!step || !repeats || readings.size() + *repeats > c_random::kReadingsLimit) {
+      return std::nullopt;
+    }
+    for (std::size_t i = 0; i < *repeats; ++i) {
+      reading += *step;
+      if (reading < 0 || reading > kLargest) {
+        return std::nullopt;
+      }
+      readings.push_back(static_cast<std::uint32_t>(reading));
+    }
+    if (comma == std::string_view::npos) {
+      break;
+    }
+    text.remove_prefix(comma + 1);
+    if (text.empty()) {
+      return std::nullopt;  // A comma with no step after it.
+    }
+  }
+  return readings;
 }
 
 std::optional<kept_game> readResultLine(std::string_view line) {
@@ -254,7 +338,11 @@ std::optional<kept_game> readResultLine(std::string_view line) {
     }
     line.remove_prefix(tab + 1);
   }
-  if ((seen & kRequired) != kRequired || game.seed.has_value() != game.answers.has_value()) {
+  // One replay at most, whole: a seed with its answers, a clock with its
+  // rand and words, or the word that it was cut.
+  const unsigned replay = seen & (kSeeded | kClocked | kCut);
+  if ((seen & kRequired) != kRequired ||
+      (replay != 0 && replay != kSeeded && replay != kClocked && replay != kCut)) {
     return std::nullopt;
   }
   return game;

@@ -2,8 +2,10 @@
 
 #include <sstream>
 #include <utility>
+#include <vector>
 
 #include "results/hall_of_fame.h"
+#include "text/utf8.h"
 
 results_desk::results_desk(file_opener open, choices chosen, const wall_clock& clock,
                            std::string version, teller tell)
@@ -13,20 +15,62 @@ results_desk::results_desk(file_opener open, choices chosen, const wall_clock& c
       version_(std::move(version)),
       tell_(std::move(tell)) {}
 
+namespace {
+
+// A file's name as a shell reads it back: in single quotes unless it is
+// plain, and shown by the name rule, so that a terminal is driven by nothing
+// that the name holds.
+std::string forTheShell(const std::string& name) {
+  const bool plain = !name.empty() && name.find_first_not_of(
+                                          "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                          "0123456789/._-+,:@%") == std::string::npos;
+  if (plain) {
+    return name;
+  }
+  std::string quoted = "'";
+  for (const char c : printable(name)) {
+    quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  }
+  return quoted + "'";
+}
+
+}  // namespace
+
 void results_desk::keep(const game_record& game, std::optional<std::uint32_t> seed,
                         bool byPlayer) const {
+  keep(game, game_chance{seed, {}, true, {}}, byPlayer);
+}
+
+void results_desk::keep(const game_record& game, const game_chance& chance, bool byPlayer) const {
   if (chosen_.keepNothing || !game.heroCreated || !(byPlayer || chosen_.file)) {
     return;
   }
   std::string why;
   const std::unique_ptr<results_file> file = open_(chosen_.file, why);
-  if (file) {
-    hall_of_fame hall(*file, clock_, version_);
-    why = hall.keep(game, seed).value_or("");
+  if (!file) {
+    tell_("arena: the result was not kept: " + why + "\n");
+    return;
   }
+  hall_of_fame hall(*file, clock_, version_);
+  std::string line;
+  why = hall.keep(game, chance, &line).value_or("");
   if (!why.empty()) {
     tell_("arena: the result was not kept: " + why + "\n");
+  } else if (byPlayer && chosen_.tellWhereKept) {
+    const std::optional<hall_of_fame::place> place = hall.placeOf(line);
+    tell_(place ? keptLine(place->number, place->rank) : keptLine(std::nullopt, std::nullopt));
   }
+}
+
+std::string results_desk::keptLine(const std::optional<std::size_t>& number,
+                                   const std::optional<std::size_t>& rank) const {
+  const std::string file = chosen_.file ? " --results-file " + forTheShell(*chosen_.file) : "";
+  if (!number) {
+    return "Kept: arena --results" + file + "\n";
+  }
+  const std::string game = std::to_string(*number);
+  return "Kept as game " + game + (rank ? ", ranked " + std::to_string(*rank) : "") +
+         ": arena --results" + file + ", arena --replay " + game + file + "\n";
 }
 
 void results_desk::tellAny(const std::string& lines) const {
@@ -68,5 +112,9 @@ int results_desk::replay(std::size_t number, const game_replay& play) const {
   if (!kept) {
     return 1;
   }
-  return play(*kept->seed, *kept->answers);
+  game_chance chance;
+  chance.seed = kept->seed;
+  chance.clock = kept->clock.value_or(std::vector<std::uint32_t>{});
+  chance.generator = kept->generator.value_or("");
+  return play(chance, *kept->answers);
 }

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "game/game_chance.h"
 #include "game/game_record.h"
 #include "results/results_file.h"
 #include "results/results_table.h"
@@ -27,8 +28,8 @@ class results_desk {
   // nullptr, with why, when there is none.
   using file_opener =
       std::function<std::unique_ptr<results_file>(const std::optional<std::string>&, std::string&)>;
-  // Plays a seeded game again from its answers; the exit status.
-  using game_replay = std::function<int(std::uint32_t seed, std::string_view answers)>;
+  // Plays a kept game again from its chance and its answers; the exit status.
+  using game_replay = std::function<int(const game_chance& chance, std::string_view answers)>;
   // Tells the player what went wrong, in one piece: standard error in the
   // program. Each line ends in a line end.
   using teller = std::function<void(const std::string& lines)>;
@@ -37,6 +38,9 @@ class results_desk {
   struct choices {
     std::optional<std::string> file;  // --results-file
     bool keepNothing = false;         // --no-results
+    // Whether a player is told where their game was kept: not in the page,
+    // which lists its kept games itself and has no command line.
+    bool tellWhereKept = true;
   };
 
   // version: this arena's, written into every game kept.
@@ -46,6 +50,9 @@ class results_desk {
   // Keeps a game that ended by itself (one that a signal or an error ended
   // never comes here): a player's, or any game when a file is named, but
   // none with --no-results, nor one that ended before its hero was made.
+  // A player is told where it was kept and how to see it again, as
+  // "Kept as game 12, ranked 3: arena --results, arena --replay 12".
+  void keep(const game_record& game, const game_chance& chance, bool byPlayer) const;
   void keep(const game_record& game, std::optional<std::uint32_t> seed, bool byPlayer) const;
 
   // Writes the table of the ten best games, or of all, newest first, to
@@ -60,6 +67,9 @@ class results_desk {
   // The file for showing and replaying; nullptr, once told why, when none.
   std::unique_ptr<results_file> openToRead() const;
   void tellAny(const std::string& lines) const;
+  // The line that tells a player where their game was kept.
+  std::string keptLine(const std::optional<std::size_t>& number,
+                       const std::optional<std::size_t>& rank) const;
 
   const file_opener open_;
   const choices chosen_;

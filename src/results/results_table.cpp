@@ -5,6 +5,7 @@
 #include <string>
 #include <tuple>
 
+#include "game/c_random.h"
 #include "results/result_line.h"
 #include "text/utf8.h"
 
@@ -16,18 +17,34 @@ int stagesCleared(const kept_game& game) {
   return game.result == game_result::victory ? kLastStage : std::max(game.stage - 1, 0);
 }
 
-// 2026-12-18T22:48:05Z as 2026-12-18 22:48.
-std::string shownEnd(const std::string& end) { return end.substr(0, 10) + " " + end.substr(11, 5); }
+// 2026-12-18T22:48:05Z as 2026-12-18: the day, so that the seed fits.
+std::string shownEnd(const std::string& end) { return end.substr(0, 10); }
 
+// The level gives its columns to the replay: the stage and the turns tell a
+// game's rank, and a seed takes ten.
 std::string heading() {
-  return "Rank  Name        Result   Stage  Level   Turns  Ended (UTC)       Game\n";
+  return "Rank  Name        Result   Stage   Turns  Ended (UTC)  Game  Replay\n";
 }
+
+}  // namespace
+
+std::string replayMark(const kept_game& game) {
+  if (game.seed) {
+    return std::to_string(*game.seed);
+  }
+  if (game.clock) {
+    return game.generator == c_random::generator() ? "clock" : "elsewhere";
+  }
+  return game.replayCut ? "too long" : "old line";
+}
+
+namespace {
 
 std::string row(std::size_t rank, const numbered_game& entry, const text_columns& columns) {
   const kept_game& game = entry.game;
   char numbers[96];
-  std::snprintf(numbers, sizeof numbers, "%5d  %5d  %6d  %s  %4zu", game.stage, game.level,
-                game.turns, shownEnd(game.end).c_str(), entry.number);
+  std::snprintf(numbers, sizeof numbers, "%5d  %6d  %-11s  %4zu  %s", game.stage, game.turns,
+                shownEnd(game.end).c_str(), entry.number, replayMark(game).c_str());
   char start[32];
   std::snprintf(start, sizeof start, "%4zu  ", rank);
   std::string result(resultName(game.result));

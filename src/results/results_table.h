@@ -25,13 +25,21 @@ bool ranksBefore(const numbered_game& a, const numbered_game& b);
 using text_columns = std::function<int(std::string_view text)>;
 
 // The table of the games, for people: a heading line, then one line a game
-// with its rank, name, result, stage, level, turns, end (UTC) and number.
+// with its rank, name, result, stage, turns, day of its end (UTC), number
+// and replay (see replayMark).
 // Top: the best games, at most limit of them. All: every game, newest (the
 // last kept) first. Each line fits 80 columns: a name is cut to 10 columns,
 // and its control characters and bytes that are no UTF-8 are shown as "?".
 std::string topGamesTable(const std::vector<numbered_game>& games, std::size_t limit,
                           const text_columns& columns);
 std::string allGamesTable(const std::vector<numbered_game>& games, const text_columns& columns);
+
+// What the table's last column says of a game's replay: a seeded game's
+// seed; "clock" for an unseeded game that this arena's C library replays;
+// and for one that cannot replay, "elsewhere" (another C library drew it),
+// "too long" (its answers were too long to keep) or "old line" (an arena
+// that kept the replays of seeded games alone kept it).
+std::string replayMark(const kept_game& game);
 
 // A name as the table shows it: "?" for what cannot be shown, cut to at most
 // width columns, then padded with blanks to width.

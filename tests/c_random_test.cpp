@@ -1,0 +1,86 @@
+#include "game/c_random.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The draws of a game's chance: a few before any restart, then a few after
+// each restart.
+std::vector<int> drawsOf(c_random& chance, std::size_t restarts) {
+  std::vector<int> draws;
+  for (std::size_t restart = 0; restart <= restarts; ++restart) {
+    if (restart > 0) {
+      chance.reseed();
+    }
+    for (int i = 0; i < 3; ++i) {
+      draws.push_back(chance.draw());
+    }
+  }
+  return draws;
+}
+
+}  // namespace
+
+// Each restart takes one clock reading, kept in order, and restarts the C
+// library's own rand from it; the same readings, read back in place of the
+// clock, draw the same game, even after other draws of the program's.
+TEST(c_random_test, TheSameClockReadingsDrawTheSameGame) {
+  const std::vector<std::uint32_t> clock = {1766140800, 1766140800, 1766140801, 7};
+  std::size_t next = 0;
+  c_random played([&] { return clock[next++]; });
+  const std::vector<int> draws = drawsOf(played, clock.size());
+  EXPECT_EQ(played.readings(), clock);
+  EXPECT_TRUE(played.readingsComplete());
+
+  // What the C library itself draws from those readings.
+  std::vector<int> expected;
+  std::srand(1U);
+  for (std::size_t restart = 0; restart <= clock.size(); ++restart) {
+    if (restart > 0) {
+      std::srand(clock[restart - 1]);
+    }
+    for (int i = 0; i < 3; ++i) {
+      expected.push_back(std::rand());
+    }
+  }
+  EXPECT_EQ(draws, expected);
+
+  static_cast<void>(std::rand());  // The program drew before the replay.
+  next = 0;
+  c_random replayed([&] { return clock[next++]; });
+  EXPECT_EQ(drawsOf(replayed, clock.size()), draws);
+
+  // Other readings draw another game.
+  c_random other([] { return 1766140802U; });
+  EXPECT_NE(drawsOf(other, clock.size()), draws);
+}
+
+// A game keeps its readings up to the limit, and then says that they are
+// not all there; one restart fewer keeps them all.
+TEST(c_random_test, ReadingsPastTheLimitAreNotKept) {
+  for (const std::size_t restarts : {c_random::kReadingsLimit, c_random::kReadingsLimit + 1}) {
+    SCOPED_TRACE(restarts);
+    std::uint32_t now = 100;
+    c_random chance([&] { return now++; });
+    for (std::size_t i = 0; i < restarts; ++i) {
+      chance.reseed();
+    }
+    EXPECT_EQ(chance.readings().size(), c_random::kReadingsLimit);
+    EXPECT_EQ(chance.readings().back(), 100 + c_random::kReadingsLimit - 1);
+    EXPECT_EQ(chance.readingsComplete(), restarts == c_random::kReadingsLimit);
+  }
+}
+
+// The C library is named, with its release where it has one.
+TEST(c_random_test, TheGeneratorIsTheCLibrarysName) {
+  EXPECT_FALSE(c_random::generator().empty());
+#ifdef __GLIBC__
+  EXPECT_EQ(c_random::generator(),
+            "glibc " + std::to_string(__GLIBC__) + "." + std::to_string(__GLIBC_MINOR__));
+#endif
+}
