@@ -99,27 +99,29 @@ bool posix_results_file::endsInLineEnd(int fd) const {
   return calls_.pread(fd, &last, 1, status.st_size - 1) != 1 || last == '\n';
 }
 
-// Writers take turns, so that the last byte looked at is never that of a
-// line another game is writing at that moment. Another game keeps its line
-// in far less than a second; a writer that holds the file for longer
-// (stopped, or stuck on a slow disk) does not hold this game's end up, which
-// then writes without its turn. So does one on a file system with no locks.
-// Either way the line goes in whole, at worst after an empty line, which
-// readers pass over. The turn ends with the close.
-bool posix_results_file::takeTurn(int fd) const {
+// Writers take turns, and write only in their turn: the last byte looked at
+// is never that of a line another game is writing at that moment, and what
+// a writer takes back of its own line is its own alone. Another game keeps
+// its line in far less than a second; one that holds the file for longer
+// (stopped, or stuck on a slow disk) keeps this game's line out, as writing
+// beside it could lose the line to its take-back. On a file system with no
+// locks at all the line goes in all the same, on a line of its own, and is
+// never taken back, as the bytes after its start may be another's. The turn
+// ends with the close.
+posix_results_file::turn posix_results_file::takeTurn(int fd) const {
   constexpr int kTries = 100;
   constexpr timespec kPause{0, 10'000'000};  // 10 ms, so a second in all.
   for (int tries = 0; tries < kTries; ++tries) {
     if (calls_.flock(fd, LOCK_EX | LOCK_NB) == 0) {
-      return true;
+      return turn::ours;
     }
     const int error = errno;
     if (error != EWOULDBLOCK && error != EINTR) {
-      return false;
+      return turn::no_locks;  // ENOLCK, EOPNOTSUPP and the like.
     }
     nanosleep(&kPause, nullptr);
   }
-  return false;
+  return turn::held;
 }
 
 std::optional<std::string> posix_results_file::append(std::string_view line) {
@@ -136,11 +138,16 @@ std::optional<std::string> posix_results_file::append(std::string_view line) {
   if (std::optional<std::string> refused = refusedUnlessRegular(file.fd())) {
     return refused;
   }
-  const bool ours = takeTurn(file.fd());
+  const turn taken = takeTurn(file.fd());
+  if (taken == turn::held) {
+    return "cannot lock " + shown_ + ": another game has held it for more than a second";
+  }
+  const bool ours = taken == turn::ours;
   struct stat before {};
   const bool sized = calls_.fstat(file.fd(), &before) == 0;
   // What went in of a line that is said not to be kept is taken out again,
-  // with the file still this game's alone, so that it never reads as a game.
+  // with the file still this game's alone, so that it never reads as a game;
+  // without the lock it stays, cut, and the next line starts on its own.
   const auto takeBack = [&] {
     if (ours && sized) {
       calls_.ftruncate(file.fd(), before.st_size);
