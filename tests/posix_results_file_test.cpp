@@ -154,6 +154,10 @@ TEST_F(posix_results_file_test, OnlyARegularFileIsReadOrWritten) {
        "failed:it is not a regular file"},
       {"/dev/full", "", "/dev/full is not a regular file", "failed:it is not a regular file"},
       {"/dev/zero", "", "/dev/zero is not a regular file", "failed:it is not a regular file"},
+      // The kernel's own files look regular; a write there is the kernel's
+      // setting (this one is the test's own name), which nothing takes back.
+      {"/proc/self/comm", "", "/proc/self/comm is not a regular file",
+       "failed:it is not a regular file"},
       // A folder in the way that is a regular file: even root cannot pass it.
       {(file / "arena/results").string(), (file / "arena").string(),
        "cannot make the folder " + (file / "arena").string() + ": Not a directory",
@@ -169,6 +173,8 @@ TEST_F(posix_results_file_test, OnlyARegularFileIsReadOrWritten) {
     EXPECT_EQ(readAll(results), c.read);
   }
   EXPECT_EQ(textOf(file), "x\n");
+  EXPECT_EQ(textOf("/proc/self/comm").find("line"), std::string::npos)
+      << "the kernel's file was written";
 }
 
 TEST_F(posix_results_file_test, AFileThatCannotBeReadOrWrittenIsSaid) {
@@ -231,6 +237,8 @@ TEST_F(posix_results_file_test, EachReasonIsThatOfTheCallThatFailed) {
        "cannot make the folder " + (folder_ / "a/b").string() + ": Permission denied"},
       {"fstat", path, "", call::fstat, 1, EOVERFLOW,
        "cannot look at " + path + ": Value too large for defined data type"},
+      {"fstatfs", path, "", call::fstatfs, 1, EIO,
+       "cannot look at the file system that holds " + path + ": Input/output error"},
       {"write", path, "", call::write, 1, EFBIG, "cannot write " + path + ": File too large"},
       {"close", path, "", call::close, 1, ENOSPC,
        "cannot close " + path + ": No space left on device"},
@@ -257,6 +265,25 @@ TEST_F(posix_results_file_test, EachReasonIsThatOfTheCallThatFailed) {
     why = file.append("line\n");
   }
   EXPECT_EQ(why, "cannot sync " + path + ": Input/output error");
+  // A read names the call that failed too, and only a file that is there
+  // and not regular is said to be none.
+  const struct {
+    call fault;
+    int error;
+    std::string read;
+  } kReads[] = {
+      {call::fstat, EOVERFLOW, "failed:cannot look at it: Value too large for defined data type"},
+      {call::fstatfs, EIO,
+       "failed:cannot look at the file system that holds it: Input/output error"},
+      {call::read, EIO, "failed:Input/output error"},
+  };
+  for (const auto& r : kReads) {
+    SCOPED_TRACE(static_cast<int>(r.fault));
+    scripted_system_calls calls;
+    calls.failFrom(r.fault, 1, r.error);
+    posix_results_file read(path, "", calls);
+    EXPECT_EQ(readAll(read), r.read);
+  }
 }
 
 // A writer that holds the file and never lets go (stopped, or stuck) keeps

@@ -2,7 +2,12 @@
 
 #include <fcntl.h>     // for O_APPEND, O_NOFOLLOW, O_NONBLOCK
 #include <sys/file.h>  // for LOCK_EX
+#if defined(__linux__)
+#include <linux/magic.h>  // for PROC_SUPER_MAGIC and the other kernel file systems
+#endif
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -15,6 +20,24 @@ namespace {
 
 constexpr int kNoWait = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
 constexpr std::size_t kReadPiece = std::size_t{64} * 1024;
+
+// Whether the file system is one of the kernel's own, whose files look
+// regular but are the kernel's settings and state: a write there is no line
+// in a file, and no take-back undoes it.
+bool kernelFileSystem(const struct statfs& system) {
+#if defined(__linux__)
+  constexpr std::array<unsigned long, 14> kKernels = {
+      PROC_SUPER_MAGIC, SYSFS_MAGIC,    DEBUGFS_MAGIC,      TRACEFS_MAGIC,       SECURITYFS_MAGIC,
+      SELINUX_MAGIC,    SMACK_MAGIC,    CGROUP_SUPER_MAGIC, CGROUP2_SUPER_MAGIC, BPF_FS_MAGIC,
+      PSTOREFS_MAGIC,   EFIVARFS_MAGIC, BINFMTFS_MAGIC,     NSFS_MAGIC};
+  const auto type = static_cast<unsigned long>(system.f_type);
+  return std::find(kKernels.begin(), kKernels.end(), type) != kKernels.end();
+#else
+  const std::string_view type(system.f_fstypename);
+  return type == "procfs" || type == "linprocfs" || type == "linsysfs" || type == "devfs" ||
+         type == "fdescfs" || type == "kernfs";
+#endif
+}
 
 std::string reason(int error) {
   if (error == ELOOP) {
@@ -76,14 +99,23 @@ std::optional<std::string> posix_results_file::makeFolder(const std::string& fol
   return "cannot make the folder " + printable(folder) + ": " + std::strerror(again);
 }
 
-std::optional<std::string> posix_results_file::refusedUnlessRegular(int fd) const {
+std::optional<std::string> posix_results_file::refusedUnlessRegular(int fd,
+                                                                    const std::string& name) const {
   struct stat status {};
   if (calls_.fstat(fd, &status) != 0) {
     const int error = errno;
-    return "cannot look at " + shown_ + ": " + std::strerror(error);
+    return "cannot look at " + name + ": " + std::strerror(error);
   }
   if (!S_ISREG(status.st_mode)) {
-    return shown_ + " is not a regular file";
+    return name + " is not a regular file";
+  }
+  struct statfs system {};
+  if (calls_.fstatfs(fd, &system) != 0) {
+    const int error = errno;
+    return "cannot look at the file system that holds " + name + ": " + std::strerror(error);
+  }
+  if (kernelFileSystem(system)) {
+    return name + " is not a regular file";
   }
   return std::nullopt;
 }
@@ -135,7 +167,7 @@ std::optional<std::string> posix_results_file::append(std::string_view line) {
     const int error = errno;
     return "cannot open " + shown_ + ": " + reason(error);
   }
-  if (std::optional<std::string> refused = refusedUnlessRegular(file.fd())) {
+  if (std::optional<std::string> refused = refusedUnlessRegular(file.fd(), shown_)) {
     return refused;
   }
   const turn taken = takeTurn(file.fd());
@@ -181,7 +213,7 @@ std::optional<std::string> posix_results_file::append(std::string_view line) {
   }
   if (file.close() != 0) {
     const int closeError = errno;
-    return "cannot close " + path_ + ": " + std::strerror(closeError);
+    return "cannot close " + shown_ + ": " + std::strerror(closeError);
   }
   return std::nullopt;
 }
@@ -197,8 +229,8 @@ results_file::read_status posix_results_file::read(
     why = reason(error);
     return read_status::failed;
   }
-  if (std::optional<std::string> refused = refusedUnlessRegular(file.fd())) {
-    why = "it is not a regular file";
+  if (std::optional<std::string> refused = refusedUnlessRegular(file.fd(), "it")) {
+    why = *refused;
     return read_status::failed;
   }
   std::vector<char> piece(kReadPiece);

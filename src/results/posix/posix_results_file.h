@@ -41,7 +41,10 @@ class posix_results_file : public results_file {
     no_locks,  // The file system has no locks: the line goes in, never taken back.
   };
 
-  std::optional<std::string> refusedUnlessRegular(int fd) const;
+  // Why the file open at fd, called name in the words, is no results file
+  // (not a regular one, or one of the kernel's), naming the call that failed
+  // where one did; nothing when it is one.
+  std::optional<std::string> refusedUnlessRegular(int fd, const std::string& name) const;
   bool endsInLineEnd(int fd) const;
   // Waits a moment at most for the file to be this game's alone.
   turn takeTurn(int fd) const;
