@@ -1,0 +1,77 @@
+#include "results/posix/state_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+#include <string>
+
+// Each row: the environment (a name missing from it is not set), what the
+// password database gives, and the folder found, or why there is none.
+TEST(state_folder_test, OnlyAnAbsoluteFolderIsEverThePlayersPlace) {
+  const std::string none = "neither XDG_STATE_HOME nor HOME names an absolute folder, and ";
+  const struct {
+    const char* name;
+    std::map<std::string, std::string> environment;
+    std::optional<std::string> passwordHome;  // Nothing: no entry, with the reason below.
+    std::optional<std::string> folder;
+    std::string why;
+  } kCases[] = {
+      {"XDG_STATE_HOME", {{"XDG_STATE_HOME", "/s"}, {"HOME", "/h"}}, "/p", "/s", ""},
+      {"HOME", {{"HOME", "/h"}}, "/p", "/h/.local/state", ""},
+      {"a relative XDG_STATE_HOME",
+       {{"XDG_STATE_HOME", "s"}, {"HOME", "/h"}},
+       "/p",
+       "/h/.local/state",
+       ""},
+      {"an empty XDG_STATE_HOME",
+       {{"XDG_STATE_HOME", ""}, {"HOME", "/h"}},
+       "/p",
+       "/h/.local/state",
+       ""},
+      {"a relative HOME", {{"HOME", "h"}}, "/p", "/p/.local/state", ""},
+      {"a HOME of a dot", {{"HOME", "./h"}}, "/p", "/p/.local/state", ""},
+      {"an empty HOME", {{"HOME", ""}}, "/p", "/p/.local/state", ""},
+      {"no HOME", {}, "/p", "/p/.local/state", ""},
+      {"no HOME and no entry",
+       {},
+       std::nullopt,
+       std::nullopt,
+       none + "the password database has no entry for this user"},
+      {"no HOME and a relative home",
+       {},
+       "p",
+       std::nullopt,
+       none + "the password database names no absolute home folder for this user"},
+      {"no HOME and an empty home",
+       {{"XDG_STATE_HOME", "s"}},
+       "",
+       std::nullopt,
+       none + "the password database names no absolute home folder for this user"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    int lookUps = 0;
+    const player_settings settings{[&c](const char* name) -> const char* {
+                                     const auto found = c.environment.find(name);
+                                     return found == c.environment.end() ? nullptr
+                                                                         : found->second.c_str();
+                                   },
+                                   [&c, &lookUps](std::string& why) {
+                                     ++lookUps;
+                                     if (!c.passwordHome) {
+                                       why = "the password database has no entry for this user";
+                                     }
+                                     return c.passwordHome;
+                                   }};
+    std::string why;
+    EXPECT_EQ(stateFolder(settings, why), c.folder);
+    EXPECT_EQ(why, c.why);
+    const bool homeIsAbsolute =
+        c.environment.contains("HOME") && c.environment.at("HOME").starts_with('/');
+    const bool stateIsAbsolute = c.environment.contains("XDG_STATE_HOME") &&
+                                 c.environment.at("XDG_STATE_HOME").starts_with('/');
+    EXPECT_EQ(lookUps, homeIsAbsolute || stateIsAbsolute ? 0 : 1)
+        << "the password database is asked only when no variable names a folder";
+  }
+}
