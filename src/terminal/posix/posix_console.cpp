@@ -27,6 +27,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <new>
 #include <string>
 #include <utility>
 
@@ -602,7 +603,13 @@ posix_console::key_read posix_console::nextKeyByte(unsigned char& byte) {
 // the watch starts here.
 void posix_console::release(bool delivered) {
   if (!watch_) {
-    keeping_ = signal_watch::start(calls_);
+    try {
+      keeping_ = signal_watch::start(calls_);
+    } catch (const std::bad_alloc&) {
+      // Memory has run out (and this may be the console's destructor,
+      // which must not throw): the keep, if it can be made at all, goes
+      // without the watch.
+    }
     return;
   }
   const bool shown = player_screen::shown(&watch_->undo());
