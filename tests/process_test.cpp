@@ -1328,11 +1328,12 @@ TEST(results_process_test, ASignalDuringTheKeepEndsTheGameAfterTheLineIsKept) {
     for (const int sig : {SIGTERM, SIGHUP, SIGINT}) {
       SCOPED_TRACE(std::string(step) + ", " + strsignal(sig));
       unlink(file.c_str());
-      const std::string script =
-          R"(printf 'Hero\n1\n0\ny\n' | ")" + strace + R"(" -f -qq -o /dev/null -e trace=)" + step +
-          " -e inject=" + step + ":signal=" + std::to_string(sig) +
-          R"( /usr/bin/env ASAN_OPTIONS=detect_leaks=0 "$0" --seed 1 --results-file ")" + file +
-          R"(" > /dev/null; echo $?)";
+      // The game gets the signal as the step's call begins.
+      std::string script = R"(printf 'Hero\n1\n0\ny\n' | ")" + strace;
+      script += R"(" -f -qq -o /dev/null -e trace=)";
+      script += std::string(step) + " -e inject=" + step + ":signal=" + std::to_string(sig);
+      script += R"( /usr/bin/env ASAN_OPTIONS=detect_leaks=0 "$0" --seed 1 --results-file ")";
+      script += file + R"(" > /dev/null; echo $?)";
       const run_result run = runCommand({"/bin/sh", "-c", script, ARENA_PROGRAM}, "");
       ASSERT_TRUE(run.finished);
       EXPECT_EQ(run.output, std::to_string(128 + sig) + "\n");
