@@ -9,8 +9,10 @@
 #if defined(__linux__)
 #include <sys/vfs.h>  // for struct statfs
 #else
+// clang-format off
+#include <sys/param.h>  // before sys/mount.h, which needs it on the BSDs
 #include <sys/mount.h>  // for struct statfs
-#include <sys/param.h>
+// clang-format on
 #endif
 #include <sys/types.h>  // for ssize_t, pid_t, off_t
 #include <termios.h>    // for termios
