@@ -1,10 +1,16 @@
 #include "results/posix/state_folder.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
+
+#include "results/results_place.h"
 
 // Each row: the environment (a name missing from it is not set), what the
 // password database gives, and the folder found, or why there is none.
@@ -73,5 +79,58 @@ TEST(state_folder_test, OnlyAnAbsoluteFolderIsEverThePlayersPlace) {
                                  c.environment.at("XDG_STATE_HOME").starts_with('/');
     EXPECT_EQ(lookUps, homeIsAbsolute || stateIsAbsolute ? 0 : 1)
         << "the password database is asked only when no variable names a folder";
+  }
+}
+
+namespace {
+
+// An environment variable as it was, put back at the end of the scope.
+class saved_setting {
+ public:
+  explicit saved_setting(const char* name) : name_(name) {
+    const char* const value = std::getenv(name);
+    if (value != nullptr) {
+      value_ = value;
+    }
+  }
+  ~saved_setting() {
+    if (value_) {
+      setenv(name_, value_->c_str(), 1);
+    } else {
+      unsetenv(name_);
+    }
+  }
+  saved_setting(const saved_setting&) = delete;
+  saved_setting& operator=(const saved_setting&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> value_;
+};
+
+}  // namespace
+
+// The program's own settings: with no HOME, the player's file is in the home
+// that the password database gives (opening it writes nothing).
+TEST(state_folder_test, WithNoHomeThePasswordDatabasesHomeKeepsTheGames) {
+  const passwd* const entry = getpwuid(getuid());
+  if (entry == nullptr || entry->pw_dir == nullptr || entry->pw_dir[0] != '/') {
+    GTEST_SKIP() << "the password database names no absolute home for this user";
+  }
+  const std::string home = entry->pw_dir;
+  const saved_setting savedHome("HOME");
+  const saved_setting savedState("XDG_STATE_HOME");
+  for (const char* const homeSetting : {static_cast<const char*>(nullptr), "relative/home"}) {
+    SCOPED_TRACE(homeSetting == nullptr ? "no HOME" : homeSetting);
+    unsetenv("XDG_STATE_HOME");
+    if (homeSetting == nullptr) {
+      unsetenv("HOME");
+    } else {
+      setenv("HOME", homeSetting, 1);
+    }
+    std::string why;
+    const std::unique_ptr<results_file> file = openResultsFile(std::nullopt, why);
+    ASSERT_NE(file, nullptr) << why;
+    EXPECT_EQ(file->where(), home + "/.local/state/arena/results");
   }
 }
