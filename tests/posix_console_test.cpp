@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -163,6 +164,82 @@ TEST_F(posix_console_test, PipesAreNoPlayer) {
 
 namespace {
 
+// When the game's end meets a signal: none, while it plays (before its
+// close), or during its keep (after the close, before the console's end).
+enum class signal_at { none, play, keep };
+
+// Ends a game of con's in a child: a name read, the close, the keep (a byte
+// written to kept), the console's end, with sig raised at the moment given.
+// The child's status, as waitpid tells it.
+int endInAChild(const std::function<std::unique_ptr<posix_console>()>& open, signal_at at, int sig,
+                int kept) {
+  const pid_t child = fork();
+  if (child == 0) {
+    {
+      const std::unique_ptr<posix_console> con = open();
+      std::string name;
+      con->in() >> name;
+      if (at == signal_at::play) {
+        raise(sig);
+      }
+      if (con->close()) {
+        _exit(3);
+      }
+      if (at == signal_at::keep) {
+        raise(sig);
+      }
+      if (write(kept, "k", 1) != 1) {
+        _exit(4);
+      }
+    }
+    _exit(0);
+  }
+  int status = -1;
+  waitpid(child, &status, 0);
+  return status;
+}
+
+// Which moment a row of the table below is.
+const char* nameOf(signal_at at) {
+  switch (at) {
+    case signal_at::none: return "no signal";
+    case signal_at::play: return "a signal while it plays";
+    case signal_at::keep: return "a signal during the keep";
+  }
+  return "";
+}
+
+}  // namespace
+
+// A signal that comes once the game has reached its end waits for the keep,
+// then ends the game by that very signal; one that comes while it plays
+// ends it at once, and nothing is kept.
+TEST_F(posix_console_test, ASignalAfterThePipedGamesEndWaitsForTheKeep) {
+  int kept[2];
+  ASSERT_EQ(pipe(kept), 0);
+  fcntl(kept[0], F_SETFL, O_NONBLOCK);
+  for (const int sig : {SIGTERM, SIGHUP, SIGINT}) {
+    for (const signal_at at : {signal_at::none, signal_at::play, signal_at::keep}) {
+      SCOPED_TRACE(std::string(strsignal(sig)) + ", " + nameOf(at));
+      type("Hero\n");
+      const int status = endInAChild(
+          [this] { return std::make_unique<posix_console>(typed_[0], shown_[1], "xterm"); }, at,
+          sig, kept[1]);
+      char byte = 0;
+      EXPECT_EQ(read(kept[0], &byte, 1), at == signal_at::play ? -1 : 1);
+      if (at == signal_at::none) {
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+      } else {
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
+      }
+    }
+  }
+  close(kept[0]);
+  close(kept[1]);
+}
+
+namespace {
+
 using call = scripted_system_calls::call;
 
 // The console at a pseudo-terminal that is not the test's own: the system's
@@ -280,23 +357,30 @@ TEST_F(terminal_console_test, APlayersPauseTakesKeyModeAndGivesEverythingBack) {
   expectGivenBack();
 }
 
-// The close gives everything back at once: the terminal, and every signal's
-// action and mask, before the console itself is gone.
-TEST_F(terminal_console_test, CloseGivesBackTheTerminalAndTheSignals) {
+// The close gives the terminal back at once; the signals that would end the
+// game wait through the keep that follows, and the console's end gives
+// every signal's action and mask back.
+TEST_F(terminal_console_test, CloseGivesBackTheTerminalAndTheEndTheSignals) {
   struct sigaction before {};
   sigaction(SIGINT, nullptr, &before);
-  posix_console con(terminal_, terminal_, "xterm", calls_);
-  con.out() << "Please input player's name: ";
-  type("Hero\r");
-  std::string name;
-  EXPECT_TRUE(con.in() >> name);
-  EXPECT_EQ(con.close(), std::nullopt);
+  {
+    posix_console con(terminal_, terminal_, "xterm", calls_);
+    con.out() << "Please input player's name: ";
+    type("Hero\r");
+    std::string name;
+    EXPECT_TRUE(con.in() >> name);
+    EXPECT_EQ(con.close(), std::nullopt);
+    expectGivenBack();
+    sigset_t mask;
+    sigprocmask(SIG_BLOCK, nullptr, &mask);
+    EXPECT_EQ(sigismember(&mask, SIGINT), 1) << "a Ctrl-C during the keep would lose the game";
+  }
   struct sigaction after {};
   sigaction(SIGINT, nullptr, &after);
-  EXPECT_EQ(after.sa_handler, before.sa_handler) << "the game's handler outlived its close";
+  EXPECT_EQ(after.sa_handler, before.sa_handler) << "the game's handler outlived its console";
   sigset_t mask;
   sigprocmask(SIG_BLOCK, nullptr, &mask);
-  EXPECT_EQ(sigismember(&mask, SIGINT), 0) << "Ctrl-C still waits after the close";
+  EXPECT_EQ(sigismember(&mask, SIGINT), 0) << "Ctrl-C still waits after the console's end";
   expectGivenBack();
 }
 

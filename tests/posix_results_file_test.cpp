@@ -6,10 +6,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -151,6 +154,10 @@ TEST_F(posix_results_file_test, OnlyARegularFileIsReadOrWritten) {
        "failed:it is not a regular file"},
       {"/dev/full", "", "/dev/full is not a regular file", "failed:it is not a regular file"},
       {"/dev/zero", "", "/dev/zero is not a regular file", "failed:it is not a regular file"},
+      // The kernel's own files look regular; a write there is the kernel's
+      // setting (this one is the test's own name), which nothing takes back.
+      {"/proc/self/comm", "", "/proc/self/comm is not a regular file",
+       "failed:it is not a regular file"},
       // A folder in the way that is a regular file: even root cannot pass it.
       {(file / "arena/results").string(), (file / "arena").string(),
        "cannot make the folder " + (file / "arena").string() + ": Not a directory",
@@ -166,6 +173,8 @@ TEST_F(posix_results_file_test, OnlyARegularFileIsReadOrWritten) {
     EXPECT_EQ(readAll(results), c.read);
   }
   EXPECT_EQ(textOf(file), "x\n");
+  EXPECT_EQ(textOf("/proc/self/comm").find("line"), std::string::npos)
+      << "the kernel's file was written";
 }
 
 TEST_F(posix_results_file_test, AFileThatCannotBeReadOrWrittenIsSaid) {
@@ -228,6 +237,8 @@ TEST_F(posix_results_file_test, EachReasonIsThatOfTheCallThatFailed) {
        "cannot make the folder " + (folder_ / "a/b").string() + ": Permission denied"},
       {"fstat", path, "", call::fstat, 1, EOVERFLOW,
        "cannot look at " + path + ": Value too large for defined data type"},
+      {"fstatfs", path, "", call::fstatfs, 1, EIO,
+       "cannot look at the file system that holds " + path + ": Input/output error"},
       {"write", path, "", call::write, 1, EFBIG, "cannot write " + path + ": File too large"},
       {"close", path, "", call::close, 1, ENOSPC,
        "cannot close " + path + ": No space left on device"},
@@ -254,20 +265,103 @@ TEST_F(posix_results_file_test, EachReasonIsThatOfTheCallThatFailed) {
     why = file.append("line\n");
   }
   EXPECT_EQ(why, "cannot sync " + path + ": Input/output error");
+  // A read names the call that failed too, and only a file that is there
+  // and not regular is said to be none.
+  const struct {
+    call fault;
+    int error;
+    std::string read;
+  } kReads[] = {
+      {call::fstat, EOVERFLOW, "failed:cannot look at it: Value too large for defined data type"},
+      {call::fstatfs, EIO,
+       "failed:cannot look at the file system that holds it: Input/output error"},
+      {call::read, EIO, "failed:Input/output error"},
+  };
+  for (const auto& r : kReads) {
+    SCOPED_TRACE(static_cast<int>(r.fault));
+    scripted_system_calls calls;
+    calls.failFrom(r.fault, 1, r.error);
+    posix_results_file read(path, "", calls);
+    EXPECT_EQ(readAll(read), r.read);
+  }
 }
 
 // A writer that holds the file and never lets go (stopped, or stuck) keeps
-// this game's end waiting a moment at most: its line goes in whole without
-// its turn, and a line cut short is then left as it is, since it may no
-// longer be the file's last.
-TEST_F(posix_results_file_test, AFileHeldElsewhereDelaysTheLineAMomentAtMost) {
+// this game's line out after a second: it says so and writes nothing, as a
+// line written beside the holder would be the holder's to take back. Each
+// refusal of the lock is a try; the turn that comes at the last try of the
+// second is a turn all the same.
+TEST_F(posix_results_file_test, AFileHeldElsewhereKeepsTheLineOutAfterASecond) {
+  const fs::path path = folder_ / "results";
+  const std::string held =
+      "cannot lock " + path.string() + ": another game has held it for more than a second";
+  const struct {
+    const char* name;
+    int refusals;  // Of the lock, before it is the game's; all of them when 100.
+    std::optional<std::string> why;
+    std::string kept;
+  } kCases[] = {
+      {"at once", 0, std::nullopt, "first\nsecond\n"},
+      {"at the first try after a refusal", 1, std::nullopt, "first\nsecond\n"},
+      {"at the last try", 99, std::nullopt, "first\nsecond\n"},
+      {"never", 100, held, "first\n"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(path) << "first\n";
+    scripted_system_calls calls;
+    for (int nth = 1; nth <= c.refusals; ++nth) {
+      calls.failAt(call::flock, nth, EWOULDBLOCK);
+    }
+    posix_results_file file(path.string(), "", calls);
+    EXPECT_EQ(file.append("second\n"), c.why);
+    EXPECT_EQ(calls.count(call::flock), std::min(c.refusals + 1, 100));
+    EXPECT_EQ(calls.count(call::write), c.why ? 0 : 1) << "written without the lock";
+    EXPECT_EQ(textOf(path), c.kept);
+  }
+}
+
+// The writer that holds the file is stuck past the other's wait, and then
+// finds the disk full: it takes its cut line back, and only its own. The
+// other game, kept out, says so, and what it says holds: no line that a
+// game said was kept is ever lost to another's take-back.
+TEST_F(posix_results_file_test, AHeldWritersTakeBackNeverTakesAnothersLine) {
   const fs::path path = folder_ / "results";
   std::ofstream(path) << "first\n";
-  posix_results_file file(path.string(), "", calls_);
-  calls_.failFrom(call::flock, 1, EWOULDBLOCK);
-  ASSERT_EQ(file.append("second\n"), std::nullopt);
-  EXPECT_EQ(calls_.count(call::flock), 100);
-  calls_.writeLimit = 3;
-  EXPECT_NE(file.append("cut line\n"), std::nullopt);
-  EXPECT_EQ(textOf(path), "first\nsecond\ncut");
+  std::optional<std::string> otherSaid;
+  calls_.before = [&](call what, int nth) {
+    if (what == call::pread && nth == 1) {  // The holder, stuck as it looks at the last byte.
+      posix_results_file other(path.string(), "");
+      otherSaid = other.append("other\n");
+    }
+  };
+  calls_.writeLimit = 3;  // The holder's disk is then full.
+  posix_results_file holder(path.string(), "", calls_);
+  EXPECT_EQ(holder.append("holder\n"),
+            "cannot write " + path.string() + ": the line was cut short after 3 of 7 bytes");
+  EXPECT_EQ(otherSaid,
+            "cannot lock " + path.string() + ": another game has held it for more than a second");
+  EXPECT_EQ(textOf(path), "first\n");
+}
+
+// Where the file system has no locks at all, the line goes in all the same,
+// on a line of its own, and a cut line is never taken back, since what
+// follows its start may be another game's.
+TEST_F(posix_results_file_test, WithoutLocksTheLineGoesInAndIsNeverTakenBack) {
+  const fs::path path = folder_ / "results";
+  for (const int error : {ENOLCK, EOPNOTSUPP, EINVAL}) {
+    SCOPED_TRACE(std::strerror(error));
+    std::ofstream(path) << "first\ncut";
+    scripted_system_calls calls;
+    calls.failFrom(call::flock, 1, error);
+    posix_results_file file(path.string(), "", calls);
+    ASSERT_EQ(file.append("second\n"), std::nullopt);
+    EXPECT_EQ(calls.count(call::flock), 1) << "a file system without locks is not waited for";
+    EXPECT_EQ(textOf(path), "first\ncut\nsecond\n");
+    calls.writeLimit = 3;
+    EXPECT_EQ(file.append("third\n"),
+              "cannot write " + path.string() + ": the line was cut short after 3 of 6 bytes");
+    EXPECT_EQ(calls.count(call::ftruncate), 0);
+    EXPECT_EQ(textOf(path), "first\ncut\nsecond\nthi");
+  }
 }

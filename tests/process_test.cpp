@@ -1415,6 +1415,90 @@ TEST(results_process_test, AResultThatCannotBeKeptChangesNothingButAWarning) {
   }
 }
 
+// A limit on the size of files (ulimit -f) never ends a game by SIGXFSZ: a
+// result over it is not kept, and says so, with the game's own status; a
+// transcript over it is a failed write. No row ignores SIGXFSZ itself.
+TEST(results_process_test, AFileSizeLimitIsAFailedWriteNeverTheGamesEnd) {
+  const scratch_folder folder;
+  const std::string file = folder / "r";
+  const std::string quit = "Hero\n1\n0\ny\n";
+  const std::string game = R"("$0" --seed 1 --results-file ")" + file + R"(")";
+  const struct {
+    const char* name;
+    std::size_t before;  // The results file's bytes before the game.
+    std::string script;  // Prints the game's exit status; ulimit -f counts 512-byte blocks.
+    std::string status;
+    std::string errors;  // The start of what the game says.
+    bool kept;
+  } kCases[] = {
+      {"room for the line", 100, "ulimit -f 8; " + game + " > /dev/null; echo $?", "0\n", "", true},
+      {"the line cut at the limit", 4000, "ulimit -f 8; " + game + " > /dev/null; echo $?", "0\n",
+       "arena: the result was not kept: cannot write " + file +
+           ": the line was cut short after 96 of ",
+       false},
+      {"a file at the limit", 4096, "ulimit -f 8; " + game + " > /dev/null; echo $?", "0\n",
+       "arena: the result was not kept: cannot write " + file + ": File too large\n", false},
+      {"a file over the limit", 5000, "ulimit -f 8; " + game + " > /dev/null; echo $?", "0\n",
+       "arena: the result was not kept: cannot write " + file + ": File too large\n", false},
+      {"a transcript over the limit", 100,
+       R"(f=$(mktemp); ulimit -f 1; )" + game + R"( > "$f"; s=$?; rm "$f"; echo $s)", "1\n",
+       "arena: write error: File too large\n", false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const std::string before = std::string(c.before - 1, 'x') + "\n";
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << before;
+    const run_result run = runCommand({"/bin/sh", "-c", c.script, ARENA_PROGRAM}, quit);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.output, c.status);
+    EXPECT_TRUE(run.errors.starts_with(c.errors)) << run.errors;
+    EXPECT_EQ(run.errors.empty(), c.errors.empty()) << run.errors;
+    const std::string after = fileText(file);
+    if (c.kept) {
+      EXPECT_TRUE(after.starts_with(before)) << after;
+      EXPECT_EQ(countOf(after, "\n"), 2U) << after;
+      EXPECT_NE(after.find("\tresult=quit\t"), std::string::npos) << after;
+    } else {
+      EXPECT_EQ(after, before) << "a line not kept is taken back whole";
+    }
+  }
+}
+
+// A signal that comes while the game keeps its result, at any of the keep's
+// steps, waits for the line to be kept and synced, then ends the game by
+// that very signal: a game that reached its end is kept. The signal is
+// sent by strace as the step's call begins, at no moment of chance.
+TEST(results_process_test, ASignalDuringTheKeepEndsTheGameAfterTheLineIsKept) {
+  const std::string strace = "/usr/bin/strace";
+  if (access(strace.c_str(), X_OK) != 0) {
+    GTEST_SKIP() << "strace is not installed";
+  }
+  if (runCommand({strace, "-qq", "-o", "/dev/null", "/bin/true"}, "").status != 0) {
+    GTEST_SKIP() << "strace cannot trace here (ptrace is denied)";
+  }
+  const scratch_folder folder;
+  const std::string file = folder / "r";
+  for (const char* step : {"flock", "fstatfs", "fsync"}) {
+    for (const int sig : {SIGTERM, SIGHUP, SIGINT}) {
+      SCOPED_TRACE(std::string(step) + ", " + strsignal(sig));
+      unlink(file.c_str());
+      // The game gets the signal as the step's call begins.
+      std::string script = R"(printf 'Hero\n1\n0\ny\n' | ")" + strace;
+      script += R"(" -f -qq -o /dev/null -e trace=)";
+      script += std::string(step) + " -e inject=" + step + ":signal=" + std::to_string(sig);
+      script += R"( /usr/bin/env ASAN_OPTIONS=detect_leaks=0 "$0" --seed 1 --results-file ")";
+      script += file + R"(" > /dev/null; echo $?)";
+      const run_result run = runCommand({"/bin/sh", "-c", script, ARENA_PROGRAM}, "");
+      ASSERT_TRUE(run.finished);
+      EXPECT_EQ(run.output, std::to_string(128 + sig) + "\n");
+      const std::vector<std::string> lines = linesOf(fileText(file));
+      ASSERT_EQ(lines.size(), 1U) << fileText(file);
+      EXPECT_NE(lines.front().find("\tresult=quit\t"), std::string::npos) << lines.front();
+      EXPECT_TRUE(fileText(file).ends_with("\n"));
+    }
+  }
+}
+
 // Keeping the pinned seeded games, then replaying them, gives their pinned
 // transcripts; a line of another version replays after a notice.
 TEST(results_process_test, KeptSeededGamesReplayToTheirPinnedTranscripts) {

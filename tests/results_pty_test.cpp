@@ -352,14 +352,15 @@ TEST_F(results_pty_test, NoResultsASignalAndNoHeroKeepNothing) {
 
 // Where the result cannot be kept, the game is the same game with the same
 // status, and one line on standard error says why, once the terminal is
-// given back.
+// given back. (A game with no HOME is kept in the home that the password
+// database gives, the tester's own, so a place with no folder at all is
+// state_folder_test's, over a database of its own.)
 TEST_F(results_pty_test, AResultThatCannotBeKeptIsSaidAfterTheGame) {
   std::ofstream(home_ / "file") << "x\n";
   const struct {
     std::vector<std::string> environment;
     std::string why;
   } kCases[] = {
-      {{"HOME", "XDG_STATE_HOME"}, "HOME is not set, and XDG_STATE_HOME names no absolute folder"},
       {{"XDG_STATE_HOME=" + (home_ / "file").string()},
        "cannot make the folder " + (home_ / "file/arena").string() + ": Not a directory"},
       {{"XDG_STATE_HOME=relative/path", "HOME=" + (home_ / "file").string()},

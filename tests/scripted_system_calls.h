@@ -52,6 +52,7 @@ class scripted_system_calls : public system_calls {
     mkdir,
     flock,
     ftruncate,
+    fstatfs,
     kinds  // How many kinds of call there are; keep it last.
   };
   enum class owner { game, other, real };  // Whose process group tcgetpgrp names.
@@ -176,6 +177,9 @@ class scripted_system_calls : public system_calls {
   }
   int ftruncate(int fd, off_t size) override {
     return made(call::ftruncate, [&] { return ::ftruncate(fd, size); });
+  }
+  int fstatfs(int fd, struct statfs* status) override {
+    return made(call::fstatfs, [&] { return ::fstatfs(fd, status); });
   }
 
  private:

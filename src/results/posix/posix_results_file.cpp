@@ -2,7 +2,12 @@
 
 #include <fcntl.h>     // for O_APPEND, O_NOFOLLOW, O_NONBLOCK
 #include <sys/file.h>  // for LOCK_EX
+#if defined(__linux__)
+#include <linux/magic.h>  // for PROC_SUPER_MAGIC and the other kernel file systems
+#endif
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -15,6 +20,24 @@ namespace {
 
 constexpr int kNoWait = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
 constexpr std::size_t kReadPiece = std::size_t{64} * 1024;
+
+// Whether the file system is one of the kernel's own, whose files look
+// regular but are the kernel's settings and state: a write there is no line
+// in a file, and no take-back undoes it.
+bool kernelFileSystem(const struct statfs& system) {
+#if defined(__linux__)
+  constexpr std::array<unsigned long, 14> kKernels = {
+      PROC_SUPER_MAGIC, SYSFS_MAGIC,    DEBUGFS_MAGIC,      TRACEFS_MAGIC,       SECURITYFS_MAGIC,
+      SELINUX_MAGIC,    SMACK_MAGIC,    CGROUP_SUPER_MAGIC, CGROUP2_SUPER_MAGIC, BPF_FS_MAGIC,
+      PSTOREFS_MAGIC,   EFIVARFS_MAGIC, BINFMTFS_MAGIC,     NSFS_MAGIC};
+  const auto type = static_cast<unsigned long>(system.f_type);
+  return std::find(kKernels.begin(), kKernels.end(), type) != kKernels.end();
+#else
+  const std::string_view type(system.f_fstypename);
+  return type == "procfs" || type == "linprocfs" || type == "linsysfs" || type == "devfs" ||
+         type == "fdescfs" || type == "kernfs";
+#endif
+}
 
 std::string reason(int error) {
   if (error == ELOOP) {
@@ -76,14 +99,23 @@ std::optional<std::string> posix_results_file::makeFolder(const std::string& fol
   return "cannot make the folder " + printable(folder) + ": " + std::strerror(again);
 }
 
-std::optional<std::string> posix_results_file::refusedUnlessRegular(int fd) const {
+std::optional<std::string> posix_results_file::refusedUnlessRegular(int fd,
+                                                                    const std::string& name) const {
   struct stat status {};
   if (calls_.fstat(fd, &status) != 0) {
     const int error = errno;
-    return "cannot look at " + shown_ + ": " + std::strerror(error);
+    return "cannot look at " + name + ": " + std::strerror(error);
   }
   if (!S_ISREG(status.st_mode)) {
-    return shown_ + " is not a regular file";
+    return name + " is not a regular file";
+  }
+  struct statfs system {};
+  if (calls_.fstatfs(fd, &system) != 0) {
+    const int error = errno;
+    return "cannot look at the file system that holds " + name + ": " + std::strerror(error);
+  }
+  if (kernelFileSystem(system)) {
+    return name + " is not a regular file";
   }
   return std::nullopt;
 }
@@ -99,27 +131,29 @@ bool posix_results_file::endsInLineEnd(int fd) const {
   return calls_.pread(fd, &last, 1, status.st_size - 1) != 1 || last == '\n';
 }
 
-// Writers take turns, so that the last byte looked at is never that of a
-// line another game is writing at that moment. Another game keeps its line
-// in far less than a second; a writer that holds the file for longer
-// (stopped, or stuck on a slow disk) does not hold this game's end up, which
-// then writes without its turn. So does one on a file system with no locks.
-// Either way the line goes in whole, at worst after an empty line, which
-// readers pass over. The turn ends with the close.
-bool posix_results_file::takeTurn(int fd) const {
+// Writers take turns, and write only in their turn: the last byte looked at
+// is never that of a line another game is writing at that moment, and what
+// a writer takes back of its own line is its own alone. Another game keeps
+// its line in far less than a second; one that holds the file for longer
+// (stopped, or stuck on a slow disk) keeps this game's line out, as writing
+// beside it could lose the line to its take-back. On a file system with no
+// locks at all the line goes in all the same, on a line of its own, and is
+// never taken back, as the bytes after its start may be another's. The turn
+// ends with the close.
+posix_results_file::turn posix_results_file::takeTurn(int fd) const {
   constexpr int kTries = 100;
   constexpr timespec kPause{0, 10'000'000};  // 10 ms, so a second in all.
   for (int tries = 0; tries < kTries; ++tries) {
     if (calls_.flock(fd, LOCK_EX | LOCK_NB) == 0) {
-      return true;
+      return turn::ours;
     }
     const int error = errno;
     if (error != EWOULDBLOCK && error != EINTR) {
-      return false;
+      return turn::no_locks;  // ENOLCK, EOPNOTSUPP and the like.
     }
     nanosleep(&kPause, nullptr);
   }
-  return false;
+  return turn::held;
 }
 
 std::optional<std::string> posix_results_file::append(std::string_view line) {
@@ -133,14 +167,19 @@ std::optional<std::string> posix_results_file::append(std::string_view line) {
     const int error = errno;
     return "cannot open " + shown_ + ": " + reason(error);
   }
-  if (std::optional<std::string> refused = refusedUnlessRegular(file.fd())) {
+  if (std::optional<std::string> refused = refusedUnlessRegular(file.fd(), shown_)) {
     return refused;
   }
-  const bool ours = takeTurn(file.fd());
+  const turn taken = takeTurn(file.fd());
+  if (taken == turn::held) {
+    return "cannot lock " + shown_ + ": another game has held it for more than a second";
+  }
+  const bool ours = taken == turn::ours;
   struct stat before {};
   const bool sized = calls_.fstat(file.fd(), &before) == 0;
   // What went in of a line that is said not to be kept is taken out again,
-  // with the file still this game's alone, so that it never reads as a game.
+  // with the file still this game's alone, so that it never reads as a game;
+  // without the lock it stays, cut, and the next line starts on its own.
   const auto takeBack = [&] {
     if (ours && sized) {
       calls_.ftruncate(file.fd(), before.st_size);
@@ -174,7 +213,7 @@ std::optional<std::string> posix_results_file::append(std::string_view line) {
   }
   if (file.close() != 0) {
     const int closeError = errno;
-    return "cannot close " + path_ + ": " + std::strerror(closeError);
+    return "cannot close " + shown_ + ": " + std::strerror(closeError);
   }
   return std::nullopt;
 }
@@ -190,8 +229,8 @@ results_file::read_status posix_results_file::read(
     why = reason(error);
     return read_status::failed;
   }
-  if (std::optional<std::string> refused = refusedUnlessRegular(file.fd())) {
-    why = "it is not a regular file";
+  if (std::optional<std::string> refused = refusedUnlessRegular(file.fd(), "it")) {
+    why = *refused;
     return read_status::failed;
   }
   std::vector<char> piece(kReadPiece);

@@ -14,13 +14,15 @@
 // The results file on a POSIX system. Only a regular file is ever read or
 // written: the file is opened without following a symbolic link and
 // without waiting (a FIFO would otherwise hold the open), and anything else
-// that fstat finds (a FIFO, a device, a folder) is refused. A line is one
-// write to the file opened for appending, then fsync, so that games ending
-// at the same moment never mix their lines, and a game killed at any moment
-// leaves every line before its own whole. A new file is made with mode
-// 0600; folder, when given, is made first with mode 0700, with any folder
-// above it that is missing. Every call goes through calls, the system's own
-// unless a test's.
+// that fstat finds (a FIFO, a device, a folder), or a file of the kernel's
+// own (on procfs, sysfs and the like, as fstatfs finds), is refused. A line
+// is one write to the file opened for appending, then fsync, made only while
+// the game holds the file's lock, so that games ending at the same moment
+// never mix their lines, a line taken back is always the taker's own, and a
+// game killed at any moment leaves every line before its own whole. A new
+// file is made with mode 0600; folder, when given, is made first with mode
+// 0700, with any folder above it that is missing. Every call goes through
+// calls, the system's own unless a test's.
 class posix_results_file : public results_file {
  public:
   posix_results_file(std::string path, std::string folder,
@@ -32,10 +34,20 @@ class posix_results_file : public results_file {
 
  private:
   std::optional<std::string> makeFolder(const std::string& folder) const;
-  std::optional<std::string> refusedUnlessRegular(int fd) const;
+  // Whether the game may hold the file alone.
+  enum class turn {
+    ours,      // The game holds the lock: what it writes, it may take back.
+    held,      // Another game held it for all of the wait: nothing may be written.
+    no_locks,  // The file system has no locks: the line goes in, never taken back.
+  };
+
+  // Why the file open at fd, called name in the words, is no results file
+  // (not a regular one, or one of the kernel's), naming the call that failed
+  // where one did; nothing when it is one.
+  std::optional<std::string> refusedUnlessRegular(int fd, const std::string& name) const;
   bool endsInLineEnd(int fd) const;
-  // Waits a moment at most for the file to be this game's alone; whether it is.
-  bool takeTurn(int fd) const;
+  // Waits a moment at most for the file to be this game's alone.
+  turn takeTurn(int fd) const;
 
   const std::string path_;
   const std::string shown_;  // The path in messages, by the name rule (text/utf8.h).

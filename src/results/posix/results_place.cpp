@@ -1,37 +1,59 @@
 #include "results/results_place.h"
 
+#include <pwd.h>     // for getpwuid_r
+#include <unistd.h>  // for getuid, sysconf
+
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 #include "results/posix/posix_results_file.h"
+#include "results/posix/state_folder.h"
 
 namespace {
 
-// An environment variable's value, when it is set and not empty.
-std::optional<std::string> setting(const char* name) {
-  const char* const value = std::getenv(name);
-  if (value == nullptr || *value == '\0') {
-    return std::nullopt;
+// The player's home folder in the password database, as a login shell
+// would set HOME from it.
+std::optional<std::string> passwordHome(std::string& why) {
+  constexpr std::size_t kMostRoom = std::size_t{1} << 20;
+  const long suggested = sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::vector<char> room(suggested > 0 ? static_cast<std::size_t>(suggested) : 16384);
+  for (;;) {
+    passwd entry{};
+    passwd* found = nullptr;
+    const int error = getpwuid_r(getuid(), &entry, room.data(), room.size(), &found);
+    if (error == EINTR) {
+      continue;
+    }
+    if (error == ERANGE && room.size() < kMostRoom) {
+      room.resize(room.size() * 2);
+      continue;
+    }
+    if (error != 0) {
+      why = std::string("getpwuid_r cannot look the user up in the password database: ") +
+            std::strerror(error);
+      return std::nullopt;
+    }
+    if (found == nullptr || entry.pw_dir == nullptr) {
+      why = "the password database has no entry for this user";
+      return std::nullopt;
+    }
+    return std::string(entry.pw_dir);
   }
-  return std::string(value);
 }
 
 }  // namespace
 
-// The XDG base directories' place for state that outlives a run:
-// $XDG_STATE_HOME, when it names an absolute folder, or else ~/.local/state.
 std::unique_ptr<results_file> openResultsFile(const std::optional<std::string>& named,
                                               std::string& why) {
   if (named) {
     return std::make_unique<posix_results_file>(*named, "");
   }
-  std::optional<std::string> state = setting("XDG_STATE_HOME");
-  if (!state || state->front() != '/') {
-    const std::optional<std::string> home = setting("HOME");
-    if (!home) {
-      why = "HOME is not set, and XDG_STATE_HOME names no absolute folder";
-      return nullptr;
-    }
-    state = *home + "/.local/state";
+  const player_settings settings{[](const char* name) { return std::getenv(name); }, passwordHome};
+  const std::optional<std::string> state = stateFolder(settings, why);
+  if (!state) {
+    return nullptr;
   }
   const std::string folder = *state + "/arena";
   return std::make_unique<posix_results_file>(folder + "/results", folder);

@@ -63,6 +63,7 @@ class posix_system_calls final : public system_calls {
   int mkdir(const char* path, mode_t mode) override { return ::mkdir(path, mode); }
   int flock(int fd, int operation) override { return ::flock(fd, operation); }
   int ftruncate(int fd, off_t size) override { return ::ftruncate(fd, size); }
+  int fstatfs(int fd, struct statfs* status) override { return ::fstatfs(fd, status); }
 };
 
 }  // namespace

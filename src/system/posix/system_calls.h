@@ -6,6 +6,14 @@
 #include <poll.h>       // for pollfd, nfds_t
 #include <sys/ioctl.h>  // for winsize
 #include <sys/stat.h>   // for struct stat, mode_t
+#if defined(__linux__)
+#include <sys/vfs.h>  // for struct statfs
+#else
+// clang-format off
+#include <sys/param.h>  // before sys/mount.h, which needs it on the BSDs
+#include <sys/mount.h>  // for struct statfs
+// clang-format on
+#endif
 #include <sys/types.h>  // for ssize_t, pid_t, off_t
 #include <termios.h>    // for termios
 
@@ -67,6 +75,8 @@ class system_calls {
   virtual int mkdir(const char* path, mode_t mode) = 0;
   virtual int flock(int fd, int operation) = 0;
   virtual int ftruncate(int fd, off_t size) = 0;
+  // The file system that fd is on.
+  virtual int fstatfs(int fd, struct statfs* status) = 0;
 };
 
 // The system's own calls.

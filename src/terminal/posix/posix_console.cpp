@@ -27,7 +27,9 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <new>
 #include <string>
+#include <utility>
 
 #include "terminal/key_decoder.h"
 #include "terminal/posix/again.h"
@@ -105,6 +107,7 @@ posix_console::posix_console(int inFd, int outFd, const char* term, system_calls
 posix_console::~posix_console() {
   close();
   endWatch();
+  keeping_.reset();  // What came during the keep now takes its own action.
 }
 
 // The watch ends, and the game's own description with it.
@@ -592,8 +595,21 @@ posix_console::key_read posix_console::nextKeyByte(unsigned char& byte) {
   return key_read::nothing;
 }
 
+// The game has ended: the terminal is given back, and from here on every
+// signal that would end the game waits, blocked, until the console ends, so
+// that the game's end is decided once: a game that reached its end is kept
+// first, then ends by the signal. In a piped game, which has no watch while
+// it plays (its reads wait in the kernel, where a signal ends it at once),
+// the watch starts here.
 void posix_console::release(bool delivered) {
   if (!watch_) {
+    try {
+      keeping_ = signal_watch::start(calls_);
+    } catch (const std::bad_alloc&) {
+      // Memory has run out (and this may be the console's destructor,
+      // which must not throw): the keep, if it can be made at all, goes
+      // without the watch.
+    }
     return;
   }
   const bool shown = player_screen::shown(&watch_->undo());
@@ -603,5 +619,6 @@ void posix_console::release(bool delivered) {
     output().control(output().screen());
     flush();
   }
-  endWatch();
+  keeping_ = std::move(watch_);
+  io_.closeOwn();
 }

@@ -12,6 +12,7 @@
 #include "system/posix/system_calls.h"
 #include "terminal/posix/player_screen.h"
 #include "terminal/posix/signal_watch.h"
+#include "terminal/posix/size_limit_guard.h"
 #include "terminal/posix/terminal_io.h"
 #include "terminal/posix/terminal_mode.h"
 #include "terminal/stream_console.h"
@@ -147,13 +148,20 @@ class posix_console : public stream_console {
   system_calls& calls_;
   const int inFd_;
   const int outFd_;
+  // Before the watch, which then leaves SIGXFSZ alone: a write too large
+  // for a file is a failed write, never the game's end.
+  const size_limit_guard sizeLimit_;
   terminal_io io_;                       // The reads and writes, which never wait.
   terminal_mode mode_;                   // The game's mode and the player's.
   std::unique_ptr<signal_watch> watch_;  // While a player may come.
-  player_screen screen_;                 // Where a player's screens are drawn.
-  const bool orphanedAtStart_;           // The game's group was orphaned as it began.
-  state state_;                          // Who is at the terminal, as the last wait or ask found.
-  pause_keys keys_ = pause_keys::none;   // Where a pause is with its key.
+  // From the game's end until the console ends, in every game: the signals
+  // that would end it wait, so that a game whose end was reached is kept
+  // before a signal ends it (see release).
+  std::unique_ptr<signal_watch> keeping_;
+  player_screen screen_;                // Where a player's screens are drawn.
+  const bool orphanedAtStart_;          // The game's group was orphaned as it began.
+  state state_;                         // Who is at the terminal, as the last wait or ask found.
+  pause_keys keys_ = pause_keys::none;  // Where a pause is with its key.
   // Whether the terminal is as settle left it: a resize, a stop or a
   // continue onto a taken terminal that a delivery's wait for room takes
   // unsettles it (move), and settle takes it again.
