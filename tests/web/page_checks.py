@@ -1,0 +1,102 @@
+#!/usr/bin/python3
+"""The page's checks by the tools that judge pages: axe-core, injected into
+four states of the page, fails on any violation, its best practices
+included; Lighthouse (pinned in package.json) on the page served from
+127.0.0.1 fails below 100 in accessibility, best practices and SEO, and
+prints the performance score. Both come from node_modules ("npm ci").
+Usage: page_checks.py PAGE-FOLDER
+"""
+import json
+import os
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from page_driver import page_session  # noqa: E402
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+AXE = os.path.join(ROOT, "node_modules", "axe-core", "axe.min.js")
+LIGHTHOUSE = os.path.join(ROOT, "node_modules", ".bin", "lighthouse")
+TAGS = ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa", "wcag22aa", "best-practice"]
+
+
+def axe_violations(session):
+    with open(AXE, encoding="utf-8") as script:
+        session.browser.execute_script(script.read())
+    session.browser.set_script_timeout(60)
+    found = session.browser.execute_async_script(
+        "axe.run(document, { runOnly: { type: 'tag', values: arguments[0] } })"
+        ".then((result) => arguments[1](result.violations.map((violation) => "
+        "[violation.id, violation.nodes.map((node) => node.target.join(' '))])));", TAGS)
+    return found
+
+
+def check_axe(folder):
+    session = page_session(folder)
+    failures = 0
+    try:
+        def states():
+            session.open("?seed=42")
+            session.browser.execute_script("localStorage.clear();")
+            session.open("?seed=42")
+            yield "the name prompt, nothing kept"
+            session.play("Hero\n1\n1\n0\ny\n")
+            yield "a game's end, with the kept games and Play again"
+            session.open("?seed=42")
+            session.answer_lines(["Hero", "1"])
+            yield "a game's command prompt, with the kept games"
+            session.open("?seed=42&answers=Hero+1+1+0+y", first="key")
+            yield "a replay that plays itself, with its controls"
+
+        for state in states():
+            violations = axe_violations(session)
+            print(f"axe-core, {state}: {len(violations)} violation(s)")
+            for rule, nodes in violations:
+                print(f"  FAIL {rule}: {nodes}")
+            failures += len(violations)
+    finally:
+        session.close()
+    return failures
+
+
+def check_lighthouse(folder):
+    session = page_session(folder)  # Its server serves the page; its browser waits.
+    try:
+        with tempfile.TemporaryDirectory() as scratch:
+            report = os.path.join(scratch, "report.json")
+            address = f"http://127.0.0.1:{session.server.server_port}/index.html?seed=1"
+            subprocess.run([LIGHTHOUSE, address, "--quiet", "--output=json",
+                            f"--output-path={report}",
+                            "--only-categories=performance,accessibility,best-practices,seo",
+                            "--chrome-flags=--headless=new --no-sandbox"],
+                           check=True, timeout=300,
+                           env=dict(os.environ, CHROME_PATH="/usr/bin/chromium"))
+            with open(report, encoding="utf-8") as file:
+                result = json.load(file)
+    finally:
+        session.close()
+    failures = 0
+    for name, category in result["categories"].items():
+        score = round(category["score"] * 100)
+        needed = None if name == "performance" else 100
+        print(f"Lighthouse {name}: {score}" + ("" if needed is None else f" (needs {needed})"))
+        if needed is not None and score < needed:
+            failures += 1
+            for ref in category["auditRefs"]:
+                audit = result["audits"][ref["id"]]
+                if ref["weight"] > 0 and audit["score"] is not None and audit["score"] < 1:
+                    print(f"  FAIL {ref['id']}: {audit['title']}")
+    return failures
+
+
+def main():
+    folder = sys.argv[1]
+    failures = check_axe(folder) + check_lighthouse(folder)
+    if failures:
+        print(f"{failures} finding(s)")
+        sys.exit(1)
+
+
+if __name__ == "__main__":
+    main()
