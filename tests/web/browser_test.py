@@ -956,10 +956,10 @@ class browser_test(unittest.TestCase):
     def test_the_kept_games_fit_a_phone_and_list_the_best_first(self):
         self.session.open("?seed=42")
         self.script("localStorage.clear();")
-        # The seeded game 42 played three ways: a quit at once, a quit after
-        # some turns, and a defeat.
-        games = [("W" * 120, "1\n0\ny\n"), ("Bea", "1\n1\n1\n0\ny\n"),
-                 ("Cy", "1\n" + "1\n" * 200)]
+        # The seeded game 42 played three ways: a defeat, a quit at once and
+        # a quit after some turns, which rank 2, 3, 1 (fewer turns first).
+        games = [("Cy", "1\n" + "1\n" * 200), ("W" * 120, "1\n0\ny\n"),
+                 ("Bea", "1\n1\n1\n0\ny\n")]
         for name, rest in games:
             self.session.open("?seed=42")
             self.session.play(name + "\n" + rest)
@@ -971,7 +971,7 @@ class browser_test(unittest.TestCase):
                                    capture_output=True, timeout=60, check=True).stdout.decode()
         native_order = [int(number) for number in
                         re.findall(r"^ *[0-9]+  .*?  ([0-9]+)$", table, re.MULTILINE)]
-        self.assertEqual(sorted(native_order), [1, 2, 3], table)
+        self.assertEqual(native_order, [2, 3, 1], table)
         order = "document.getElementById('kept-order')"
         self.script(f"{order}.value = 'best'; {order}.dispatchEvent(new Event('change'));")
         shown = self.script("return [...document.querySelectorAll('#kept-games tr')]"
@@ -1015,6 +1015,27 @@ class browser_test(unittest.TestCase):
             self.assertEqual(played.replace(CLEAR, "\f"), native(7, answers))
         finally:
             fresh.browser.quit()
+
+    # Game after game in one page, typed with real keys and begun with
+    # "Play again": the heap, once collected, stays flat (no game leaves
+    # anything behind but its kept line, and the storage is cleared here).
+    def test_the_heap_stays_flat_over_twenty_games(self):
+        def heap():
+            browser = self.session.browser
+            browser.execute_cdp_cmd("HeapProfiler.enable", {})
+            browser.execute_cdp_cmd("HeapProfiler.collectGarbage", {})
+            return browser.execute_cdp_cmd("Runtime.getHeapUsage", {})["usedSize"]
+
+        self.session.open("?seed=42")
+        for game in range(25):
+            self.script("localStorage.clear();")
+            self.session.play("Hero\n1\n1\n1\n0\ny\n")
+            if game == 4:
+                first = heap()
+            self.session.click("again")
+            self.session.wait_until("line")
+        grown = heap() - first
+        self.assertLess(grown, 1_000_000, f"{grown} bytes more after 20 games")
 
     def test_the_page_carries_and_links_its_licences(self):
         self.session.open("?seed=1")
