@@ -1024,7 +1024,11 @@ class browser_test(unittest.TestCase):
             browser = self.session.browser
             browser.execute_cdp_cmd("HeapProfiler.enable", {})
             browser.execute_cdp_cmd("HeapProfiler.collectGarbage", {})
-            return browser.execute_cdp_cmd("Runtime.getHeapUsage", {})["usedSize"]
+            usage = browser.execute_cdp_cmd("Runtime.getHeapUsage", {})
+            # The script's objects, the page's (DOM) objects, and the bytes
+            # behind typed arrays.
+            return sum(usage.get(part, 0) for part in
+                       ("usedSize", "embedderHeapUsedSize", "backingStorageSize"))
 
         self.session.open("?seed=42")
         for game in range(25):
