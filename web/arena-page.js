@@ -662,7 +662,7 @@ var Module = {
   onRuntimeInitialized: () => {
     arenaPage.useGameWidths();
     arenaPage.onWait(pageReplay.next);
-    offerOffline();
+    arenaPage.onWait(offerOffline);
     showKept();
     start();
   },

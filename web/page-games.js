@@ -364,11 +364,15 @@ const pageReplay = (() => {
 })();
 
 // A hosted copy plays offline once it has been opened: its service worker
-// keeps the page's files. A page opened from its folder has none.
+// keeps the page's files. It is registered when the game first waits, so
+// that its downloads never hold up the game's start. A page opened from its
+// folder has none.
+let offlineOffered = false;
 function offerOffline() {
-  if (!isHosted() || !('serviceWorker' in navigator)) {
+  if (offlineOffered || !isHosted() || !('serviceWorker' in navigator)) {
     return;
   }
+  offlineOffered = true;
   const manifest = document.createElement('link');
   manifest.rel = 'manifest';
   manifest.href = 'manifest.webmanifest';
