@@ -2,18 +2,22 @@
 """The page's checks by the tools that judge pages: axe-core, injected into
 four states of the page, fails on any violation, its best practices
 included; Lighthouse (pinned in package.json) on the page served from
-127.0.0.1 fails below 100 in accessibility, best practices and SEO, and
+127.0.0.1, gzipped as a web host serves it, fails below 100 in accessibility, best practices and SEO, and
 prints the performance score. Both come from node_modules ("npm ci").
 Usage: page_checks.py PAGE-FOLDER
 """
+import functools
+import gzip
+import http.server
 import json
 import os
 import subprocess
 import sys
 import tempfile
+import threading
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from page_driver import page_session  # noqa: E402
+from page_driver import page_session, quiet_handler  # noqa: E402
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 AXE = os.path.join(ROOT, "node_modules", "axe-core", "axe.min.js")
@@ -60,12 +64,33 @@ def check_axe(folder):
     return failures
 
 
+class compressing_handler(quiet_handler):
+    """Serves the page as a web host does: each file gzipped for a browser
+    that takes it so (Content-Encoding), which Lighthouse expects."""
+
+    def do_GET(self):
+        path = self.translate_path(self.path)
+        if not os.path.isfile(path) or "gzip" not in self.headers.get("Accept-Encoding", ""):
+            super().do_GET()
+            return
+        with open(path, "rb") as file:
+            body = gzip.compress(file.read(), 6)
+        self.send_response(200)
+        self.send_header("Content-Type", self.guess_type(path))
+        self.send_header("Content-Encoding", "gzip")
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+
 def check_lighthouse(folder):
-    session = page_session(folder)  # Its server serves the page; its browser waits.
+    server = http.server.ThreadingHTTPServer(
+        ("127.0.0.1", 0), functools.partial(compressing_handler, directory=folder))
+    threading.Thread(target=server.serve_forever, daemon=True).start()
     try:
         with tempfile.TemporaryDirectory() as scratch:
             report = os.path.join(scratch, "report.json")
-            address = f"http://127.0.0.1:{session.server.server_port}/index.html?seed=1"
+            address = f"http://127.0.0.1:{server.server_port}/index.html?seed=1"
             subprocess.run([LIGHTHOUSE, address, "--quiet", "--output=json",
                             f"--output-path={report}",
                             "--only-categories=performance,accessibility,best-practices,seo",
@@ -75,7 +100,8 @@ def check_lighthouse(folder):
             with open(report, encoding="utf-8") as file:
                 result = json.load(file)
     finally:
-        session.close()
+        server.shutdown()
+        server.server_close()
     failures = 0
     for name, category in result["categories"].items():
         score = round(category["score"] * 100)
