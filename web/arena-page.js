@@ -279,7 +279,9 @@ const arenaPage = (() => {
     },
     // Keys given ahead, as if typed: a game resumed after a reload.
     typeAhead(keys) {
-      typed.push(...keys);
+      for (const key of keys) {
+        typed.push(key);
+      }
     },
     // The keys that the game has taken so far.
     taken: () => taken,
