@@ -10,6 +10,7 @@ Usage: browser_test.py PAGE-FOLDER NATIVE-ARENA [TEST-NAME...]
 import glob
 import os
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -949,6 +950,30 @@ class browser_test(unittest.TestCase):
         self.assertIsNone(self.script("return navigator.serviceWorker?.controller ?? null;"))
         self.assertIsNone(self.script("return document.querySelector('link[rel=manifest]');"))
         self.script("localStorage.clear();")
+
+    # A page built with the address of its published copy (ARENA_PAGE_URL,
+    # which the build writes into page-games.js) shares from its folder a
+    # link to that copy, with the seed and the answers in its query.
+    def test_a_link_shared_from_the_folder_names_the_published_copy(self):
+        published = "https://example.org/arena/index.html"
+        with tempfile.TemporaryDirectory() as folder:
+            copy = os.path.join(folder, "page")
+            shutil.copytree(PAGE, copy)
+            script = os.path.join(copy, "page-games.js")
+            with open(script, encoding="utf-8") as file:
+                text = file.read()
+            self.assertIn("const kPublishedPage = '';", text)
+            with open(script, "w", encoding="utf-8") as file:
+                file.write(text.replace("const kPublishedPage = '';",
+                                        f"const kPublishedPage = '{published}';"))
+            self.session.open_file(copy)
+            self.script("localStorage.clear();")
+            self.session.play("Hero\n1\n0\ny\n")
+            link = self.script("return document.querySelector('#kept-games tr button.share')"
+                               ".dataset.link;")
+            self.script("localStorage.clear();")
+        self.assertEqual(link, published + "?" + urllib.parse.urlencode(
+            {"seed": self.session.text_of("seed-number"), "answers": "Hero 1 0 y"}))
 
     # The kept games in a window 320 pixels wide: stacked rows that never
     # scroll the page sideways, a long name included; and the best-first
