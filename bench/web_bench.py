@@ -2,7 +2,8 @@
 """The browser page's figures: the bytes of the page folder, plain and
 gzipped, the time from loading the page to the name prompt in headless
 Chromium, and the time for the process bench's seeded game played to its
-end there. Usage: web_bench.py PAGE-FOLDER [RUNS]
+end there, and the page's heap after its 5th and its 25th game in a row.
+Usage: web_bench.py PAGE-FOLDER [RUNS]
 """
 import gzip
 import os
@@ -11,6 +12,16 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "web"))
 from page_driver import page_session  # noqa: E402
+
+
+def heap(session):
+    """The page's heap once collected: its script's objects, its DOM's, and
+    the bytes behind its typed arrays."""
+    session.browser.execute_cdp_cmd("HeapProfiler.enable", {})
+    session.browser.execute_cdp_cmd("HeapProfiler.collectGarbage", {})
+    usage = session.browser.execute_cdp_cmd("Runtime.getHeapUsage", {})
+    return sum(usage.get(part, 0)
+               for part in ("usedSize", "embedderHeapUsedSize", "backingStorageSize"))
 
 
 def main():
@@ -41,6 +52,17 @@ def main():
               f"over {runs} loads")
         print(f"the process bench's session as the seeded game 1, its keys given in the page: "
               f"median {statistics.median(games):.3f} s over {runs} games")
+        heaps = []
+        session.open("?seed=42")
+        for game in range(1, 26):
+            session.browser.execute_script("localStorage.clear();")
+            session.play_in_page("Hero\n1\n1\n0\ny\n")
+            if game in (5, 25):
+                heaps.append(heap(session))
+            session.click("again")
+            session.wait_until("line")
+        print(f"heap after 5 games {heaps[0] / 1e6:.2f} MB, after 25 {heaps[1] / 1e6:.2f} MB "
+              f"(aim: flat)")
     finally:
         session.close()
 

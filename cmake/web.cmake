@@ -1,8 +1,9 @@
 # The browser build: the game as WebAssembly in a static page folder,
-# build/web/page: index.html and its script, the game's arena.js (with its
+# build/web/page: index.html and its scripts, the game's arena.js (with its
 # WebAssembly inside, so that the page opens from file:// too), the terminal
 # widget (xterm.js, installed by "npm ci" from the
-# lockfile, never downloaded here), a favicon, the player's README.txt, and
+# lockfile, never downloaded here), a favicon and an icon, the manifest and
+# the service worker of a hosted copy, the player's README.txt, and
 # the licences: arena's
 # LICENSE.txt, and in licenses/ xterm.js's and those of the runtime that
 # Emscripten links into arena.js. Blocking reads are awaits (Asyncify), so
@@ -26,8 +27,16 @@ target_link_options(arena PRIVATE
   -sENVIRONMENT=web
   -sSINGLE_FILE=1)
 
-foreach(file index.html arena-page.js favicon.svg)
+foreach(file index.html arena-page.js favicon.svg icon-maskable.svg manifest.webmanifest)
   configure_file(${PROJECT_SOURCE_DIR}/web/${file} ${ARENA_WEB_PAGE}/${file} COPYONLY)
+endforeach()
+# The address of a published copy of the page, which a link shared from a
+# page opened from its folder names (empty: the terminal's replay command).
+set(ARENA_PAGE_URL "" CACHE STRING
+  "The address of a published copy of the page, for links shared from file://")
+# The offline copy's worker names its cache after the version.
+foreach(file page-games.js service-worker.js)
+  configure_file(${PROJECT_SOURCE_DIR}/web/${file} ${ARENA_WEB_PAGE}/${file} @ONLY)
 endforeach()
 # The minified widget names its licence in its first line, as MIT asks.
 file(READ ${ARENA_XTERM}/package.json xterm_package)

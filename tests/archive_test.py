@@ -11,7 +11,8 @@ import zipfile
 MUST_HOLD = {
     "web": {
         "index.html": "", "arena-page.js": "", "arena.js": "", "xterm.css": "",
-        "favicon.svg": "",
+        "favicon.svg": "", "page-games.js": "", "service-worker.js": "arena-",
+        "manifest.webmanifest": "maskable", "icon-maskable.svg": "",
         "README.txt": "licenses folder",
         "xterm.js": "MIT licence: licenses/xterm.js.txt",
         "LICENSE.txt": "MIT License",

@@ -2,8 +2,8 @@
 // own widths; the line discipline that a terminal would give the game (echo,
 // Backspace, Enter, and typing ahead); one key for a pause; the terminal
 // fitted to the window; the seeded game that the address names, or the
-// shared game that it carries; the end of a game, with "Play again"; and the
-// player's kept games, each with a link to watch it and one to share it.
+// shared game that it carries; and the end of a game, with "Play again". The
+// kept games, their links and the replay's controls are in page-games.js.
 'use strict';
 
 // The format controls that reorder a line, which the game shows as "?"
@@ -63,6 +63,7 @@ const arenaPage = (() => {
   const graphemes = new Intl.Segmenter(undefined, { granularity: 'grapheme' });
   let transcript = '';   // Everything the game wrote, as text.
   const typed = [];      // Keys that no question or pause has taken yet.
+  const taken = [];      // Keys that the game has taken, in order.
   let wake = null;       // Resolves the game's wait when keys come.
   let lineBytes = new Uint8Array(0);  // A finished answer not yet all read.
   let ended = false;
@@ -111,7 +112,9 @@ const arenaPage = (() => {
       await new Promise((resolve) => { wake = resolve; });
       keyWanted = false;
     }
-    return typed.shift();
+    const key = typed.shift();
+    taken.push(key);
+    return key;
   }
 
   // The columns a character takes: the sum of its code points' columns.
@@ -268,11 +271,20 @@ const arenaPage = (() => {
       decoder = new TextDecoder();
       lineBytes = new Uint8Array(0);
       typed.length = 0;
+      taken.length = 0;
       ended = false;
       term.reset();
       // Backspace goes back over a line that the widget wrapped.
       term.write('\x1b[?45h');
     },
+    // Keys given ahead, as if typed: a game resumed after a reload.
+    typeAhead(keys) {
+      for (const key of keys) {
+        typed.push(key);
+      }
+    },
+    // The keys that the game has taken so far.
+    taken: () => taken,
     // For tests: the game's text so far, what it waits for, and whether it
     // is over; and a promise that every key typed so far has been taken,
     // and all that it echoed drawn.
@@ -434,7 +446,12 @@ const pageNotices = {
   watching(seed) {
     document.getElementById('notice').textContent = '';
     document.getElementById('ending').textContent =
-      `A replay of seed ${seed}: press a key at each pause. A replay is not kept.`;
+      `A replay of seed ${seed}: it plays itself, or a key goes on at each pause once ` +
+      'paused. A replay is not kept.';
+  },
+  resumed(seed) {
+    document.getElementById('ending').textContent =
+      `Your game of seed ${seed} goes on from where the reload stopped it.`;
   },
   replayCut() {
     document.getElementById('notice').textContent =
@@ -444,45 +461,6 @@ const pageNotices = {
     document.getElementById('notice').textContent = `This game was not kept: ${why}.`;
   },
 };
-
-// The player's kept games, in the browser's storage for the page: the lines
-// of one results file, as the game writes them (src/results/result_line.h).
-// A storage that is full or turned off keeps nothing, and says so in a
-// notice; the game goes on as ever.
-const arenaResults = (() => {
-  const key = 'arena.results';
-  const encoder = new TextEncoder();
-  const decoder = new TextDecoder();
-
-  function text() {
-    try {
-      return localStorage.getItem(key) ?? '';
-    } catch {
-      return '';  // No storage for this page: no games kept.
-    }
-  }
-
-  return {
-    text,
-    bytes: () => encoder.encode(text()),
-    // 0 when kept, 1 when the storage is full, 2 when there is none.
-    keep(bytes) {
-      try {
-        const before = localStorage.getItem(key) ?? '';
-        // A line always starts on a line of its own.
-        const start = before === '' || before.endsWith('\n') ? before : before + '\n';
-        localStorage.setItem(key, start + decoder.decode(bytes));
-        return 0;
-      } catch (error) {
-        const full = error instanceof DOMException &&
-          (error.name === 'QuotaExceededError' || error.code === 22);
-        pageNotices.notKept(full ? 'the browser\'s storage for this page is full'
-          : 'the browser keeps no storage for this page');
-        return full ? 1 : 2;
-      }
-    },
-  };
-})();
 
 // A kept line's fields, with their values as written (escaped); null for a
 // line that is no game's, as the game's own reader finds it: a field with
@@ -556,43 +534,6 @@ function shareAddress(seed, answers) {
   return address.href;
 }
 
-// The kept games under the terminal, the newest first.
-function showKept() {
-  const rows = document.getElementById('kept-games');
-  rows.replaceChildren();
-  const lines = arenaResults.text().split('\n');
-  for (let number = lines.length; number >= 1; --number) {
-    const fields = fieldsOf(lines[number - 1]);
-    if (fields === null) {
-      continue;
-    }
-    const row = rows.insertRow();
-    const cells = [String(number), shownName(fields.name), fields.result, fields.stage,
-      fields.level, fields.turns, fields.end.slice(0, 16).replace('T', ' ')];
-    for (const text of cells) {
-      row.insertCell().textContent = text;
-    }
-    const links = row.insertCell();
-    if ('seed' in fields && 'answers' in fields) {
-      const watch = document.createElement('a');
-      watch.href = shareAddress(fields.seed, fields.answers);
-      watch.textContent = 'watch';
-      watch.className = 'watch';
-      watch.addEventListener('click', (event) => {
-        event.preventDefault();
-        replaySeeded(fields.seed, fields.answers);
-      });
-      const share = document.createElement('a');
-      share.href = watch.href;
-      share.textContent = 'share';
-      share.className = 'share';
-      share.title = 'a link that plays this game for anyone who opens it';
-      links.append(watch, ' ', share);
-    }
-  }
-  document.getElementById('kept').hidden = rows.rows.length === 0;
-}
-
 // A seed as the game takes it: decimal digits, no sign, at most 4294967295.
 function readSeed(text) {
   return /^[0-9]+$/.test(text) && Number(text) <= 4294967295 ? Number(text) : null;
@@ -644,7 +585,7 @@ function showEnding(replay) {
   again.focus();
 }
 
-async function playSeeded(seed, announce) {
+async function playSeeded(seed, announce, resumed = null) {
   const address = new URL(location.href);
   address.searchParams.delete('answers');
   address.searchParams.set('seed', String(seed));
@@ -656,8 +597,11 @@ async function playSeeded(seed, announce) {
     pageNotices.newGame(seed);
   }
   arenaPage.newGame();
+  arenaPage.typeAhead(resumed ?? []);
   arenaPage.terminal.focus();
+  pageGames.begin(false, seed);
   await Module.ccall('arenaPlaySeeded', 'number', ['string'], [String(seed)], { async: true });
+  pageGames.end();
   showEnding(false);
 }
 
@@ -674,12 +618,16 @@ async function replaySeeded(seed, answers) {
   pageNotices.watching(seed);
   arenaPage.newGame();
   arenaPage.terminal.focus();
+  pageGames.begin(true, seed);
+  pageReplay.begin();
   const cut = answers.length > kAnswersLimit;
   const went = await Module.ccall('arenaReplaySeeded', 'number', ['string', 'string'],
     [String(seed), answers.slice(0, kAnswersLimit)], { async: true });
   if (went !== 0 || cut) {
     pageNotices.replayCut();
   }
+  pageGames.end();
+  pageReplay.end();
   showEnding(true);
 }
 
@@ -692,11 +640,17 @@ function start() {
   if (answers !== null && seed !== null) {
     replaySeeded(seed, answers);
   } else {
-    playSeeded(chooseSeed(), false);
+    const seed = chooseSeed();
+    const resumed = pageGames.resumable(seed);
+    if (resumed !== null) {
+      pageNotices.resumed(seed);
+    }
+    playSeeded(seed, false, resumed);
   }
 }
 
 document.getElementById('again').addEventListener('click', () => playSeeded(newSeed(), true));
+document.getElementById('kept-order').addEventListener('change', showKept);
 // A click on the page, but for its links and controls, goes back to the terminal.
 document.addEventListener('click', (event) => {
   if (!event.target.closest('a, button')) {
@@ -709,6 +663,8 @@ var Module = {
   arenaResults,
   onRuntimeInitialized: () => {
     arenaPage.useGameWidths();
+    arenaPage.onWait(pageReplay.next);
+    arenaPage.onWait(offerOffline);
     showKept();
     start();
   },

@@ -10,6 +10,7 @@ Usage: browser_test.py PAGE-FOLDER NATIVE-ARENA [TEST-NAME...]
 import glob
 import os
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -577,7 +578,7 @@ class browser_test(unittest.TestCase):
                 played = self.session.play(answers)
                 pinned = kept(os.path.join(SEEDED, game + ".out"))
                 self.assertEqual(played.replace(CLEAR, "\f"), pinned)
-                lines = self.script("return localStorage.getItem('arena.results');").splitlines()
+                lines = self.script("return arenaResults.text();").splitlines()
                 self.assertEqual(len(lines), number)
                 self.assertIn(f"\tseed={seed}\tanswers=", lines[-1])
                 rows = self.session.browser.find_elements("css selector", "#kept-games tr")
@@ -590,7 +591,7 @@ class browser_test(unittest.TestCase):
                 self.assertIn("(a replay)", self.session.text_of("ending"))
                 self.assertEqual(self.session.text_of("notice"), "")
                 self.assertEqual(len(self.script(
-                    "return localStorage.getItem('arena.results');").splitlines()), number,
+                    "return arenaResults.text();").splitlines()), number,
                     "a replay is not kept again")
 
     # A share link carries the seed and the answers: a browser that has
@@ -601,7 +602,7 @@ class browser_test(unittest.TestCase):
         self.script("localStorage.clear();")
         self.session.play(answers)
         share = self.session.browser.find_element(
-            "css selector", "#kept-games tr a.share").get_attribute("href")
+            "css selector", "#kept-games tr button.share").get_attribute("data-link")
         query = urllib.parse.urlparse(share).query
         self.assertEqual(urllib.parse.parse_qs(query)["seed"], ["42"])
         fresh = page_session(PAGE)
@@ -609,8 +610,8 @@ class browser_test(unittest.TestCase):
             fresh.open("?" + query, first="key")
             replayed = fresh.play("")
             self.assertEqual(replayed.replace(CLEAR, "\f"), native(42, answers))
-            self.assertIsNone(fresh.browser.execute_script(
-                "return localStorage.getItem('arena.results');"), "a replay is not kept")
+            self.assertEqual(fresh.browser.execute_script(
+                "return arenaResults.text();"), "", "a replay is not kept")
             self.assertEqual(fresh.text_of("seed-number"), "42")
         finally:
             fresh.close()
@@ -690,7 +691,7 @@ class browser_test(unittest.TestCase):
             path = os.path.join(folder, "results")
             with open(path, "wb") as file:
                 file.write(self.script(
-                    "return localStorage.getItem('arena.results');").encode())
+                    "return arenaResults.text();").encode())
             table = subprocess.run([NATIVE, "--results", "--results-file", path],
                                    capture_output=True, timeout=60, check=True).stdout.decode()
         names = dict(re.findall(r"^ *([0-9]+)  (.*?) *  quit ", table, re.MULTILINE))
@@ -715,10 +716,11 @@ class browser_test(unittest.TestCase):
         self.session.open("?seed=42")
         self.script("localStorage.clear();")
         self.session.play("Hero\n1\n0\ny\n")
-        line = self.script("return localStorage.getItem('arena.results');").rstrip("\n")
+        line = self.script("return arenaResults.text();").rstrip("\n")
         lines = [re.sub(r"\tname=[^\t]*\t", lambda _: f"\tname={name}\t", line)
                  for _, name, _ in rows]
-        self.script("localStorage.setItem('arena.results', arguments[0]);",
+        # Written as the page kept its lines before it kept one key a game.
+        self.script("localStorage.clear(); localStorage.setItem('arena.results', arguments[0]);",
                     "\n".join(lines) + "\n")
         self.session.open("?seed=42")
         shown = dict(self.script(
@@ -756,6 +758,313 @@ class browser_test(unittest.TestCase):
         self.session.open_file(PAGE)
         self.assertEqual(self.session.page("transcript()"), NAME_PROMPT)
         self.assertRegex(self.session.text_of("seed-number"), r"^[0-9]+$")
+
+    def wait_for(self, session, script, what):
+        """Waits, a bounded while, until script returns something true."""
+        deadline = time.monotonic() + 10
+        while time.monotonic() < deadline:
+            value = session.browser.execute_script(script)
+            if value:
+                return value
+            time.sleep(0.01)
+        raise AssertionError(f"never: {what}")
+
+    # Two tabs of the page whose games end at once: both keeps read what is
+    # stored, and only then does either write. Both games are kept, and
+    # listed, the first tab's and the second's.
+    def test_two_tabs_whose_games_end_together_both_keep_their_games(self):
+        browser = self.session.browser
+        self.session.open("?seed=42")
+        self.script("localStorage.clear(); localStorage.setItem('arena.results', arguments[0]);",
+                    "version=1.0.0\tend=2026-01-01T00:00:00Z\tname=Old\tresult=quit\t"
+                    "stage=1\tlevel=1\tturns=0\n")
+        first = browser.current_window_handle
+        browser.switch_to.new_window("tab")
+        second = browser.current_window_handle
+        names = {first: "Ann", second: "Bob"}
+        try:
+            for tab in (first, second):
+                browser.switch_to.window(tab)
+                self.session.open("?seed=42")
+                self.script("arenaResults.hold();")
+                self.session.answer_lines([names[tab], "1", "0"])
+                self.session.type("y" + Keys.ENTER)
+                self.wait_for(self.session, "return arenaResults.holding() === 1;",
+                              "the keep waits to write")
+            for tab in (first, second):
+                browser.switch_to.window(tab)
+                self.script("arenaResults.release();")
+                self.session.wait_until("ended")
+            for tab in (first, second):
+                browser.switch_to.window(tab)
+                self.session.open("?seed=42")
+                lines = self.script("return arenaResults.text();").splitlines()
+                self.assertEqual([re.search("\tname=([^\t]*)", line).group(1) for line in lines],
+                                 ["Old", "Ann", "Bob"], lines)
+                rows = self.script("return [...document.querySelectorAll('#kept-games tr')]"
+                                   ".map((row) => row.cells[1].textContent);")
+                self.assertEqual(rows, ["Bob", "Ann", "Old"])
+        finally:
+            browser.switch_to.window(second)
+            browser.close()
+            browser.switch_to.window(first)
+            self.script("localStorage.clear();")
+
+    # A watch link clicked during a game never starts a second run in the
+    # module: the replay opens in a new tab, and the game goes on here to
+    # the native game's transcript, with no error.
+    def test_a_watch_clicked_mid_game_opens_a_new_tab_and_the_game_goes_on(self):
+        browser = self.session.browser
+        answers = kept(os.path.join(SEEDED, "42.in"))
+        self.session.open("?seed=42")
+        self.script("localStorage.clear();")
+        self.session.play(answers)
+        self.session.open("?seed=42")
+        tabs = set(browser.window_handles)
+        lines = answers.split("\n")
+        self.session.answer_lines(lines[:3])
+        browser.find_element("css selector", "#kept-games tr a.watch").click()
+        self.assertIn("opens in a new tab", self.session.text_of("notice"))
+        deadline = time.monotonic() + 10
+        while len(browser.window_handles) == len(tabs) and time.monotonic() < deadline:
+            time.sleep(0.01)
+        new = set(browser.window_handles) - tabs
+        self.assertEqual(len(new), 1)
+        here = browser.current_window_handle
+        browser.switch_to.window(new.pop())
+        self.session.wait_until("key")
+        replayed = self.session.play("")
+        self.assertEqual(replayed.replace(CLEAR, "\f"), native(42, answers))
+        browser.close()
+        browser.switch_to.window(here)
+        self.assertEqual(self.session.page("waiting()"), "line")
+        played = self.session.play("\n".join(lines[3:]))
+        self.assertEqual(played.replace(CLEAR, "\f"), native(42, answers))
+        errors = [entry for entry in browser.get_log("browser") if entry["level"] == "SEVERE"]
+        self.assertEqual(errors, [])
+
+    # A reload during a game warns first, and then the game is resumed where
+    # it stopped: the keys it took are given again, and the game goes on to
+    # the native transcript. A game that is over, or has taken no key yet,
+    # does not warn; a page opened anew (not reloaded) starts a new game.
+    def test_a_reload_mid_game_warns_and_resumes_the_game(self):
+        warns = ("const event = new Event('beforeunload', { cancelable: true });"
+                 "dispatchEvent(event); return event.defaultPrevented;")
+        answers = kept(os.path.join(SEEDED, "42.in"))
+        lines = answers.split("\n")
+        for stop in (1, 2, 5):
+            with self.subTest(answers_before_the_reload=stop):
+                self.session.open("?seed=42")
+                self.assertFalse(self.script(warns))
+                self.session.answer_lines(lines[:stop])
+                self.assertTrue(self.script(warns))
+                before = self.session.page("transcript()")
+                self.session.browser.refresh()
+                self.session.wait_until("line")
+                self.session.settle()
+                self.assertEqual(self.session.page("transcript()"), before)
+                self.assertIn("goes on from where the reload stopped it",
+                              self.session.text_of("ending"))
+                played = self.session.play("\n".join(lines[stop:]))
+                self.assertEqual(played.replace(CLEAR, "\f"), native(42, answers))
+                self.assertFalse(self.script(warns))
+        self.session.open("?seed=42")
+        self.session.answer_lines(["Hero"])
+        self.session.open("?seed=42")
+        self.assertEqual(self.session.page("transcript()"), NAME_PROMPT)
+
+    # A replay plays itself at the speed chosen, to the native transcript;
+    # paused, it waits at its pause for a key, as ever.
+    def test_a_replay_plays_itself_and_pauses(self):
+        answers = kept(os.path.join(SEEDED, "42.in"))
+        query = urllib.parse.urlencode({"seed": "42", "answers": " ".join(answers.split())})
+        self.session.open("?" + query, first="key")
+        self.script("const speed = document.getElementById('replay-speed');"
+                    "speed.value = '50'; speed.dispatchEvent(new Event('change'));")
+        self.session.wait_until("ended")
+        self.assertEqual(self.session.page("transcript()").replace(CLEAR, "\f"),
+                         native(42, answers))
+        self.assertTrue(self.script("return document.getElementById('replay-controls').hidden;"))
+        self.session.open("?" + query, first="key")
+        self.session.click("replay-toggle")
+        self.assertEqual(self.script(
+            "return document.getElementById('replay-toggle').getAttribute('aria-pressed');"),
+            "true")
+        waits = self.session.page("waits()")
+        self.script("const speed = document.getElementById('replay-speed');"
+                    "speed.value = '50'; speed.dispatchEvent(new Event('change'));")
+        self.session.settle()
+        self.assertEqual(self.session.page("waits()"), waits)
+        self.session.click("replay-toggle")
+        self.session.wait_until("ended")
+        self.assertEqual(self.session.page("transcript()").replace(CLEAR, "\f"),
+                         native(42, answers))
+
+    # "copy link" puts the game's link on the clipboard, or, where the
+    # browser refuses, shows it in a field to copy by hand: over http the
+    # page's address, with the seed and the answers that replay the game.
+    def test_copy_link_puts_the_share_address_on_the_clipboard_or_in_a_field(self):
+        browser = self.session.browser
+        answers = kept(os.path.join(SEEDED, "42.in"))
+        self.session.open("?seed=42")
+        self.script("localStorage.clear();")
+        self.session.play(answers)
+        origin = f"http://127.0.0.1:{self.session.server.server_port}"
+        browser.execute_cdp_cmd("Browser.grantPermissions", {
+            "origin": origin, "permissions": ["clipboardReadWrite", "clipboardSanitizedWrite"]})
+        share = browser.find_element("css selector", "#kept-games tr button.share")
+        link = share.get_attribute("data-link")
+        self.assertTrue(link.startswith(origin + "/index.html?seed=42&answers="), link)
+        query = urllib.parse.parse_qs(urllib.parse.urlparse(link).query)
+        line = self.script("return arenaResults.text();")
+        self.assertEqual(query["answers"], re.findall("\tanswers=([^\t\n]*)", line))
+        share.click()
+        self.wait_for(self.session, "return document.getElementById('notice').textContent"
+                      ".includes('is copied');", "the link is copied")
+        browser.set_script_timeout(10)
+        self.assertEqual(browser.execute_async_script(
+            "navigator.clipboard.readText().then(arguments[0]);"), link)
+        self.assertTrue(self.script("return document.getElementById('copy-box').hidden;"))
+        self.script("navigator.clipboard.writeText = () => Promise.reject(new Error('no'));")
+        share.click()
+        self.wait_for(self.session, "return !document.getElementById('copy-box').hidden;",
+                      "the field shows the link")
+        self.assertEqual(self.script("return document.getElementById('copy-field').value;"), link)
+        self.assertEqual(self.script("return document.activeElement.id;"), "copy-field")
+
+    # From the page's folder, with no published copy named at its build, the
+    # link is the terminal's command that replays the game: its query is
+    # the seed and the answers as URLSearchParams writes them.
+    def test_a_link_shared_from_the_folder_is_the_terminal_replay_command(self):
+        self.session.open_file(PAGE)
+        self.script("localStorage.clear();")
+        name = "Zo\u00eb's"
+        self.session.play(name + "\n1\n0\ny\n")
+        link = self.script("return document.querySelector('#kept-games tr button.share')"
+                           ".dataset.link;")
+        command = re.fullmatch(r"arena --replay '([^']*)'", link)
+        self.assertIsNotNone(command, link)
+        self.assertEqual(urllib.parse.parse_qs(command.group(1)),
+                         {"seed": [self.session.text_of("seed-number")],
+                          "answers": [name + " 1 0 y"]})
+        self.assertIsNone(self.script("return navigator.serviceWorker?.controller ?? null;"))
+        self.assertIsNone(self.script("return document.querySelector('link[rel=manifest]');"))
+        self.script("localStorage.clear();")
+
+    # A page built with the address of its published copy (ARENA_PAGE_URL,
+    # which the build writes into page-games.js) shares from its folder a
+    # link to that copy, with the seed and the answers in its query.
+    def test_a_link_shared_from_the_folder_names_the_published_copy(self):
+        published = "https://example.org/arena/index.html"
+        with tempfile.TemporaryDirectory() as folder:
+            copy = os.path.join(folder, "page")
+            shutil.copytree(PAGE, copy)
+            script = os.path.join(copy, "page-games.js")
+            with open(script, encoding="utf-8") as file:
+                text = file.read()
+            self.assertIn("const kPublishedPage = '';", text)
+            with open(script, "w", encoding="utf-8") as file:
+                file.write(text.replace("const kPublishedPage = '';",
+                                        f"const kPublishedPage = '{published}';"))
+            self.session.open_file(copy)
+            self.script("localStorage.clear();")
+            self.session.play("Hero\n1\n0\ny\n")
+            link = self.script("return document.querySelector('#kept-games tr button.share')"
+                               ".dataset.link;")
+            self.script("localStorage.clear();")
+        self.assertEqual(link, published + "?" + urllib.parse.urlencode(
+            {"seed": self.session.text_of("seed-number"), "answers": "Hero 1 0 y"}))
+
+    # The kept games in a window 320 pixels wide: stacked rows that never
+    # scroll the page sideways, a long name included; and the best-first
+    # view ranks them as "arena --results" does.
+    def test_the_kept_games_fit_a_phone_and_list_the_best_first(self):
+        self.session.open("?seed=42")
+        self.script("localStorage.clear();")
+        # The seeded game 42 played three ways: a defeat, a quit at once and
+        # a quit after some turns, which rank 2, 3, 1 (fewer turns first).
+        games = [("Cy", "1\n" + "1\n" * 200), ("W" * 120, "1\n0\ny\n"),
+                 ("Bea", "1\n1\n1\n0\ny\n")]
+        for name, rest in games:
+            self.session.open("?seed=42")
+            self.session.play(name + "\n" + rest)
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "results")
+            with open(path, "wb") as file:
+                file.write(self.script("return arenaResults.text();").encode())
+            table = subprocess.run([NATIVE, "--results", "--results-file", path],
+                                   capture_output=True, timeout=60, check=True).stdout.decode()
+        native_order = [int(number) for number in
+                        re.findall(r"^ *[0-9]+  .*?  ([0-9]+)$", table, re.MULTILINE)]
+        self.assertEqual(native_order, [2, 3, 1], table)
+        order = "document.getElementById('kept-order')"
+        self.script(f"{order}.value = 'best'; {order}.dispatchEvent(new Event('change'));")
+        shown = self.script("return [...document.querySelectorAll('#kept-games tr')]"
+                            ".map((row) => row.cells[0].textContent);")
+        self.assertEqual(shown, [f"{rank} (game {number})"
+                                 for rank, number in enumerate(native_order, 1)])
+        for width, height in ((320, 568), (360, 640)):
+            with self.subTest(f"{width}x{height}"):
+                self.session.viewport(width, height)
+                self.session.open("?seed=42")
+                self.session.fitted()
+                fit = self.script("""
+                    const kept = document.getElementById('kept');
+                    const right = Math.max(...[...kept.querySelectorAll('td, caption, select')]
+                      .map((cell) => cell.getBoundingClientRect().right));
+                    return { scrollWidth: document.documentElement.scrollWidth, innerWidth,
+                             keptScroll: kept.scrollWidth - kept.clientWidth, right };""")
+                self.assertLessEqual(fit["scrollWidth"], fit["innerWidth"], fit)
+                self.assertLessEqual(fit["keptScroll"], 0, fit)
+                self.assertLessEqual(fit["right"], fit["innerWidth"], fit)
+
+    # A hosted copy plays offline after its first visit: its service worker
+    # answers when the server is gone.
+    def test_a_hosted_copy_plays_offline_after_its_first_visit(self):
+        fresh = page_session(PAGE)
+        try:
+            fresh.open("?seed=7")
+            fresh.browser.set_script_timeout(10)
+            fresh.browser.execute_async_script(
+                "navigator.serviceWorker.ready.then(() => arguments[0]());")
+            self.wait_for(fresh, "return navigator.serviceWorker.controller !== null;",
+                          "the worker answers for the page")
+            self.assertIsNotNone(fresh.browser.execute_script(
+                "return document.querySelector('link[rel=manifest]');"))
+            fresh.server.shutdown()
+            fresh.server.server_close()
+            fresh.browser.refresh()
+            fresh.wait_until("line")
+            answers = "Hero\n1\n0\ny\n"
+            played = fresh.play(answers)
+            self.assertEqual(played.replace(CLEAR, "\f"), native(7, answers))
+        finally:
+            fresh.browser.quit()
+
+    # Game after game in one page, typed with real keys and begun with
+    # "Play again": the heap, once collected, stays flat (no game leaves
+    # anything behind but its kept line, and the storage is cleared here).
+    def test_the_heap_stays_flat_over_twenty_games(self):
+        def heap():
+            browser = self.session.browser
+            browser.execute_cdp_cmd("HeapProfiler.enable", {})
+            browser.execute_cdp_cmd("HeapProfiler.collectGarbage", {})
+            usage = browser.execute_cdp_cmd("Runtime.getHeapUsage", {})
+            # The script's objects, the page's (DOM) objects, and the bytes
+            # behind typed arrays.
+            return sum(usage.get(part, 0) for part in
+                       ("usedSize", "embedderHeapUsedSize", "backingStorageSize"))
+
+        self.session.open("?seed=42")
+        for game in range(25):
+            self.script("localStorage.clear();")
+            self.session.play("Hero\n1\n1\n1\n0\ny\n")
+            if game == 4:
+                first = heap()
+            self.session.click("again")
+            self.session.wait_until("line")
+        grown = heap() - first
+        self.assertLess(grown, 1_000_000, f"{grown} bytes more after 20 games")
 
     def test_the_page_carries_and_links_its_licences(self):
         self.session.open("?seed=1")

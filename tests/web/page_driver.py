@@ -137,6 +137,31 @@ class page_session:
             raise AssertionError("the game did not end")
         return self.page("transcript()")
 
+    def answer_lines(self, lines):
+        """Answers each question in turn with the next of lines and each
+        pause with a key, and stops when the game asks a question that the
+        lines no longer answer."""
+        lines = list(lines)
+        deadline = time.monotonic() + 60
+        while time.monotonic() < deadline:
+            waiting, waits = self.browser.execute_script(
+                "return [arenaPage.waiting(), arenaPage.waits()];")
+            if waiting == "line" and not lines:
+                return
+            if waiting == "key":
+                self.type("x")
+            elif waiting == "line":
+                self.answer(lines.pop(0))
+            else:
+                if self.page("ended()"):
+                    raise AssertionError("the game ended before its question")
+                time.sleep(0.002)
+                continue
+            while (self.page("waits()") == waits and not self.page("ended()")
+                   and time.monotonic() < deadline):
+                time.sleep(0.002)
+        raise AssertionError("the game never came to its question")
+
     def play_in_page(self, answers):
         """Plays as play() does, but from a loop inside the page, as fast as
         the page takes keys (through the widget's own input); returns the

@@ -6,11 +6,13 @@
 
 namespace {
 
-// The page's side, in web/arena-page.js: 0 when the line is kept, 1 when the
-// storage is full, 2 when the browser keeps no storage for the page.
+// The page's side, in web/page-games.js: 0 when the line is kept, 1 when the
+// storage is full, 2 when the browser keeps no storage for the page. The
+// page may wait before it writes (its tests hold two tabs' writes there), so
+// the keep is an await, as a read is.
 // NOLINTBEGIN: Emscripten's JavaScript bridges.
-EM_JS(int, pageKeepLine, (const char* line, int size),
-      { return Module.arenaResults.keep(HEAPU8.slice(line, line + size)); });
+EM_ASYNC_JS(int, pageKeepLine, (const char* line, int size),
+            { return Module.arenaResults.keep(HEAPU8.slice(line, line + size)); });
 EM_JS(int, pageKeptSize, (), { return Module.arenaResults.bytes().length; });
 EM_JS(void, pageKeptCopy, (char* into, int size),
       { HEAPU8.set(Module.arenaResults.bytes().subarray(0, size), into); });

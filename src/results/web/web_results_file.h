@@ -11,8 +11,8 @@
 #include "results/results_file.h"
 
 // The page's kept games, in the browser's storage for the page
-// (localStorage), which the page keeps as the lines of one results file
-// (web/arena-page.js). A storage that is full or turned off keeps nothing:
+// (localStorage), one key a game, which the page reads as the lines of one
+// results file (web/page-games.js). A storage that is full or turned off keeps nothing:
 // the page shows a notice, and the game goes on as ever.
 class web_results_file : public results_file {
  public:
