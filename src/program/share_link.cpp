@@ -72,8 +72,9 @@ std::string_view queryOf(std::string_view link) {
 
 bool looksLikeShareLink(std::string_view text) {
   constexpr std::array<std::string_view, 4> kMarks = {"://", "?", "seed=", "answers="};
-  return std::ranges::any_of(
-      kMarks, [text](std::string_view mark) { return text.find(mark) != std::string_view::npos; });
+  return std::any_of(kMarks.begin(), kMarks.end(), [text](std::string_view mark) {
+    return text.find(mark) != std::string_view::npos;
+  });
 }
 
 std::optional<shared_game> readShareLink(std::string_view link, std::string& why) {
