@@ -10,12 +10,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -74,9 +76,9 @@ run runGame(const std::string& arena, const fs::path& file, const std::vector<st
   argv.insert(argv.end(), words.begin(), words.end());
   argv.insert(argv.end(), {"--results-file", file.string()});
   std::vector<char*> pointers;
-  for (std::string& word : argv) {
-    pointers.push_back(word.data());
-  }
+  pointers.reserve(argv.size() + 1);
+  std::transform(argv.begin(), argv.end(), std::back_inserter(pointers),
+                 [](std::string& word) { return word.data(); });
   pointers.push_back(nullptr);
   const auto start = std::chrono::steady_clock::now();
   const pid_t child = fork();

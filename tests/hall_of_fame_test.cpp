@@ -111,16 +111,13 @@ TEST_F(hall_of_fame_test, ALastLineWithoutItsLineEndIsNoGame) {
 // games, which must be the table that the games give at once, as must the
 // table of the best ones, held ten at most.
 TEST_F(hall_of_fame_test, TheTablesOfManyGamesAreThoseOfTheGamesAtOnce) {
-  std::vector<numbered_game> games;
-  std::size_t number = 0;
-  std::size_t skipped = 0;
   const int kinds[] = {0, 1, 1023, 1024, 1025, 2049, 3100};
   for (const int count : kinds) {
     SCOPED_TRACE(count);
     file.bytes.clear();
-    games.clear();
-    number = 0;
-    skipped = 0;
+    std::vector<numbered_game> games;
+    std::size_t number = 0;
+    std::size_t skipped = 0;
     for (int i = 0; i < count; ++i) {
       game_record game;
       game.heroCreated = true;

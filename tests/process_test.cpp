@@ -1219,12 +1219,18 @@ TEST(results_process_test, TheTablesOfAManyGamesFileStayInBoundedMemory) {
   const scratch_folder folder;
   const std::string file = folder / "r";
   constexpr int kGames = 200000;
+  const std::string head = "version=" ARENA_VERSION "\tend=2026-12-18T22:48:05Z\tname=Hero";
   {
     std::ofstream out(file, std::ios::binary);
     for (int i = 0; i < kGames; ++i) {
-      out << "version=" ARENA_VERSION "\tend=2026-12-18T22:48:05Z\tname=Hero" << i
-          << "\tresult=defeat\tstage=" << 1 + i % 5 << "\tlevel=1\tturns=" << i % 1000
-          << "\thp=0\tmp=0\n";
+      std::string line = head;
+      line += std::to_string(i);
+      line += "\tresult=defeat\tstage=";
+      line += std::to_string(1 + i % 5);
+      line += "\tlevel=1\tturns=";
+      line += std::to_string(i % 1000);
+      line += "\thp=0\tmp=0\n";
+      out << line;
     }
   }
   const run_result normal =

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -85,35 +86,25 @@ std::vector<line_case> tableOfLines() {
 
 // The value of a field of a game as its reader found it, as text.
 std::optional<std::string> valueOf(const kept_game& game, const std::string& key) {
-  if (key == "version")
-    return game.version;
-  if (key == "end")
-    return game.end;
-  if (key == "name")
-    return game.name;
-  if (key == "result")
-    return std::string(resultName(game.result));
-  if (key == "stage")
-    return std::to_string(game.stage);
-  if (key == "level")
-    return std::to_string(game.level);
-  if (key == "turns")
-    return std::to_string(game.turns);
-  if (key == "hp")
-    return std::to_string(game.hp);
-  if (key == "mp")
-    return std::to_string(game.mp);
-  if (key == "seed") {
-    return game.seed ? std::optional<std::string>(std::to_string(*game.seed)) : std::nullopt;
+  fields read = {{"version", game.version},
+                 {"end", game.end},
+                 {"name", game.name},
+                 {"result", std::string(resultName(game.result))},
+                 {"stage", std::to_string(game.stage)},
+                 {"level", std::to_string(game.level)},
+                 {"turns", std::to_string(game.turns)},
+                 {"hp", std::to_string(game.hp)},
+                 {"mp", std::to_string(game.mp)}};
+  if (game.seed) {
+    read.emplace_back("seed", std::to_string(*game.seed));
   }
-  if (key == "answers")
-    return game.answers;
-  for (const auto& [other, value] : game.others) {
-    if (other == key) {
-      return value;
-    }
+  if (game.answers) {
+    read.emplace_back("answers", *game.answers);
   }
-  return std::nullopt;
+  read.insert(read.end(), game.others.begin(), game.others.end());
+  const auto found = std::find_if(read.begin(), read.end(),
+                                  [&key](const auto& field) { return field.first == key; });
+  return found == read.end() ? std::nullopt : std::optional<std::string>(found->second);
 }
 
 struct read_lines {
@@ -177,9 +168,8 @@ TEST(results_lines_test, AllTheLinesInOneFileAreTheGamesAndTheRestCounted) {
   }
   const read_lines found = readLines(file.bytes);
   std::vector<std::size_t> numbers;
-  for (const auto& game : found.games) {
-    numbers.push_back(game.first);
-  }
+  std::transform(found.games.begin(), found.games.end(), std::back_inserter(numbers),
+                 [](const auto& game) { return game.first; });
   EXPECT_EQ(numbers, games);
   const fixed_clock clock;
   const hall_of_fame hall(file, clock, "1.1.0");

@@ -205,8 +205,8 @@ int hall_of_fame::showAll(std::ostream& out, std::ostream& errors,
              << '\n';
       return 1;
     }
-    for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
-      out << *row;
+    for (std::size_t row = rows.size(); row-- > 0;) {
+      out << rows[row];
     }
   }
   return 0;
