@@ -57,16 +57,16 @@ bool ranksBefore(const numbered_game& a, const numbered_game& b) {
 }
 
 std::uint64_t rankKey(const kept_game& game) {
-  // From the top bit down: a defeat (1 bit), the stages not cleared (3
+  // From the top bit down: no victory (1 bit), the stages not cleared (3
   // bits, 0 to 5), the turns (20 bits, at most kMostTurns) and the HP
   // below the most that an int holds (32 bits), so that more HP is less.
-  const auto defeat = static_cast<std::uint64_t>(game.result == game_result::victory ? 0 : 1);
+  const auto notVictory = static_cast<std::uint64_t>(game.result == game_result::victory ? 0 : 1);
   const auto notCleared =
       static_cast<std::uint64_t>(kLastStage - std::clamp(stagesCleared(game), 0, kLastStage));
   const auto turns = static_cast<std::uint64_t>(std::clamp(game.turns, 0, kMostTurns));
   const auto hpBelowMost = static_cast<std::uint64_t>(
       std::int64_t{std::numeric_limits<std::int32_t>::max()} - std::int64_t{game.hp});
-  return (defeat << 55U) | (notCleared << 52U) | (turns << 32U) | hpBelowMost;
+  return (notVictory << 55U) | (notCleared << 52U) | (turns << 32U) | hpBelowMost;
 }
 
 std::string tableHeading() { return heading(); }
