@@ -1240,14 +1240,25 @@ TEST(results_process_test, TheTablesOfAManyGamesFileStayInBoundedMemory) {
   ASSERT_TRUE(top.finished);
   EXPECT_EQ(top.status, 0);
   EXPECT_EQ(linesOf(top.output).size(), 11U);
-  EXPECT_LT(top.peakKilobytes, normal.peakKilobytes + 2048);
+  // The address sanitizer holds freed memory back (its quarantine): the
+  // bounds are for every other build.
+#if defined(__SANITIZE_ADDRESS__)
+  constexpr bool kBounded = false;
+#else
+  constexpr bool kBounded = true;
+#endif
+  if constexpr (kBounded) {
+    EXPECT_LT(top.peakKilobytes, normal.peakKilobytes + 2048);
+  }
   const run_result all = runCommand({ARENA_PROGRAM, "--results", "--all", "--results-file", file},
                                     "", std::chrono::seconds(120));
   ASSERT_TRUE(all.finished);
   EXPECT_EQ(all.status, 0);
   EXPECT_EQ(all.errors, "");
-  // 16 bytes a game, and 2 MiB for the rest.
-  EXPECT_LT(all.peakKilobytes, normal.peakKilobytes + kGames * 16 / 1024 + 2048);
+  if constexpr (kBounded) {
+    // 16 bytes a game, and 2 MiB for the rest.
+    EXPECT_LT(all.peakKilobytes, normal.peakKilobytes + kGames * 16 / 1024 + 2048);
+  }
   const std::vector<std::string> rows = linesOf(all.output);
   ASSERT_EQ(rows.size(), static_cast<std::size_t>(kGames) + 1);
   std::vector<bool> ranked(kGames + 1, false);
