@@ -4,6 +4,7 @@
 
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "fixed_clock.h"
 #include "game/seeded_random.h"
@@ -11,6 +12,7 @@
 #include "memory_file.h"
 #include "recording_console.h"
 #include "results/replay_console.h"
+#include "results/result_line.h"
 #include "text/utf8.h"
 
 namespace {
@@ -65,6 +67,123 @@ TEST_F(hall_of_fame_test, TheTableSkipsWhatItCannotReadAndSaysHowMuch) {
             "   1  Hero        quit         1       0  2026-12-18      1  42\n"
             "   2  Zed         quit         1       0  2026-12-18      6  43\n");
   EXPECT_EQ(errors.str(), "arena: skipped 3 lines that cannot be read in memory\n");
+}
+
+// A line cut short by a full disk ends without its line end: it is no game,
+// however whole its fields look, in the table, in the table of all games, and
+// for a replay; the game before it stands.
+TEST_F(hall_of_fame_test, ALastLineWithoutItsLineEndIsNoGame) {
+  playAndKeep("Hero\n1\n0\ny\n", 42);
+  const std::string cut =
+      "version=1.0.0\tend=2026-12-18T22:48:05Z\tname=Cut\tresult=victory\tstage=5\tlevel=9\t"
+      "turns=40\thp=250\tmp=1\tseed=7\tanswers=Cut 1 1";
+  file.bytes += cut;
+  for (const bool all : {false, true}) {
+    SCOPED_TRACE(all);
+    out.str("");
+    errors.str("");
+    EXPECT_EQ(hall.show(all, out, errors, plainColumns), 0);
+    EXPECT_EQ(out.str(),
+              "Rank  Name        Result   Stage  Level   Turns  Ended (UTC)       Game\n"
+              "   1  Hero        quit         1      1       0  2026-12-18 22:48     1\n");
+    EXPECT_EQ(errors.str(), "arena: skipped 1 line that cannot be read in memory\n");
+  }
+  errors.str("");
+  EXPECT_FALSE(hall.replayOf(2, errors).has_value());
+  EXPECT_EQ(errors.str(),
+            "arena: skipped 1 line that cannot be read in memory\n"
+            "arena: memory has no game 2\n");
+  // Its line end, come at last, makes it a game.
+  file.bytes += "\n";
+  out.str("");
+  errors.str("");
+  EXPECT_EQ(hall.show(false, out, errors, plainColumns), 0);
+  EXPECT_EQ(out.str(),
+            "Rank  Name        Result   Stage  Level   Turns  Ended (UTC)       Game\n"
+            "   1  Cut         victory      5      9      40  2026-12-18 22:48     2\n"
+            "   2  Hero        quit         1      1       0  2026-12-18 22:48     1\n");
+  EXPECT_EQ(errors.str(), "");
+  EXPECT_TRUE(hall.replayOf(2, errors).has_value());
+}
+
+// Games of every kind, many alike, with lines between them that are no
+// game: as many as several parts of the second reading of the table of all
+// games, which must be the table that the games give at once, as must the
+// table of the best ones, held ten at most.
+TEST_F(hall_of_fame_test, TheTablesOfManyGamesAreThoseOfTheGamesAtOnce) {
+  const int kinds[] = {0, 1, 1023, 1024, 1025, 2049, 3100};
+  for (const int count : kinds) {
+    SCOPED_TRACE(count);
+    file.bytes.clear();
+    std::vector<numbered_game> games;
+    std::size_t number = 0;
+    std::size_t skipped = 0;
+    for (int i = 0; i < count; ++i) {
+      game_record game;
+      game.heroCreated = true;
+      game.name = "G" + std::to_string(i % 97);
+      game.result = static_cast<game_result>(i % 4);
+      game.stage = 1 + (i * 7) % 5;
+      game.level = i % 13;
+      game.turns = (i * 31) % 50;  // Many games alike but for their number.
+      game.hp = (i % 3 == 0) ? -(i % 5) : i % 40;
+      const std::string line = resultLine(game, std::nullopt, "1.0.0", "2026-12-18T22:48:05Z");
+      file.bytes += line;
+      ++number;
+      std::optional<kept_game> kept =
+          readResultLine(std::string_view(line).substr(0, line.size() - 1));
+      ASSERT_TRUE(kept.has_value());
+      games.push_back({number, *kept});
+      if (i % 300 == 5) {
+        file.bytes += "no game\n\n" + std::string(kLineLimit, 'x') + "\n";
+        number += 3;
+        skipped += 2;
+      }
+    }
+    for (const bool all : {false, true}) {
+      out.str("");
+      errors.str("");
+      EXPECT_EQ(hall.show(all, out, errors, plainColumns), 0);
+      if (games.empty()) {
+        EXPECT_EQ(out.str(), "No game is kept in memory yet.\n");
+      } else {
+        EXPECT_EQ(out.str(), all ? allGamesTable(games, plainColumns)
+                                 : topGamesTable(games, 10, plainColumns));
+      }
+      EXPECT_EQ(errors.str(), skipped == 0 ? ""
+                                           : "arena: skipped " + std::to_string(skipped) +
+                                                 " lines that cannot be read in memory\n");
+    }
+  }
+}
+
+// A game kept while the table of all games is made is in neither of its
+// readings: the table is of the games that the first one ranked.
+TEST(hall_of_fame_growing_test, AGameKeptBetweenTheReadingsIsNotShown) {
+  class growing_file : public memory_file {
+   public:
+    read_status read(const std::function<void(std::string_view)>& take, std::string& why) override {
+      const read_status status = memory_file::read(take, why);
+      bytes += grows;
+      return status;
+    }
+    std::string grows;
+  };
+  growing_file file;
+  const fixed_clock clock;
+  hall_of_fame hall(file, clock, "1.0.0");
+  const std::string line =
+      "version=1.0.0\tend=2026-12-18T22:48:05Z\tname=A\tresult=quit\tstage=1\tlevel=1\t"
+      "turns=0\thp=150\tmp=75\n";
+  file.bytes = line + "cut";
+  file.grows = " short\n" + line;
+  std::ostringstream out;
+  std::ostringstream errors;
+  EXPECT_EQ(hall.show(true, out, errors, plainColumns), 0);
+  EXPECT_EQ(out.str(),
+            "Rank  Name        Result   Stage  Level   Turns  Ended (UTC)       Game\n"
+            "   1  A           quit         1      1       0  2026-12-18 22:48     1\n");
+  EXPECT_EQ(errors.str(), "arena: skipped 1 line that cannot be read in memory\n");
 }
 
 TEST_F(hall_of_fame_test, AnEmptyOrMissingFileHasNoGameAndAnUnreadableOneFails) {

@@ -130,6 +130,55 @@ TEST_F(posix_results_file_test, AFailedWriteIsSaidAndTheNextLineIsWhole) {
   EXPECT_EQ(textOf(path), "whole\n");
 }
 
+// A part of the file is read where it lies, by pread, and no further:
+// a part past the end is nothing, one over the end is cut at it, and an
+// interrupted read goes on where it stopped.
+TEST_F(posix_results_file_test, APartIsReadWhereItLiesAndNoFurther) {
+  const fs::path path = folder_ / "results";
+  std::string bytes;
+  for (int i = 0; i < 20000; ++i) {
+    bytes += std::to_string(i) + "\n";
+  }
+  std::ofstream(path, std::ios::binary) << bytes;
+  posix_results_file file(path.string(), "", calls_);
+  const struct {
+    std::uint64_t from;
+    std::uint64_t size;
+  } kCases[] = {{0, 0},
+                {0, 1},
+                {0, 70000},
+                {3, 5},
+                {65535, 3},
+                {65536, 1},
+                {100, 131072 + 7},
+                {bytes.size() - 1, 1},
+                {bytes.size() - 1, 9},
+                {bytes.size(), 4},
+                {bytes.size() + 10, 4}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::to_string(c.from) + "+" + std::to_string(c.size));
+    std::string part;
+    std::string why;
+    calls_.failNext(call::pread, EINTR);
+    const int before = calls_.count(call::read);
+    EXPECT_EQ(file.readPart(
+                  c.from, c.size, [&part](std::string_view piece) { part += piece; }, why),
+              results_file::read_status::read);
+    EXPECT_EQ(part, c.from >= bytes.size() ? "" : bytes.substr(c.from, c.size));
+    EXPECT_EQ(calls_.count(call::read), before) << "a part is no read from the start";
+  }
+  std::string why;
+  calls_.failNext(call::pread, EIO);
+  EXPECT_EQ(file.readPart(
+                0, 10, [](std::string_view) {}, why),
+            results_file::read_status::failed);
+  EXPECT_EQ(why, "Input/output error");
+  posix_results_file missing((folder_ / "none").string(), "", calls_);
+  EXPECT_EQ(missing.readPart(
+                0, 10, [](std::string_view) {}, why),
+            results_file::read_status::missing);
+}
+
 TEST_F(posix_results_file_test, OnlyARegularFileIsReadOrWritten) {
   const fs::path fifo = folder_ / "fifo";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);

@@ -1365,6 +1365,72 @@ TEST(results_process_test, HostileResultsFilesAreReadSafely) {
   }
 }
 
+// A file of many games: the table of the best holds ten of them, and the
+// table of every game 16 bytes a game, not their lines, nor the table that
+// it writes, which goes out as it is made. Every game is in it once, the
+// newest first, with its own rank; a write refused on the way is an error.
+TEST(results_process_test, TheTablesOfAManyGamesFileStayInBoundedMemory) {
+  const scratch_folder folder;
+  const std::string file = folder / "r";
+  constexpr int kGames = 200000;
+  const std::string head = "version=" ARENA_VERSION "\tend=2026-12-18T22:48:05Z\tname=Hero";
+  {
+    std::ofstream out(file, std::ios::binary);
+    for (int i = 0; i < kGames; ++i) {
+      std::string line = head;
+      line += std::to_string(i);
+      line += "\tresult=defeat\tstage=";
+      line += std::to_string(1 + i % 5);
+      line += "\tlevel=1\tturns=";
+      line += std::to_string(i % 1000);
+      line += "\thp=0\tmp=0\n";
+      out << line;
+    }
+  }
+  const run_result normal =
+      runCommand({ARENA_PROGRAM, "--results", "--results-file", folder / "none"}, "");
+  const run_result top = runCommand({ARENA_PROGRAM, "--results", "--results-file", file}, "",
+                                    std::chrono::seconds(120));
+  ASSERT_TRUE(top.finished);
+  EXPECT_EQ(top.status, 0);
+  EXPECT_EQ(linesOf(top.output).size(), 11U);
+  // The address sanitizer holds freed memory back (its quarantine): the
+  // bounds are for every other build.
+#if defined(__SANITIZE_ADDRESS__)
+  constexpr bool kBounded = false;
+#else
+  constexpr bool kBounded = true;
+#endif
+  if constexpr (kBounded) {
+    EXPECT_LT(top.peakKilobytes, normal.peakKilobytes + 2048);
+  }
+  const run_result all = runCommand({ARENA_PROGRAM, "--results", "--all", "--results-file", file},
+                                    "", std::chrono::seconds(120));
+  ASSERT_TRUE(all.finished);
+  EXPECT_EQ(all.status, 0);
+  EXPECT_EQ(all.errors, "");
+  if constexpr (kBounded) {
+    // 16 bytes a game, and 2 MiB for the rest.
+    EXPECT_LT(all.peakKilobytes, normal.peakKilobytes + kGames * 16 / 1024 + 2048);
+  }
+  const std::vector<std::string> rows = linesOf(all.output);
+  ASSERT_EQ(rows.size(), static_cast<std::size_t>(kGames) + 1);
+  std::vector<bool> ranked(kGames + 1, false);
+  for (int row = 1; row <= kGames; ++row) {
+    const std::string& text = rows[static_cast<std::size_t>(row)];
+    ASSERT_EQ(std::stoi(text.substr(text.find_last_of(' ') + 1)), kGames + 1 - row) << text;
+    const int rank = std::stoi(text);
+    ASSERT_TRUE(rank >= 1 && rank <= kGames && !ranked[static_cast<std::size_t>(rank)]) << text;
+    ranked[static_cast<std::size_t>(rank)] = true;
+  }
+  const run_result full =
+      runScript(R"(exec "$0" --results --all --results-file ")" + file + R"(" 2>&1 > /dev/full)",
+                "", std::chrono::seconds(120));
+  ASSERT_TRUE(full.finished);
+  EXPECT_EQ(full.status, 1);
+  EXPECT_EQ(full.output, "arena: write error: No space left on device\n");
+}
+
 // A kept name is shown in the table by the game's rule, to a pipe as to a
 // terminal: a raw OSC and ST (escaped in the file), a right-to-left
 // override and a byte that is no UTF-8 are each a "?".

@@ -177,3 +177,35 @@ TEST(results_table_test, TheReplayColumnShowsTheSeedOrWhyThereIsNoReplay) {
               "   1  G3          quit         1       0  2026-12-18      3  " + c.mark);
   }
 }
+
+// The rank key, one number for the table of every game, orders as the
+// rules do at the ends of each field's range too: each game here ranks
+// before the next, and a game alike but later after it.
+TEST(results_table_test, TheRankKeyOrdersAsTheRulesAtEveryEnd) {
+  constexpr int kMost = 2147483647;
+  const numbered_game kInOrder[] = {
+      aGame(1, game_result::victory, 5, 0, kMost),
+      aGame(2, game_result::victory, 5, 0, 0),
+      aGame(3, game_result::victory, 5, 0, -kMost - 1),
+      aGame(4, game_result::victory, 5, 999999, kMost),
+      aGame(5, game_result::defeat, 5, 0, kMost),
+      aGame(6, game_result::quit, 5, 999999, -kMost - 1),
+      aGame(7, game_result::eof, 4, 0, kMost),
+      aGame(8, game_result::defeat, 2, 0, kMost),
+      aGame(9, game_result::defeat, 1, 0, kMost),
+      aGame(10, game_result::eof, 0, 999999, -kMost - 1),
+  };
+  for (std::size_t i = 0; i + 1 < std::size(kInOrder); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_LT(rankKey(kInOrder[i].game), rankKey(kInOrder[i + 1].game));
+    EXPECT_TRUE(ranksBefore(kInOrder[i], kInOrder[i + 1]));
+    EXPECT_FALSE(ranksBefore(kInOrder[i + 1], kInOrder[i]));
+    numbered_game later = kInOrder[i];
+    later.number = 100;
+    EXPECT_EQ(rankKey(later.game), rankKey(kInOrder[i].game));
+    EXPECT_TRUE(ranksBefore(kInOrder[i], later));
+  }
+  // Stage 1 and stage 0 both clear no stage: the earlier game goes first.
+  EXPECT_EQ(rankKey(aGame(1, game_result::defeat, 1, 5, 5).game),
+            rankKey(aGame(2, game_result::defeat, 0, 5, 5).game));
+}

@@ -137,6 +137,46 @@ TEST_F(windows_results_file_test, LinesAreAppendedWholeInAFolderOfTheirOwn) {
   EXPECT_EQ(readAll(file), "read:one\ntwo\ncut sho\nthree\n");
 }
 
+// A part of the file is read where it lies and no further: a part past the
+// end is nothing, and one over the end is cut at it.
+TEST_F(windows_results_file_test, APartIsReadWhereItLiesAndNoFurther) {
+  const fs::path path = folder_ / "results";
+  std::string bytes;
+  for (int i = 0; i < 20000; ++i) {
+    bytes += std::to_string(i) + "\n";
+  }
+  std::ofstream(path, std::ios::binary) << bytes;
+  windows_results_file file(path.wstring(), L"");
+  const struct {
+    std::uint64_t from;
+    std::uint64_t size;
+  } kCases[] = {{0, 0},
+                {0, 1},
+                {0, 70000},
+                {3, 5},
+                {65535, 3},
+                {65536, 1},
+                {100, 131072 + 7},
+                {bytes.size() - 1, 1},
+                {bytes.size() - 1, 9},
+                {bytes.size(), 4},
+                {bytes.size() + 10, 4}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::to_string(c.from) + "+" + std::to_string(c.size));
+    std::string part;
+    std::string why;
+    EXPECT_EQ(file.readPart(
+                  c.from, c.size, [&part](std::string_view piece) { part += piece; }, why),
+              results_file::read_status::read);
+    EXPECT_EQ(part, c.from >= bytes.size() ? "" : bytes.substr(c.from, c.size));
+  }
+  std::string why;
+  windows_results_file missing((folder_ / "none").wstring(), L"");
+  EXPECT_EQ(missing.readPart(
+                0, 10, [](std::string_view) {}, why),
+            results_file::read_status::missing);
+}
+
 TEST_F(windows_results_file_test, AFolderIsNoResultsFile) {
   windows_results_file file(folder_.wstring(), L"");
   EXPECT_NE(file.append("one\n"), std::nullopt);

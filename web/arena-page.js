@@ -462,20 +462,98 @@ const pageNotices = {
   },
 };
 
-// A kept line's fields, with their values as written (escaped); null for a
-// line that is no game's, as the game's own reader finds it: a field with
-// no "=", a value with an escape that is none, a needed field missing.
-function fieldsOf(line) {
-  const fields = {};
-  for (const field of line.split('\t')) {
-    const equals = field.indexOf('=');
-    if (equals <= 0 || unescaped(field.slice(equals + 1)) === null) {
+// The longest kept line, its line end included, in bytes
+// (src/results/result_line.h): a longer one is no game.
+const kLineLimit = 8192;
+
+// The rules of the fields that every kept line has, and of a seeded game's
+// seed, on their plain values (src/results/result_line.cpp): each gives
+// the value as the game reads it, or null for one that it refuses.
+const kFieldRules = (() => {
+  const number = (lowest, highest) => (text) => {
+    if (!/^-?[0-9]+$/.test(text)) {
       return null;
     }
-    fields[field.slice(0, equals)] = field.slice(equals + 1);
+    const value = Number(text);
+    return value >= lowest && value <= highest ? String(value) : null;
+  };
+  const any = (text) => text;
+  return {
+    version: (text) => (text === '' ? null : text),
+    end: (text) => (/^[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}Z$/.test(text) ? text : null),
+    name: any,
+    result: (text) => (['victory', 'defeat', 'quit', 'eof'].includes(text) ? text : null),
+    stage: number(0, 5),
+    level: number(0, 99999),
+    turns: number(0, 999999),
+    hp: number(-2147483648, 2147483647),
+    mp: number(-2147483648, 2147483647),
+    seed: (text) => (/^[0-9]+$/.test(text) ? number(0, 4294967295)(text) : null),
+    answers: any,
+  };
+})();
+const kTextFields = new Set(['version', 'name', 'answers']);
+const kNeededFields = ['version', 'end', 'name', 'result', 'stage', 'level', 'turns', 'hp', 'mp'];
+
+// A kept line's fields (without its line end), by the game's own reader's
+// rules (src/results/result_line.h); null for a line that is no game's: a
+// field with no "=", a value with an escape that is none or outside its
+// field's rule, a field that every line has missing or given twice, a seed
+// without answers or answers without a seed. The version, name and answers
+// are as written (escaped); the other fields that every line has, and the
+// seed, are their plain values, as the game reads them; fields of a later
+// version are as written, and otherwise ignored.
+function fieldsOf(line) {
+  const whole = line.endsWith('\r') ? line.slice(0, -1) : line;  // An editor's line end on Windows.
+  const fields = Object.create(null);
+  for (const field of whole.split('\t')) {
+    const equals = field.indexOf('=');
+    if (equals <= 0) {
+      return null;
+    }
+    const key = field.slice(0, equals);
+    const value = field.slice(equals + 1);
+    const plain = unescaped(value);
+    if (plain === null) {
+      return null;
+    }
+    if (Object.hasOwn(kFieldRules, key)) {
+      const read = key in fields ? null : kFieldRules[key](new TextDecoder().decode(plain));
+      if (read === null) {
+        return null;
+      }
+      fields[key] = kTextFields.has(key) ? value : read;
+    } else if (!(key in fields)) {
+      fields[key] = value;
+    }
   }
-  const needed = ['version', 'end', 'name', 'result', 'stage', 'level', 'turns'];
-  return needed.every((name) => name in fields) ? fields : null;
+  const hasAll = kNeededFields.every((key) => key in fields);
+  return hasAll && ('seed' in fields) === ('answers' in fields) ? fields : null;
+}
+
+// The games of a kept text, by the game's own reader's rules
+// (src/results/line_splitter.h): each line that is a game's, with its
+// number (its line, from 1) and its fields; and how many lines are no
+// game's: a line too long, a line that fieldsOf refuses, and a last line
+// without its line end, which is a write cut short. Empty lines are passed
+// over, and not counted.
+function keptGamesOf(text) {
+  const lines = text.split('\n');
+  const games = [];
+  let skipped = 0;
+  lines.forEach((line, index) => {
+    if (line === '') {
+      return;
+    }
+    const ended = index < lines.length - 1;
+    const fields = ended && new TextEncoder().encode(line).length < kLineLimit ? fieldsOf(line) : null;
+    if (fields === null) {
+      ++skipped;
+    } else {
+      games.push({ number: index + 1, fields });
+    }
+  });
+  return { games, skipped };
 }
 
 // A value's bytes as the game escaped it, plain again, as the game's own

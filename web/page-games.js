@@ -159,17 +159,10 @@ function ranksBefore(a, b) {
   return 0;
 }
 
-// The kept games, each with its number (its line, from 1).
+// The kept games, each with its number (its line, from 1), by the game's
+// own rules for lines (keptGamesOf).
 function keptGames() {
-  const games = [];
-  const lines = arenaResults.text().split('\n');
-  for (let number = 1; number <= lines.length; ++number) {
-    const fields = fieldsOf(lines[number - 1]);
-    if (fields !== null) {
-      games.push({ number, fields });
-    }
-  }
-  return games;
+  return keptGamesOf(arenaResults.text()).games;
 }
 
 const kColumns = ['Game', 'Name', 'Result', 'Stage', 'Level', 'Turns', 'Ended (UTC)', 'Replay'];

@@ -7,7 +7,7 @@
 #include <memory>
 #include <new>
 #include <optional>
-#include <sstream>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -17,6 +17,7 @@
 #include "game/game_record.h"
 #include "game/seeded_random.h"
 #include "game/stages.h"
+#include "program/answer_buffer.h"
 #include "program/command_line.h"
 #include "program/program.h"
 #include "results/replay_console.h"
@@ -144,10 +145,13 @@ int play(const command_line& line, const results_desk& desk) {
   return status;
 }
 
+// The table goes out as it is made: the table of every game may be longer
+// than the memory of the program.
 int showResults(const command_line& line, const results_desk& desk) {
-  std::ostringstream table;
-  const int status = desk.show(line.all, table, textColumns);
-  const int written = answer(table.str());
+  answer_buffer table(stdout);
+  std::ostream out(&table);
+  const int status = desk.show(line.all, out, textColumns);
+  const int written = table.finish() ? EXIT_SUCCESS : failed(io_failure{"write", table.error()});
   return status != EXIT_SUCCESS ? status : written;
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -43,7 +44,11 @@ class hall_of_fame {
   std::optional<place> placeOf(std::string_view line) const;
 
   // Writes the table of the ten best games, or of all, newest first, to
-  // out; the exit status: 0, or 1 when the file cannot be read.
+  // out; the exit status: 0, or 1 when the file cannot be read. Its memory
+  // is bounded whatever the file's size: the ten best are the only games
+  // held; for all of them, a first reading holds 16 bytes a game (what
+  // ranks it), and a second reads the file again, a part at a time from
+  // its end, to write the newest first.
   int show(bool all, std::ostream& out, std::ostream& errors, const text_columns& columns) const;
 
   // Kept game number (its line in the file, from 1) with its replay: a seed
@@ -55,12 +60,18 @@ class hall_of_fame {
   static constexpr std::size_t kTopGames = 10;
 
  private:
+  // A reading of the file: each game that it can read, with where its line
+  // starts, goes to take.
+  using game_taker =
+      std::function<void(std::size_t number, std::uint64_t lineStart, kept_game&& game)>;
   struct reading {
     bool readable = true;
-    std::vector<numbered_game> games;
+    std::uint64_t bytes = 0;  // How many bytes it read.
   };
-  // Every game readable, or only game number only, with its replay.
-  reading read(std::optional<std::size_t> only, std::ostream& errors) const;
+  // Every game readable, or only game number only, with its replay; says
+  // on errors what it skipped, or why it could not read.
+  reading read(std::optional<std::size_t> only, std::ostream& errors, const game_taker& take) const;
+  int showAll(std::ostream& out, std::ostream& errors, const text_columns& columns) const;
 
   results_file& file_;
   const wall_clock& clock_;

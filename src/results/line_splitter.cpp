@@ -4,7 +4,8 @@
 
 #include "results/result_line.h"
 
-line_splitter::line_splitter(taker take) : take_(std::move(take)) {}
+line_splitter::line_splitter(taker take, std::size_t first)
+    : take_(std::move(take)), number_(first) {}
 
 void line_splitter::feed(std::string_view bytes) {
   while (!bytes.empty()) {
@@ -20,17 +21,24 @@ void line_splitter::feed(std::string_view bytes) {
       }
     }
     if (end == std::string_view::npos) {
+      fed_ += bytes.size();
       return;
     }
+    fed_ += end + 1;
     endLine();
+    lineStart_ = fed_;
     bytes.remove_prefix(end + 1);
   }
 }
 
 void line_splitter::finish() {
-  if (tooLong_ || !line_.empty()) {
-    endLine();
+  if (tooLong_) {
+    ++overlong_;
+  } else if (!line_.empty()) {
+    ++unended_;
   }
+  line_.clear();
+  tooLong_ = false;
 }
 
 void line_splitter::endLine() {

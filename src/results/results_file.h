@@ -3,6 +3,8 @@
 
 #include "results/room.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -28,6 +30,28 @@ class results_file {
   // Hands every byte of the file to take, in pieces, in order. On failed,
   // why tells the reason.
   virtual read_status read(const std::function<void(std::string_view)>& take, std::string& why) = 0;
+
+  // As read, but only the bytes from byte from on, at most size of them:
+  // fewer where the file is shorter. This one reads the whole file; a file
+  // that can be read where it is asked does better.
+  virtual read_status readPart(std::uint64_t from, std::uint64_t size,
+                               const std::function<void(std::string_view)>& take,
+                               std::string& why) {
+    std::uint64_t at = 0;
+    return read(
+        [&](std::string_view bytes) {
+          const std::uint64_t start = at;
+          at += bytes.size();
+          if (at <= from || start >= from + size) {
+            return;
+          }
+          const std::uint64_t skip = start < from ? from - start : 0;
+          const std::uint64_t keep =
+              std::min<std::uint64_t>(bytes.size() - skip, from + size - start - skip);
+          take(bytes.substr(static_cast<std::size_t>(skip), static_cast<std::size_t>(keep)));
+        },
+        why);
+  }
 };
 
 #endif  // ARENA_RESULTS_RESULTS_FILE_H_

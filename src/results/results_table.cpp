@@ -1,7 +1,9 @@
 #include "results/results_table.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <string>
 #include <tuple>
 
@@ -68,12 +70,26 @@ std::vector<std::size_t> ranked(const std::vector<numbered_game>& games) {
 }  // namespace
 
 bool ranksBefore(const numbered_game& a, const numbered_game& b) {
-  const auto key = [](const numbered_game& entry) {
-    const kept_game& game = entry.game;
-    return std::make_tuple(game.result == game_result::victory ? 0 : 1, -stagesCleared(game),
-                           game.turns, -static_cast<long long>(game.hp), entry.number);
-  };
-  return key(a) < key(b);
+  return std::make_tuple(rankKey(a.game), a.number) < std::make_tuple(rankKey(b.game), b.number);
+}
+
+std::uint64_t rankKey(const kept_game& game) {
+  // From the top bit down: no victory (1 bit), the stages not cleared (3
+  // bits, 0 to 5), the turns (20 bits, at most kMostTurns) and the HP
+  // below the most that an int holds (32 bits), so that more HP is less.
+  const auto notVictory = static_cast<std::uint64_t>(game.result == game_result::victory ? 0 : 1);
+  const auto notCleared =
+      static_cast<std::uint64_t>(kLastStage - std::clamp(stagesCleared(game), 0, kLastStage));
+  const auto turns = static_cast<std::uint64_t>(std::clamp(game.turns, 0, kMostTurns));
+  const auto hpBelowMost = static_cast<std::uint64_t>(
+      std::int64_t{std::numeric_limits<std::int32_t>::max()} - std::int64_t{game.hp});
+  return (notVictory << 55U) | (notCleared << 52U) | (turns << 32U) | hpBelowMost;
+}
+
+std::string tableHeading() { return heading(); }
+
+std::string tableRow(std::size_t rank, const numbered_game& entry, const text_columns& columns) {
+  return row(rank, entry, columns);
 }
 
 std::string tableName(std::string_view name, int width, const text_columns& columns) {

@@ -4,6 +4,7 @@
 #include "results/room.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -20,6 +21,10 @@ struct numbered_game {
 // The best games first: victories, then more stages cleared, fewer turns,
 // more HP left, and the earlier game of two alike.
 bool ranksBefore(const numbered_game& a, const numbered_game& b);
+
+// All that ranks a game but its number, in 56 bits: of two games, the one
+// with the smaller key ranks first, and the earlier of two keys alike.
+std::uint64_t rankKey(const kept_game& game);
 
 // How many columns text takes where the table is shown.
 using text_columns = std::function<int(std::string_view text)>;
@@ -40,6 +45,11 @@ std::string allGamesTable(const std::vector<numbered_game>& games, const text_co
 // "too long" (its answers were too long to keep) or "old line" (an arena
 // that kept the replays of seeded games alone kept it).
 std::string replayMark(const kept_game& game);
+
+// The parts of a table, for one made a game at a time: its heading line,
+// and the line of one game with its rank.
+std::string tableHeading();
+std::string tableRow(std::size_t rank, const numbered_game& entry, const text_columns& columns);
 
 // A name as the table shows it: "?" for what cannot be shown, cut to at most
 // width columns, then padded with blanks to width.

@@ -23,6 +23,7 @@ from page_driver import CLEAR, Keys, page_session  # noqa: E402
 
 PAGE, NATIVE = sys.argv[1], sys.argv[2]
 SEEDED = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "seeded")
+LINES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "results_lines.txt")
 NAME_PROMPT = "Please input player's name: "
 PAUSE = "Press any key to continue . . . "
 
@@ -737,6 +738,49 @@ class browser_test(unittest.TestCase):
             with self.subTest(label):
                 self.assertEqual(shown.get(str(number)), name)
                 self.assertEqual(names.get(str(number)), name, table)
+
+    # The table of results lines that both readers follow
+    # (tests/results_lines.txt), kept in the page as one text that ends in a
+    # line cut short: the page lists the games that the native table of
+    # every game shows of the same bytes, by the same numbers.
+    def test_the_kept_games_are_those_of_the_native_table_of_the_same_lines(self):
+        text = ""
+        cut = None
+        with open(LINES, encoding="utf-8", newline="") as table:
+            lines = table.read().split("\n")
+        at = 0
+        while at < len(lines):
+            head = lines[at]
+            at += 1
+            if head == "" or head.startswith("#"):
+                continue
+            fields = dict(field.split("=", 1) for field in head.split("\t"))
+            line = lines[at]
+            at += 1
+            ending = {"lf": "\n", "crlf": "\r\n", "none": ""}[fields.get("ending", "lf")]
+            if "padded" in fields:
+                line += "\tpad="
+                line += "x" * (int(fields["padded"]) - len(line.encode()) - len(ending))
+            if ending == "":
+                cut = line
+            else:
+                text += line + ending
+        text += cut
+        self.session.open("?seed=42")
+        self.script("localStorage.setItem('arena.results', arguments[0]);", text)
+        self.session.open("?seed=42")
+        shown = self.script("return [...document.querySelectorAll('#kept-games tr')]"
+                            ".map((row) => row.cells[0].textContent);")
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "results")
+            with open(path, "wb") as file:
+                file.write(text.encode())
+            native = subprocess.run([NATIVE, "--results", "--all", "--results-file", path],
+                                    capture_output=True, timeout=60, check=True).stdout.decode()
+        numbers = [row.split()[-1] for row in native.splitlines()[1:]]
+        self.assertGreater(len(numbers), 10)
+        self.assertEqual(shown, numbers)
+        self.script("localStorage.clear();")
 
     # A storage that is full, or none at all: the game plays and ends as
     # ever, and a notice says that it was not kept.

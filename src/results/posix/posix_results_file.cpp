@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <utility>
@@ -220,6 +221,18 @@ std::optional<std::string> posix_results_file::append(std::string_view line) {
 
 results_file::read_status posix_results_file::read(
     const std::function<void(std::string_view)>& take, std::string& why) {
+  return readBytes(std::nullopt, take, why);
+}
+
+results_file::read_status posix_results_file::readPart(
+    std::uint64_t from, std::uint64_t size, const std::function<void(std::string_view)>& take,
+    std::string& why) {
+  return readBytes(std::make_pair(from, size), take, why);
+}
+
+results_file::read_status posix_results_file::readBytes(
+    std::optional<std::pair<std::uint64_t, std::uint64_t>> part,
+    const std::function<void(std::string_view)>& take, std::string& why) {
   open_file file(calls_.open(path_.c_str(), O_RDONLY | kNoWait, 0), calls_);
   if (file.fd() < 0) {
     const int error = errno;
@@ -234,8 +247,19 @@ results_file::read_status posix_results_file::read(
     return read_status::failed;
   }
   std::vector<char> piece(kReadPiece);
+  std::uint64_t done = 0;
   for (;;) {
-    const ssize_t got = calls_.read(file.fd(), piece.data(), piece.size());
+    ssize_t got = 0;
+    if (part) {
+      const std::uint64_t left = part->second - done;
+      if (left == 0) {
+        return read_status::read;
+      }
+      got = calls_.pread(file.fd(), piece.data(), std::min<std::uint64_t>(left, piece.size()),
+                         static_cast<off_t>(part->first + done));
+    } else {
+      got = calls_.read(file.fd(), piece.data(), piece.size());
+    }
     if (got == 0) {
       return read_status::read;
     }
@@ -247,6 +271,7 @@ results_file::read_status posix_results_file::read(
       why = std::strerror(error);
       return read_status::failed;
     }
+    done += static_cast<std::uint64_t>(got);
     take(std::string_view(piece.data(), static_cast<std::size_t>(got)));
   }
 }

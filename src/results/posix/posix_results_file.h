@@ -3,10 +3,12 @@
 
 #include "results/posix/room.h"
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "results/results_file.h"
 #include "system/posix/system_calls.h"
@@ -31,6 +33,10 @@ class posix_results_file : public results_file {
   const std::string& where() const override { return shown_; }
   std::optional<std::string> append(std::string_view line) override;
   read_status read(const std::function<void(std::string_view)>& take, std::string& why) override;
+  // With pread, where it is asked.
+  read_status readPart(std::uint64_t from, std::uint64_t size,
+                       const std::function<void(std::string_view)>& take,
+                       std::string& why) override;
 
  private:
   std::optional<std::string> makeFolder(const std::string& folder) const;
@@ -46,6 +52,9 @@ class posix_results_file : public results_file {
   // where one did; nothing when it is one.
   std::optional<std::string> refusedUnlessRegular(int fd, const std::string& name) const;
   bool endsInLineEnd(int fd) const;
+  // The whole file, or the part (from, size) of it.
+  read_status readBytes(std::optional<std::pair<std::uint64_t, std::uint64_t>> part,
+                        const std::function<void(std::string_view)>& take, std::string& why);
   // Waits a moment at most for the file to be this game's alone.
   turn takeTurn(int fd) const;
 

@@ -2,7 +2,9 @@
 
 #include <windows.h>  // for CreateFileW, ReOpenFile, SetFileInformationByHandle
 
+#include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -234,6 +236,18 @@ std::optional<std::string> windows_results_file::append(std::string_view line) {
 
 results_file::read_status windows_results_file::read(
     const std::function<void(std::string_view)>& take, std::string& why) {
+  return readBytes(std::nullopt, take, why);
+}
+
+results_file::read_status windows_results_file::readPart(
+    std::uint64_t from, std::uint64_t size, const std::function<void(std::string_view)>& take,
+    std::string& why) {
+  return readBytes(std::make_pair(from, size), take, why);
+}
+
+results_file::read_status windows_results_file::readBytes(
+    std::optional<std::pair<std::uint64_t, std::uint64_t>> part,
+    const std::function<void(std::string_view)>& take, std::string& why) {
   const open_handle file(
       CreateFileW(path_.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
@@ -250,9 +264,29 @@ results_file::read_status windows_results_file::read(
     return read_status::failed;
   }
   std::vector<char> piece(kReadPiece);
+  std::uint64_t done = 0;
   for (;;) {
     DWORD got = 0;
-    if (ReadFile(file.get(), piece.data(), kReadPiece, &got, nullptr) == 0) {
+    BOOL went = FALSE;
+    if (part) {
+      const std::uint64_t left = part->second - done;
+      if (left == 0) {
+        return read_status::read;
+      }
+      // A read where it is asked: the offset goes in the OVERLAPPED.
+      OVERLAPPED at{};
+      const std::uint64_t offset = part->first + done;
+      at.Offset = static_cast<DWORD>(offset & 0xffffffffU);
+      at.OffsetHigh = static_cast<DWORD>(offset >> 32U);
+      went = ReadFile(file.get(), piece.data(),
+                      static_cast<DWORD>(std::min<std::uint64_t>(left, kReadPiece)), &got, &at);
+      if (went == 0 && GetLastError() == ERROR_HANDLE_EOF) {
+        return read_status::read;
+      }
+    } else {
+      went = ReadFile(file.get(), piece.data(), kReadPiece, &got, nullptr);
+    }
+    if (went == 0) {
       const DWORD error = GetLastError();
       why = reason(error);
       return read_status::failed;
@@ -260,6 +294,7 @@ results_file::read_status windows_results_file::read(
     if (got == 0) {
       return read_status::read;
     }
+    done += got;
     take(std::string_view(piece.data(), got));
   }
 }

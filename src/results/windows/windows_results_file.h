@@ -3,10 +3,12 @@
 
 #include "results/windows/room.h"
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "results/results_file.h"
 #include "results/windows/windows_file_calls.h"
@@ -28,8 +30,16 @@ class windows_results_file : public results_file {
   const std::string& where() const override { return shown_; }
   std::optional<std::string> append(std::string_view line) override;
   read_status read(const std::function<void(std::string_view)>& take, std::string& why) override;
+  // Where it is asked, by an offset given to ReadFile.
+  read_status readPart(std::uint64_t from, std::uint64_t size,
+                       const std::function<void(std::string_view)>& take,
+                       std::string& why) override;
 
  private:
+  // The whole file, or the part (from, size) of it.
+  read_status readBytes(std::optional<std::pair<std::uint64_t, std::uint64_t>> part,
+                        const std::function<void(std::string_view)>& take, std::string& why);
+
   const std::wstring path_;
   const std::wstring folder_;
   const std::string shown_;  // The path in UTF-8 for messages, by the name rule (text/utf8.h).
