@@ -21,6 +21,9 @@ class logged_console : public console {
   void clear() override { shown_.clear(); }
   void pause() override { shown_.pause(); }
   int columnsOf(std::string_view text) const override { return shown_.columnsOf(text); }
+  void asks(question asked) override { shown_.asks(asked); }
+  void statusBegins(const status_figures& shown) override { shown_.statusBegins(shown); }
+  void statusEnds() override { shown_.statusEnds(); }
 
   answer_log& answers() { return log_; }
 
