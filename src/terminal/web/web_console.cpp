@@ -27,10 +27,9 @@ EM_JS(void, pageStatusBegins,
       (const char* hero, int heroSize, const char* opponent, int opponentSize, const int* figures,
        int count),
       {
-        const text = (at, size) = > UTF8ToString(at, size);
         Module.arenaPage.statusBegins(
-            text(hero, heroSize), text(opponent, opponentSize),
-            Array.from(HEAP32.subarray(figures >> 2, (figures >> 2) + count)));
+            UTF8ToString(hero, heroSize), UTF8ToString(opponent, opponentSize),
+            Array.from(HEAP32.subarray(figures / 4, figures / 4 + count)));
       });
 EM_JS(void, pageStatusEnds, (), { Module.arenaPage.statusEnds(); });
 // NOLINTEND
