@@ -519,10 +519,11 @@ const pageLayout = (() => {
     // The box keeps the room, and the fewest rows however short the window,
     // with its sideways scroll bar where it has one.
     const scrollBar = box.offsetHeight - box.clientHeight;
-    const height = room();
-    box.style.minHeight =
-      `${Math.max(height, Math.ceil(kFewestRows * now.height) + scrollBar)}px`;
-    const rows = Math.max(kFewestRows, Math.floor(box.clientHeight / now.height));
+    const height = Math.max(room(), Math.ceil(kFewestRows * now.height) + scrollBar);
+    box.style.minHeight = `${height}px`;
+    // The rows of the room, whole pixels, and not of the box, which the
+    // page's column may have stretched by a part of a pixel.
+    const rows = Math.max(kFewestRows, Math.floor((height - scrollBar) / now.height));
     if (columns !== term.cols || rows !== term.rows) {
       term.resize(columns, rows);
     }
