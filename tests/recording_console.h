@@ -31,13 +31,13 @@ class recording_console : public console {
   };
   void asks(question asked) override {
     static constexpr const char* kAsked[] = {"name", "job", "command", "quitting"};
-    notes_.push_back({std::string("asks ") + kAsked[static_cast<int>(asked)], out_.str().size()});
+    notes_.push_back({std::string("asks ") + kAsked[static_cast<int>(asked)], written()});
   }
   void statusBegins(const status_figures& shown) override {
     figures_.push_back(shown);
-    notes_.push_back({"status", out_.str().size()});
+    notes_.push_back({"status", written()});
   }
-  void statusEnds() override { notes_.push_back({"status ends", out_.str().size()}); }
+  void statusEnds() override { notes_.push_back({"status ends", written()}); }
   const std::vector<note>& notes() const { return notes_; }
   const std::vector<status_figures>& figures() const { return figures_; }
 
@@ -51,6 +51,9 @@ class recording_console : public console {
   void forget() { out_.str(""); }
 
  private:
+  // How much was written so far, without copying it.
+  std::size_t written() { return static_cast<std::size_t>(out_.tellp()); }
+
   std::istringstream in_;
   std::ostringstream out_;
   std::vector<note> notes_;

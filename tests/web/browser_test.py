@@ -458,7 +458,7 @@ class browser_test(unittest.TestCase):
                       css: parseFloat(getComputedStyle(rows).fontSize), scale: devicePixelRatio,
                       pageWidth: document.documentElement.scrollWidth, innerWidth,
                       boxScrolls: box.scrollWidth > box.clientWidth,
-                      cue: !cue.hidden && cue.getBoundingClientRect().height > 0,
+                      cue: cue !== null && !cue.hidden && cue.getBoundingClientRect().height > 0,
                       cursorInBox: cursor >= inBox.left && cursor <= inBox.left + box.clientWidth,
                     };""")
                 glyph[name] = shown["css"] * shown["scale"]
@@ -651,15 +651,17 @@ class browser_test(unittest.TestCase):
         self.session.open("?seed=1")
         self.session.play("Hero\n1\n2")  # Up to the pause after the leap attack's level-up.
         self.session.settle()
-        before = self.script("const b = arenaPage.terminal.buffer.active; return [b.viewportY, b.baseY];")
+        before = self.script("const b = arenaPage.terminal.buffer.active; "
+                             "return [b.viewportY, b.baseY, scrollY];")
         self.assertGreater(before[1], 0, before)  # Rows above the terminal's screen.
         x, y = self.script("""
             const box = document.querySelector('#terminal .xterm-screen').getBoundingClientRect();
             return [box.left + 40, box.top + 20];""")
         self.session.swipe(x, y, y + 120)
         self.session.settle()
-        after = self.script("return arenaPage.terminal.buffer.active.viewportY;")
-        self.assertLess(after, before[0], (before, after))
+        after = self.script("return [arenaPage.terminal.buffer.active.viewportY, scrollY];")
+        self.assertLess(after[0], before[0], (before, after))
+        self.assertEqual(after[1], before[2], "the page stays where it is")
 
     def assert_in_view(self, question, rows_below):
         """Checks the page's layout once the game waits: no sideways scroll,
