@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <iterator>
 #include <string>
@@ -244,11 +245,8 @@ TEST(game_test, TheGameTellsItsConsoleEachQuestionWhereItIsAsked) {
   };
 
   std::vector<recording_console::note> asked;
-  for (const recording_console::note& note : con.notes()) {
-    if (note.what.starts_with("asks ")) {
-      asked.push_back(note);
-    }
-  }
+  std::copy_if(con.notes().begin(), con.notes().end(), std::back_inserter(asked),
+               [](const recording_console::note& note) { return note.what.starts_with("asks "); });
   ASSERT_EQ(asked.size(), std::size(kAsked)) << transcript;
   for (std::size_t i = 0; i < asked.size(); ++i) {
     SCOPED_TRACE(i);
