@@ -646,7 +646,22 @@ const pageAnswers = (() => {
       parts.push(status);
     }
     bar.replaceChildren(...parts);
+    keepHeight();
   }
+
+  // The bar keeps the height of its tallest answers so far in this window
+  // (the commands take two rows on a phone held upright), so that the
+  // terminal keeps its rows from one question to the next.
+  let tallest = 0;
+  function keepHeight() {
+    tallest = Math.max(tallest, bar.getBoundingClientRect().height);
+    bar.style.minHeight = `${tallest}px`;
+  }
+  window.addEventListener('resize', () => {
+    tallest = 0;
+    bar.style.minHeight = '';
+    keepHeight();
+  });
 
   arenaPage.onWait(show);
   return { show, clear: () => bar.replaceChildren() };

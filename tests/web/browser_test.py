@@ -525,6 +525,7 @@ class browser_test(unittest.TestCase):
                     "quitting": ["Y: quit", "N: play on"], "pause": ["Continue"]}
         lines = answers.split("\n")
         asked = []
+        rows = set()
         deadline = time.monotonic() + 120
         while not self.session.page("ended()") and time.monotonic() < deadline:
             question, waits = self.script("return [arenaPage.question(), arenaPage.waits()];")
@@ -533,6 +534,8 @@ class browser_test(unittest.TestCase):
                 continue
             self.session.settle()
             asked.append(question)
+            if "command" in asked:  # The bar keeps its height: the terminal its rows.
+                rows.add(self.script("return arenaPage.terminal.rows;"))
             self.assertEqual(self.answer_buttons(), expected[question], question)
             self.assert_buttons_stand_clear()
             if question == "pause":
@@ -551,6 +554,7 @@ class browser_test(unittest.TestCase):
         played = self.session.page("transcript()")
         self.assertEqual(played.replace(CLEAR, "\f"), native(42, answers))
         self.assertEqual(set(asked), {"name", "job", "command", "pause"})
+        self.assertEqual(len(rows), 1, rows)
         self.assertEqual(self.answer_buttons(), [])
 
     def assert_buttons_stand_clear(self):
