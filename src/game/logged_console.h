@@ -11,7 +11,7 @@
 #include "game/console.h"
 
 // A console that is another one, but for its input, which passes through an
-// answer_log: what the game writes, clears and pauses goes straight on.
+// answer_log: what the game writes, clears, pauses and tells goes straight on.
 class logged_console : public console {
  public:
   logged_console(console& shown, std::size_t answersLimit);
