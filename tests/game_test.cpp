@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <iterator>
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "game/answers.h"
@@ -272,4 +276,82 @@ TEST(game_test, ANameIsMeasuredOncePerFighterAndNeverByAScreen) {
     EXPECT_EQ(con.timesAsked(c.name), c.heroMeasures);
     EXPECT_EQ(con.timesAsked("Warrior"), c.opponentMeasures);
   }
+}
+
+// What the game tells its console beside its text: each question just
+// before its answer is read, once each time it is asked, and each status
+// screen's figures around the frame that draws them (the page's buttons and
+// its words for a screen reader are made of these).
+TEST(game_test, TheGameTellsItsConsoleEachQuestionWhereItIsAsked) {
+  recording_console con("Hero\n2\n1\n5\n0\nn\n0\ny\n");
+  scripted_random rng(std::vector<int>{});
+  playGame(con, rng);
+  const std::string transcript = con.transcript();
+  const std::string kQuit = "Are you sure to exit? Y/N\n";
+  const std::pair<const char*, std::string> kAsked[] = {
+      {"asks name", kNamePrompt},       {"asks job", kJobQuestion},
+      {"asks job", kJobQuestion},       {"asks command", kCommandPrompt},
+      {"asks command", kCommandPrompt}, {"asks quitting", kQuit},
+      {"asks command", kCommandPrompt}, {"asks quitting", kQuit},
+  };
+
+  std::vector<recording_console::note> asked;
+  std::copy_if(con.notes().begin(), con.notes().end(), std::back_inserter(asked),
+               [](const recording_console::note& note) { return note.what.starts_with("asks "); });
+  ASSERT_EQ(asked.size(), std::size(kAsked)) << transcript;
+  for (std::size_t i = 0; i < asked.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(asked[i].what, kAsked[i].first);
+    EXPECT_TRUE(transcript.substr(0, asked[i].at).ends_with(kAsked[i].second))
+        << transcript.substr(0, asked[i].at);
+  }
+}
+
+TEST(game_test, EachStatusScreenTellsItsFiguresAroundItsFrame) {
+  // A bad command draws the same screen again; an attack changes it.
+  recording_console con("Hero\n1\n5\n1\n0\ny\n");
+  scripted_random rng(std::vector<int>(100, 10));
+  playGame(con, rng);
+  const std::string transcript = con.transcript();
+  const std::vector<recording_console::note>& notes = con.notes();
+  std::vector<std::string> frames;
+  for (std::size_t i = 0; i + 1 < notes.size(); ++i) {
+    if (notes[i].what == "status") {
+      ASSERT_EQ(notes[i + 1].what, "status ends");
+      EXPECT_TRUE(transcript.substr(0, notes[i].at).ends_with("[clear]"));
+      frames.push_back(transcript.substr(notes[i].at, notes[i + 1].at - notes[i].at));
+    }
+  }
+  ASSERT_EQ(frames.size(), 3U) << transcript;
+  ASSERT_EQ(con.figures().size(), frames.size());
+  const std::string kRuler(62, '#');
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    SCOPED_TRACE(frames[i]);
+    const status_figures& shown = con.figures()[i];
+    EXPECT_TRUE(frames[i].starts_with(kRuler + "\n# Player"));
+    EXPECT_TRUE(frames[i].ends_with(kRuler + "\n"));
+    EXPECT_EQ(shown.hero.name, "Hero");
+    EXPECT_EQ(shown.opponent.name, "Warrior");
+    char points[80];
+    std::snprintf(points, sizeof points, "# HP %3d/%3d | MP %3d/%3d     # HP %3d/%3d | MP %3d/%3d",
+                  shown.hero.hp, shown.hero.hpMax, shown.hero.mp, shown.hero.mpMax,
+                  shown.opponent.hp, shown.opponent.hpMax, shown.opponent.mp, shown.opponent.mpMax);
+    EXPECT_NE(frames[i].find(points), std::string::npos) << points;
+    char power[80];
+    std::snprintf(power, sizeof power,
+                  "# AP %3d | DP %3d | speed %3d # AP %3d | DP %3d | speed %3d", shown.hero.ap,
+                  shown.hero.dp, shown.hero.speed, shown.opponent.ap, shown.opponent.dp,
+                  shown.opponent.speed);
+    EXPECT_NE(frames[i].find(power), std::string::npos) << power;
+    EXPECT_NE(frames[i].find("# EXP" + std::string(7 - std::to_string(shown.hero.exp).size(), ' ') +
+                             std::to_string(shown.hero.exp)),
+              std::string::npos);
+    EXPECT_NE(frames[i].find("LV.   " + std::to_string(shown.hero.level)), std::string::npos);
+    EXPECT_NE(frames[i].find("Heal(HP+100): " + std::to_string(shown.heal) + "\n"),
+              std::string::npos);
+    EXPECT_NE(frames[i].find("Magic Water (MP+80): " + std::to_string(shown.magicWater) + "\n"),
+              std::string::npos);
+  }
+  EXPECT_EQ(frames[0], frames[1]);  // The bad command's screen is the same.
+  EXPECT_NE(frames[1], frames[2]);  // The attack's is not.
 }

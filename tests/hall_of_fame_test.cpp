@@ -17,6 +17,15 @@
 
 namespace {
 
+// What the game told a console, each with where its transcript stood then.
+std::string notesOf(const recording_console& con) {
+  std::string notes;
+  for (const recording_console::note& note : con.notes()) {
+    notes += note.what + " at " + std::to_string(note.at) + "\n";
+  }
+  return notes;
+}
+
 int plainColumns(std::string_view text) {
   return columnsOf(text, [](char32_t) { return 1; });
 }
@@ -276,6 +285,8 @@ TEST(replay_test, AGamesAnswersPlayItAgainByteForByte) {
       replay_console again(screen, record.answers);
       const game_record replayed = playSeeded(seed, again);
       EXPECT_EQ(screen.transcript(), original.transcript());
+      // What the game tells its console comes through the replay too.
+      EXPECT_EQ(notesOf(screen), notesOf(original));
       EXPECT_EQ(replayed.answers, record.answers);
       EXPECT_EQ(replayed.result, record.result);
     }

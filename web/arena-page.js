@@ -48,14 +48,128 @@ const gameWidthProvider = {
   },
 };
 
+// The page's words for a screen reader, in its own polite live region: each
+// new line of the game's text once, as it is written, and a line that asks
+// (a prompt) once the game waits on it; but no status frame, whose rulers
+// and columns say nothing when read: the game tells the page the figures of
+// each status screen, and the page says them in a sentence, once while they
+// stay the same. The whole status is said on demand (F2, or the button).
+const pageSpeech = (() => {
+  const region = document.getElementById('spoken');
+  const kKept = 30;  // Lines kept in the region: what a reader may read back.
+  let pending = '';  // The line being written, not yet said.
+  let inStatus = false;
+  let figures = null;  // The last status screen's, as the game gave them.
+  let saidStatus = '';
+
+  function say(text) {
+    region.append(Object.assign(document.createElement('p'), { textContent: text }));
+    while (region.childElementCount > kKept) {
+      region.firstElementChild.remove();
+    }
+  }
+
+  function sayLine(text) {
+    const line = text.trim();
+    if (line !== '') {
+      say(line);
+    }
+  }
+
+  const fighterOf = (name, numbers) => {
+    const [level, hp, hpMax, mp, mpMax, ap, dp, speed, exp] = numbers;
+    return { name, level, hp, hpMax, mp, mpMax, ap, dp, speed, exp };
+  };
+
+  const shortStatus = ({ hero, opponent }) =>
+    `${hero.name}: HP ${hero.hp} of ${hero.hpMax}, MP ${hero.mp} of ${hero.mpMax}. ` +
+    `${opponent.name}: HP ${opponent.hp} of ${opponent.hpMax}.`;
+
+  const fighterInFull = (fighter) =>
+    `${fighter.name}, level ${fighter.level}: HP ${fighter.hp} of ${fighter.hpMax}, ` +
+    `MP ${fighter.mp} of ${fighter.mpMax}, AP ${fighter.ap}, DP ${fighter.dp}, ` +
+    `speed ${fighter.speed}, experience ${fighter.exp}.`;
+
+  return {
+    // The game's text as it is written: escape sequences (the clears) are
+    // no words, and the lines of a status frame are said as its figures.
+    written(text) {
+      if (inStatus) {
+        return;
+      }
+      const lines = (pending + text.replace(/\x1b\[[0-?]*[ -/]*[@-~]/gu, '')).split('\n');
+      pending = lines.pop();
+      lines.forEach(sayLine);
+    },
+    // The game waits: the question it asks, so far on its line, is said.
+    waits() {
+      sayLine(pending);
+      pending = '';
+    },
+    statusBegins(hero, opponent, numbers) {
+      sayLine(pending);
+      pending = '';
+      inStatus = true;
+      figures = {
+        hero: fighterOf(hero, numbers.slice(0, 9)),
+        opponent: fighterOf(opponent, numbers.slice(9, 18)),
+        heal: numbers[18], magicWater: numbers[19],
+      };
+    },
+    statusEnds() {
+      inStatus = false;
+      const status = shortStatus(figures);
+      if (status !== saidStatus) {
+        saidStatus = status;
+        say(status);
+      }
+    },
+    // The whole status of the last status screen, on demand.
+    sayWholeStatus() {
+      if (figures === null) {
+        say('No status yet: the fight has not begun.');
+        return;
+      }
+      say(`${fighterInFull(figures.hero)} Your bag: ${figures.heal} Heal, ` +
+        `${figures.magicWater} Magic Water. ${fighterInFull(figures.opponent)}`);
+    },
+    hasStatus: () => figures !== null,
+    newGame() {
+      pending = '';
+      inStatus = false;
+      figures = null;
+      saidStatus = '';
+      region.replaceChildren();
+    },
+  };
+})();
+
+// The key that says the whole status: F2, which a terminal's game never
+// needs here and which screen readers leave to the page.
+const kStatusKey = 'F2';
+
 const arenaPage = (() => {
   const term = new Terminal({
     cols: 80, rows: 32, convertEol: true, screenReaderMode: true, allowProposedApi: true,
   });
   term.open(document.getElementById('terminal'));
+  // The widget's own live region would read out every row that changes,
+  // status frames and rulers too, and then only that there is too much:
+  // it leaves the page, which says the game's lines itself (pageSpeech).
+  // The widget's tree of rows stays, for reading the screen line by line.
+  term.element.querySelector('.live-region')?.remove();
   // Tab (and Shift-Tab) leave the terminal for the page's controls, as on
-  // any page; only a paste brings the game a tab.
-  term.attachCustomKeyEventHandler((event) => event.key !== 'Tab');
+  // any page; only a paste brings the game a tab. The status key says the
+  // status and is no key of the game's.
+  term.attachCustomKeyEventHandler((event) => {
+    if (event.key === kStatusKey) {
+      if (event.type === 'keydown') {
+        pageSpeech.sayWholeStatus();
+      }
+      return false;
+    }
+    return event.key !== 'Tab';
+  });
   term.focus();
 
   const encoder = new TextEncoder();
@@ -70,11 +184,15 @@ const arenaPage = (() => {
   let waitingFor = null;  // 'line' or 'key' while the game waits for the player.
   let waitsBegun = 0;     // How many waits the game has begun.
   let keyWanted = false;  // Whether the page waits for a key that has not come.
+  let asked = null;       // The question that the game asked last, as it said.
   const waitWatchers = [];  // Called each time the game begins to wait.
+  // The game's questions, in the order of src/game/console.h's question.
+  const kQuestions = ['name', 'job', 'command', 'quitting'];
 
   function beginWait(what) {
     waitingFor = what;
     ++waitsBegun;
+    pageSpeech.waits();
     for (const watcher of waitWatchers) {
       watcher();
     }
@@ -97,14 +215,16 @@ const arenaPage = (() => {
     return keys;
   }
 
-  term.onData((data) => {
+  // Keys typed, pasted or given by the page's buttons.
+  function give(data) {
     typed.push(...keysOf(data));
     if (wake) {
       const resolve = wake;
       wake = null;
       resolve();
     }
-  });
+  }
+  term.onData(give);
 
   async function nextKey() {
     while (typed.length === 0) {
@@ -234,9 +354,27 @@ const arenaPage = (() => {
 
   return {
     write(bytes) {
-      transcript += decoder.decode(bytes, { stream: true });
+      const text = decoder.decode(bytes, { stream: true });
+      transcript += text;
+      pageSpeech.written(text);
       term.write(bytes);
     },
+    asks(question) {
+      asked = kQuestions[question] ?? null;
+    },
+    statusBegins: pageSpeech.statusBegins,
+    statusEnds: pageSpeech.statusEnds,
+    // What the player is asked now: 'name', 'job', 'command' or 'quitting'
+    // while the game waits for a line, 'pause' while it waits for a key,
+    // null while it waits for nothing.
+    question() {
+      if (waitingFor === 'key') {
+        return 'pause';
+      }
+      return waitingFor === 'line' && lineBytes.length === 0 ? asked : null;
+    },
+    // Keys as if typed: each button sends what its keys would.
+    give,
     async readLine(size) {
       if (lineBytes.length === 0) {
         beginWait('line');
@@ -273,6 +411,8 @@ const arenaPage = (() => {
       typed.length = 0;
       taken.length = 0;
       ended = false;
+      asked = null;
+      pageSpeech.newGame();
       term.reset();
       // Backspace goes back over a line that the widget wrapped.
       term.write('\x1b[?45h');
@@ -302,25 +442,31 @@ const arenaPage = (() => {
   };
 })();
 
-// The terminal fits the window. The font is as large as lets a whole turn
-// (80 columns, 32 rows) fit the room the page leaves it, up to 20 px; where
-// that would be under 12 px, the rows give way first and then the columns,
-// down to the 72 that the widest line of the game needs (the command line,
-// and the answer typed after it), so that nothing scrolls sideways down to
-// a window 320 px wide. The font sets the columns (at most 80, the game's
-// widest text), and the rows are what the height then holds, but never
+// The terminal fits the window's width and height in rows and columns, never
+// in the size of its text: the game's text is 7/8 of the browser's own text
+// size (14 px where that is 16), and never under 12 px, so that it is as
+// legible as the page's prose and the browser's zoom enlarges it as it
+// enlarges the rest. The columns are what the width holds, from 72 (the
+// game's widest line, the command line and the answer typed after it) to 80;
+// where 72 do not fit, the terminal's box scrolls sideways within itself,
+// never the page: a line under it says so, and the column being typed is
+// kept in view. On a phone held sideways the status frame (62 columns, 13
+// rows) fits whole. The rows are what the height then holds, but never
 // fewer than 14: in a window too short for them the page grows taller than
-// the window and scrolls up and down, and each time the game waits the
-// page shows the terminal, or at least the cursor's row. The kept games
+// the window and scrolls up and down, and each time the game waits the page
+// shows the terminal and the answers' buttons, or at least the cursor's row
+// and the buttons. The widget's scroll-back keeps the earlier lines of a
+// screen taller than the terminal, by the wheel or a finger. The kept games
 // take none of the terminal's room: they follow below, scrolled to.
 const pageLayout = (() => {
   const kTurnColumns = 80;
-  const kTurnRows = 32;
   const kNeededColumns = 72;
   const kFewestRows = 14;     // A status screen, its prompt and a message.
-  const kComfortableFont = 12;
-  const kLargestFont = 20;
+  const kSmallestFont = 12;
+  const kFontShare = 7 / 8;   // Of the browser's own text size.
   const box = document.getElementById('terminal-box');
+  const cue = document.getElementById('scroll-cue');
+  const answers = document.getElementById('answers');
   const kept = document.getElementById('kept');
   const term = arenaPage.terminal;
   const screen = () => term.element.querySelector('.xterm-screen').getBoundingClientRect();
@@ -331,13 +477,11 @@ const pageLayout = (() => {
     return { width: width / term.cols, height: height / term.rows };
   }
 
-  function fontFor(width, height, ratio) {
-    const turnFont = Math.min(width / (kTurnColumns * ratio.width),
-      Math.max(height / (kTurnRows * ratio.height), kComfortableFont));
-    if (turnFont >= kComfortableFont) {
-      return Math.min(turnFont, kLargestFont);
-    }
-    return Math.min(kComfortableFont, width / (kNeededColumns * ratio.width));
+  // The game's font: a share of the browser's own text size, which is the
+  // player's choice, and the zoom's.
+  function gameFont() {
+    const pageFont = parseFloat(getComputedStyle(document.documentElement).fontSize);
+    return Math.max(kSmallestFont, Math.round(pageFont * kFontShare * 4) / 4);
   }
 
   // The height that the page leaves the terminal: the window's, less all
@@ -356,43 +500,62 @@ const pageLayout = (() => {
     return Math.max(0, Math.floor(innerHeight - around));
   }
 
-  function fit() {
-    const width = box.clientWidth;
-    const height = room();
-    // The cell's shape at the largest font, so that the fit is the same
-    // whatever font the terminal had before.
-    term.options.fontSize = kLargestFont;
-    const reference = cell();
-    const ratio = {
-      width: reference.width / kLargestFont, height: reference.height / kLargestFont,
-    };
-    let font = Math.floor(fontFor(width, height, ratio) * 4) / 4;
-    // Cells are whole device pixels: step down until the columns fit.
-    for (;;) {
-      term.options.fontSize = font;
-      const now = cell();
-      const columns = Math.min(kTurnColumns, Math.floor(width / now.width));
-      if (columns >= kNeededColumns || font <= 4) {
-        // The box keeps that room, and the fewest rows however short the window.
-        box.style.minHeight = `${Math.max(height, Math.ceil(kFewestRows * now.height))}px`;
-        const rows = Math.max(kFewestRows, Math.floor(box.clientHeight / now.height));
-        term.resize(Math.max(columns, kNeededColumns), rows);
-        return;
-      }
-      font -= 0.25;
+  // Shows the line under the box that says it scrolls sideways, while it does.
+  function showScrollCue() {
+    cue.hidden = box.scrollWidth <= box.clientWidth + 1;
+  }
+
+  // Scrolls the box sideways the least that shows the cursor's column.
+  function showCursorColumn() {
+    if (box.scrollWidth <= box.clientWidth + 1) {
+      return;
+    }
+    const { width } = cell();
+    const left = term.buffer.active.cursorX * width;
+    const right = left + 2 * width;  // The column typed, and a wide character's second.
+    if (left < box.scrollLeft) {
+      box.scrollLeft = Math.max(0, left - 4 * width);
+    } else if (right > box.scrollLeft + box.clientWidth) {
+      box.scrollLeft = Math.ceil(right - box.clientWidth);
     }
   }
 
-  // Scrolls the page the least that shows the whole terminal, or, in a
-  // window shorter than the terminal, the cursor's row.
+  function fit() {
+    const font = gameFont();
+    if (term.options.fontSize !== font) {
+      term.options.fontSize = font;
+    }
+    const now = cell();
+    const columns = Math.min(kTurnColumns,
+      Math.max(kNeededColumns, Math.floor(box.clientWidth / now.width)));
+    // The box keeps the room, and the fewest rows however short the window,
+    // with its sideways scroll bar where it has one.
+    const scrollBar = box.offsetHeight - box.clientHeight;
+    const height = Math.max(room(), Math.ceil(kFewestRows * now.height) + scrollBar);
+    box.style.minHeight = `${height}px`;
+    // The rows of the room, whole pixels, and not of the box, which the
+    // page's column may have stretched by a part of a pixel.
+    const rows = Math.max(kFewestRows, Math.floor((height - scrollBar) / now.height));
+    if (columns !== term.cols || rows !== term.rows) {
+      term.resize(columns, rows);
+    }
+    showScrollCue();
+    showCursorColumn();
+  }
+
+  // Scrolls the page the least that shows the whole terminal and the
+  // answers' buttons under it, or, in a window shorter than those, the
+  // cursor's row and the buttons.
   async function showCursor() {
     await arenaPage.drawn();
+    showCursorColumn();
     let { top, bottom } = screen();
-    if (bottom - top > innerHeight) {
+    const below = answers.getBoundingClientRect().bottom;
+    if (below - top > innerHeight) {
       const rowHeight = (bottom - top) / term.rows;
       top += term.buffer.active.cursorY * rowHeight;
-      bottom = top + rowHeight;
     }
+    bottom = Math.max(bottom, below);
     if (bottom > innerHeight) {
       window.scrollBy(0, Math.ceil(bottom - innerHeight));
     } else if (top < 0) {
@@ -413,6 +576,7 @@ const pageLayout = (() => {
   window.addEventListener('resize', refit);
   new ResizeObserver(refit).observe(document.body);
   arenaPage.onWait(showCursor);
+  term.onCursorMove(showCursorColumn);
   fit();
 
   // For tests: resolves once the terminal is fitted to the page as it
@@ -425,6 +589,94 @@ const pageLayout = (() => {
     } while (pending);
   }
   return { fit, fitted };
+})();
+
+// The answers that the game can take at this moment, as buttons under the
+// terminal for a finger or a pointer: "1" for the one job, the commands 1
+// to 4 and 0, Y and N at the quit question, "Continue" at a pause; and at
+// the name, a field for the phone's keyboard. Each sends what its keys
+// would, through the same line editing as the terminal's keys; once
+// pressed, the buttons go until the game asks again, so that a second tap
+// never answers the next question. The game says which question it asks
+// (arenaPage.question()); the page never reads it off the screen.
+const pageAnswers = (() => {
+  const bar = document.getElementById('answers');
+  const kChoices = {
+    job: [['1', '1 Swordsman']],
+    command: [['1', '1 Attack'], ['2', '2 Special'], ['3', '3 Heal'], ['4', '4 Water'],
+      ['0', '0 Quit']],
+    quitting: [['Y', 'Y: quit'], ['N', 'N: play on']],
+  };
+
+  function answer(keys) {
+    bar.replaceChildren();
+    arenaPage.give(keys);
+  }
+
+  function button(text, action, name) {
+    const made = Object.assign(document.createElement('button'), { type: 'button', textContent: text });
+    made.className = name;
+    made.addEventListener('click', action);
+    return made;
+  }
+
+  function nameField() {
+    const form = document.createElement('form');
+    form.className = 'name';
+    const label = Object.assign(document.createElement('label'), { textContent: 'Your name ' });
+    const field = Object.assign(document.createElement('input'), {
+      type: 'text', id: 'name-field', autocomplete: 'off', spellcheck: false,
+    });
+    field.setAttribute('enterkeyhint', 'done');
+    field.setAttribute('autocapitalize', 'words');
+    label.append(field);
+    form.append(label, Object.assign(document.createElement('button'),
+      { type: 'submit', textContent: 'OK', className: 'answer' }));
+    form.addEventListener('submit', (event) => {
+      event.preventDefault();
+      answer(field.value + '\r');
+      arenaPage.terminal.focus();
+    });
+    return form;
+  }
+
+  function show() {
+    const asked = arenaPage.question();
+    const parts = [];
+    if (asked === 'pause') {
+      parts.push(button('Continue', () => answer('\r'), 'answer'));
+    } else if (asked === 'name') {
+      parts.push(nameField());
+    } else if (asked in kChoices) {
+      for (const [keys, text] of kChoices[asked]) {
+        parts.push(button(text, () => answer(keys + '\r'), 'answer'));
+      }
+    }
+    if (asked !== null && pageSpeech.hasStatus()) {
+      const status = button('Status', () => pageSpeech.sayWholeStatus(), 'status');
+      status.setAttribute('aria-label', `Say the whole status (${kStatusKey})`);
+      parts.push(status);
+    }
+    bar.replaceChildren(...parts);
+    keepHeight();
+  }
+
+  // The bar keeps the height of its tallest answers so far in this window
+  // (the commands take two rows on a phone held upright), so that the
+  // terminal keeps its rows from one question to the next.
+  let tallest = 0;
+  function keepHeight() {
+    tallest = Math.max(tallest, bar.getBoundingClientRect().height);
+    bar.style.minHeight = `${tallest}px`;
+  }
+  window.addEventListener('resize', () => {
+    tallest = 0;
+    bar.style.minHeight = '';
+    keepHeight();
+  });
+
+  arenaPage.onWait(show);
+  return { show, clear: () => bar.replaceChildren() };
 })();
 
 // What the page tells the player, in live regions that screen readers
@@ -655,6 +907,7 @@ function showEnding(replay) {
   if (arenaPage.transcript().endsWith(kPauseLine)) {
     term.write('\x1b[1A\r\x1b[2K');
   }
+  pageAnswers.clear();
   pageNotices.ended(endingOf(arenaPage.transcript()) + (replay ? ' (a replay)' : ''));
   showKept();
   const again = document.getElementById('again');
@@ -731,7 +984,7 @@ document.getElementById('again').addEventListener('click', () => playSeeded(newS
 document.getElementById('kept-order').addEventListener('change', showKept);
 // A click on the page, but for its links and controls, goes back to the terminal.
 document.addEventListener('click', (event) => {
-  if (!event.target.closest('a, button')) {
+  if (!event.target.closest('a, button, input, label')) {
     arenaPage.terminal.focus();
   }
 });

@@ -24,6 +24,7 @@ command_result fromAction(bool turnUsed) {
 command_result confirmQuit(console& con) {
   text_line("Are you sure to exit? Y/N").writeTo(con.out());
   char answer = 0;
+  con.asks(question::quitting);
   if (!(con.in() >> answer) || answer == 'Y' || answer == 'y') {
     return command_result::quit;
   }
@@ -59,6 +60,7 @@ command_result heroTurn(player& hero, swordsman& opponent) {
     text_line("Please give command: ").writeTo(con.out());
     text_line("1 Attack; 2 Special Attack; 3 Use Heal; 4 Use Magic Water; 0 Exit Game")
         .writeTo(con.out());
+    con.asks(question::command);
     const std::optional<int> command = readNumber(con.in());
     if (!command) {
       return command_result::quit;

@@ -11,7 +11,7 @@
 #include "game/console.h"
 
 // A console that is another one, but for its input, which passes through an
-// answer_log: what the game writes, clears and pauses goes straight on.
+// answer_log: what the game writes, clears, pauses and tells goes straight on.
 class logged_console : public console {
  public:
   logged_console(console& shown, std::size_t answersLimit);
@@ -21,6 +21,9 @@ class logged_console : public console {
   void clear() override { shown_.clear(); }
   void pause() override { shown_.pause(); }
   int columnsOf(std::string_view text) const override { return shown_.columnsOf(text); }
+  void asks(question asked) override { shown_.asks(asked); }
+  void statusBegins(const status_figures& shown) override { shown_.statusBegins(shown); }
+  void statusEnds() override { shown_.statusEnds(); }
 
   answer_log& answers() { return log_; }
 

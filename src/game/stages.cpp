@@ -25,6 +25,7 @@ std::unique_ptr<player> chooseHero(const std::string& typedName) {
   console& con = gameConsole();
   for (;;) {
     text_line("Please choose a job: 1 Swordsman, 2 Archer, 3 Mage").writeTo(con.out());
+    con.asks(question::job);
     const std::optional<int> job = readNumber(con.in());
     if (!job) {
       return nullptr;
@@ -99,6 +100,7 @@ game_record playGame(console& con, random_source& rng) {
     record.answersComplete = logged.answers().complete();
   };
   gameConsole().out() << "Please input player's name: ";
+  gameConsole().asks(question::name);
   const std::optional<std::string> typedName = readWord(gameConsole().in());
   if (!typedName) {
     return record;

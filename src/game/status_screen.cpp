@@ -6,6 +6,7 @@
 #include "game/console.h"
 #include "game/player.h"
 #include "game/services.h"
+#include "game/status_figures.h"
 #include "game/text_line.h"
 
 namespace {
@@ -14,7 +15,14 @@ constexpr const char* kFrame = "################################################
 constexpr const char* kSeparator = "--------------------------------------------------------------";
 
 // Statistics above 999 are shown as 999 so that the frame stays straight.
-field capped(int value, int width) { return {value > 999 ? 999 : value, width}; }
+int shown(int value) { return value > 999 ? 999 : value; }
+field capped(int value, int width) { return {shown(value), width}; }
+
+fighter_figures figuresOf(const player& fighter) {
+  return {fighter.name,         fighter.LV,           shown(fighter.HP), shown(fighter.HPmax),
+          shown(fighter.MP),    shown(fighter.MPmax), shown(fighter.AP), shown(fighter.DP),
+          shown(fighter.speed), fighter.EXP};
+}
 
 // A name right-aligned in 10 terminal columns; a wider one takes what it
 // needs. Its columns were measured when it was given (player::setName).
@@ -82,6 +90,7 @@ void frameLine(std::ostream& out, const char* frame) { (text_line() << frame).wr
 void showinfo(const player& first, const player& second) {
   console& con = gameConsole();
   con.clear();
+  con.statusBegins({figuresOf(first), figuresOf(second), first.bag.nOfHeal(), first.bag.nOfMW()});
   std::ostream& out = con.out();
   frameLine(out, kFrame);
   nameLine(out, first, second);
@@ -91,4 +100,5 @@ void showinfo(const player& first, const player& second) {
   frameLine(out, kSeparator);
   first.bag.display();
   frameLine(out, kFrame);
+  con.statusEnds();
 }

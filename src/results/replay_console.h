@@ -11,7 +11,7 @@
 
 // A console that is another one, but for its input: the answers of a kept
 // game, one word a line, and then the end of input. What the game writes,
-// clears and pauses goes to the console shown, so a replay is seen as the
+// clears, pauses and tells goes to the console shown, so a replay is seen as the
 // game was, and a pause waits for a key where the console waits for keys.
 class replay_console : public console {
  public:
@@ -23,6 +23,9 @@ class replay_console : public console {
   void clear() override { shown_.clear(); }
   void pause() override { shown_.pause(); }
   int columnsOf(std::string_view text) const override { return shown_.columnsOf(text); }
+  void asks(question asked) override { shown_.asks(asked); }
+  void statusBegins(const status_figures& shown) override { shown_.statusBegins(shown); }
+  void statusEnds() override { shown_.statusEnds(); }
 
  private:
   console& shown_;

@@ -297,7 +297,8 @@ class browser_test(unittest.TestCase):
               innerWidth: innerWidth, innerHeight: innerHeight,
               cols: arenaPage.terminal.cols, rows: arenaPage.terminal.rows,
               font: arenaPage.terminal.options.fontSize,
-              screenTop: screen.top, screenBottom: screen.bottom, screenRight: screen.right,
+              screenTop: screen.top, screenBottom: screen.bottom,
+              boxRight: rect('#terminal-box').right,
               boxTop: rect('#terminal-box').top, boxBottom: rect('#terminal-box').bottom,
               controlsBottom: rect('#controls').bottom,
               keptTop: kept.hidden ? null : kept.getBoundingClientRect().top,
@@ -316,20 +317,22 @@ class browser_test(unittest.TestCase):
                 fit = fresh[width, height] = self.layout()
                 self.assertEqual(fit["innerWidth"], width)
                 self.assertLessEqual(fit["scrollWidth"], fit["innerWidth"], fit)
-                self.assertLessEqual(fit["screenRight"], fit["innerWidth"], fit)
-                self.assertLessEqual(fit["controlsBottom"], fit["innerHeight"], fit)
-                self.assertLessEqual(fit["scrollHeight"], fit["innerHeight"], fit)
+                self.assertLessEqual(fit["boxRight"], fit["innerWidth"], fit)
+                if height >= 800:  # A phone's page scrolls down to the controls.
+                    self.assertLessEqual(fit["controlsBottom"], fit["innerHeight"], fit)
+                    self.assertLessEqual(fit["scrollHeight"], fit["innerHeight"], fit)
                 self.assertGreaterEqual(fit["cols"], 72, fit)
                 self.assertLessEqual(fit["cols"], 80, fit)
                 self.assertGreaterEqual(fit["rows"], 14, fit)
                 self.assertEqual(fit["scrollbar"], 0, fit)
                 self.assertGreaterEqual(fit["screenTop"], fit["boxTop"] - 0.5, fit)
                 self.assertLessEqual(fit["screenBottom"], fit["boxBottom"] + 0.5, fit)
+                # The text is the same size in every window, 7/8 of the
+                # browser's 16 px; a wide window has all 80 columns.
+                self.assertEqual(fit["font"], 14, fit)
                 if width >= 1000:
                     self.assertEqual(fit["cols"], 80, fit)
-                    self.assertGreaterEqual(fit["font"], 14, fit)
                 if width >= 1920:
-                    self.assertEqual(fit["font"], 20, fit)
                     self.assertGreaterEqual(fit["rows"], 32, fit)
         # Kept games take none of the terminal's room, when the page opens
         # with them or when a game ends: they follow the controls, and the
@@ -347,10 +350,11 @@ class browser_test(unittest.TestCase):
                         self.session.play("Hero\n1\n0\ny\n")
                     fit = self.layout()
                     self.assertLessEqual(fit["scrollWidth"], fit["innerWidth"], fit)
-                    self.assertLessEqual(fit["screenRight"], fit["innerWidth"], fit)
+                    self.assertLessEqual(fit["boxRight"], fit["innerWidth"], fit)
                     self.assertGreaterEqual(fit["screenTop"], fit["boxTop"] - 0.5, fit)
                     self.assertLessEqual(fit["screenBottom"], fit["boxBottom"] + 0.5, fit)
-                    self.assertLessEqual(fit["controlsBottom"], fit["innerHeight"], fit)
+                    if height >= 800:
+                        self.assertLessEqual(fit["controlsBottom"], fit["innerHeight"], fit)
                     self.assertGreaterEqual(fit["keptTop"], fit["controlsBottom"], fit)
                     self.script("document.getElementById('kept').hidden = true;")
                     alone = self.layout()
@@ -424,6 +428,247 @@ class browser_test(unittest.TestCase):
         self.assertTrue(shown["top"].startswith("# HP 150/150"), shown)
         self.assertEqual(self.session.page("waiting()"), "key")
 
+    # The game's text in every window that players have: a phone held
+    # upright and sideways, a desktop, and a desktop at 200% zoom (the same
+    # window, half as many CSS pixels, each two device pixels). The text is
+    # never under 12 CSS pixels, zoom enlarges it, the page never scrolls
+    # sideways, and where the terminal is wider than its box the box scrolls
+    # and says so, while the column typed stays in view. On a phone held
+    # sideways the whole status frame is in the window at the command.
+    def test_the_game_text_is_legible_and_zoomable_in_every_window(self):
+        layouts = (  # name, CSS width and height, device pixels a CSS pixel, scrolls sideways
+            ("phone 320x568", 320, 568, 1, True), ("phone 568x320 sideways", 568, 320, 1, True),
+            ("phone 360x640", 360, 640, 1, True), ("phone 640x360 sideways", 640, 360, 1, True),
+            ("desktop 1280x800", 1280, 800, 1, False), ("desktop at 200%", 640, 400, 2, True))
+        glyph = {}
+        for name, width, height, scale, scrolls in layouts:
+            with self.subTest(name):
+                self.session.zoomed_viewport(width, height, scale)
+                self.session.open("?seed=1")
+                self.session.type("Hero" + "x" * 40)  # The name's column, far right.
+                self.session.settle()
+                shown = self.script("""
+                    const box = document.getElementById('terminal-box');
+                    const rows = document.querySelector('#terminal .xterm-rows');
+                    const cue = document.getElementById('scroll-cue');
+                    const term = arenaPage.terminal;
+                    const screen = document.querySelector('#terminal .xterm-screen')
+                      .getBoundingClientRect();
+                    const cursor = screen.left + term.buffer.active.cursorX * screen.width / term.cols;
+                    const inBox = box.getBoundingClientRect();
+                    return {
+                      css: parseFloat(getComputedStyle(rows).fontSize), scale: devicePixelRatio,
+                      pageWidth: document.documentElement.scrollWidth, innerWidth,
+                      boxScrolls: box.scrollWidth > box.clientWidth,
+                      cue: cue !== null && !cue.hidden && cue.getBoundingClientRect().height > 0,
+                      cursorInBox: cursor >= inBox.left && cursor <= inBox.left + box.clientWidth,
+                    };""")
+                glyph[name] = shown["css"] * shown["scale"]
+                self.assertGreaterEqual(shown["css"], 12, shown)
+                self.assertEqual(shown["scale"], scale, shown)
+                self.assertLessEqual(shown["pageWidth"], shown["innerWidth"], shown)
+                self.assertEqual(shown["boxScrolls"], scrolls, shown)
+                self.assertEqual(shown["cue"], scrolls, shown)
+                self.assertTrue(shown["cursorInBox"], shown)
+                if "sideways" in name:
+                    self.assert_the_frame_fits()
+        self.assertGreaterEqual(glyph["desktop at 200%"], 1.8 * glyph["desktop 1280x800"], glyph)
+
+    def assert_the_frame_fits(self):
+        """At the first command: the status frame's 10 rows and 62 columns
+        are all in the window and in the box's part that shows."""
+        self.session.type(Keys.ENTER)
+        self.session.wait_until("line")
+        self.session.type("1" + Keys.ENTER)
+        self.session.wait_until("key")
+        self.session.type("x")
+        self.session.wait_until("line")
+        self.session.settle()
+        frame = self.script("""
+            const term = arenaPage.terminal;
+            const buffer = term.buffer.active;
+            const screen = document.querySelector('#terminal .xterm-screen')
+              .getBoundingClientRect();
+            const box = document.getElementById('terminal-box');
+            const seen = box.getBoundingClientRect();
+            const cell = { width: screen.width / term.cols, height: screen.height / term.rows };
+            let top = 0;
+            while (!buffer.getLine(buffer.viewportY + top).translateToString(true)
+              .startsWith('#####')) ++top;
+            return {
+              top: screen.top + top * cell.height, bottom: screen.top + (top + 10) * cell.height,
+              left: screen.left, right: screen.left + 62 * cell.width,
+              seenLeft: seen.left, seenRight: seen.left + box.clientWidth, innerHeight,
+              buttons: document.getElementById('answers').getBoundingClientRect().bottom,
+            };""")
+        self.assertGreaterEqual(frame["top"], -0.5, frame)
+        self.assertLessEqual(frame["bottom"], frame["innerHeight"] + 0.5, frame)
+        self.assertGreaterEqual(frame["left"], frame["seenLeft"] - 0.5, frame)
+        self.assertLessEqual(frame["right"], frame["seenRight"] + 0.5, frame)
+        self.assertLessEqual(frame["buttons"], frame["innerHeight"] + 0.5, frame)
+
+    def answer_buttons(self):
+        return self.script("""
+            return [...document.querySelectorAll('#answers button, #answers input')]
+              .filter((element) => !element.classList.contains('status'))
+              .map((element) => element.tagName === 'INPUT' ? 'field' : element.textContent);""")
+
+    # A seeded game played by touch alone on a phone-sized page: the name
+    # in the answers' field (typed there by the phone's keyboard), each
+    # other answer a button, each pause "Continue"; it writes what the
+    # native game writes. The buttons are those of the question asked, big
+    # enough for a finger, and none covers the terminal.
+    def test_a_seeded_game_played_by_touch_writes_what_the_native_game_writes(self):
+        answers = kept(os.path.join(SEEDED, "42.in"))
+        self.session.touch_viewport(360, 640)
+        self.session.open("?seed=42")
+        expected = {"name": ["field", "OK"], "job": ["1 Swordsman"],
+                    "command": ["1 Attack", "2 Special", "3 Heal", "4 Water", "0 Quit"],
+                    "quitting": ["Y: quit", "N: play on"], "pause": ["Continue"]}
+        lines = answers.split("\n")
+        asked = []
+        rows = set()
+        deadline = time.monotonic() + 120
+        while not self.session.page("ended()") and time.monotonic() < deadline:
+            question, waits = self.script("return [arenaPage.question(), arenaPage.waits()];")
+            if question is None:
+                time.sleep(0.002)
+                continue
+            self.session.settle()
+            asked.append(question)
+            if "command" in asked:  # The bar keeps its height: the terminal its rows.
+                rows.add(self.script("return arenaPage.terminal.rows;"))
+            self.assertEqual(self.answer_buttons(), expected[question], question)
+            self.assert_buttons_stand_clear()
+            if question == "pause":
+                self.session.tap("#answers button.answer")
+            elif question == "name":
+                self.session.tap("#name-field")
+                self.session.browser.execute_cdp_cmd("Input.insertText", {"text": lines.pop(0)})
+                self.session.tap("#answers button.answer")
+            else:
+                line = lines.pop(0)
+                index = [label.split(" ")[0].rstrip(":") for label in expected[question]].index(line)
+                self.session.tap(f"#answers button.answer:nth-of-type({index + 1})")
+            while (self.session.page("waits()") == waits and not self.session.page("ended()")
+                   and time.monotonic() < deadline):
+                time.sleep(0.002)
+        played = self.session.page("transcript()")
+        self.assertEqual(played.replace(CLEAR, "\f"), native(42, answers))
+        self.assertEqual(set(asked), {"name", "job", "command", "pause"})
+        self.assertEqual(len(rows), 1, rows)
+        self.assertEqual(self.answer_buttons(), [])
+
+    def assert_buttons_stand_clear(self):
+        boxes = self.script("""
+            const rect = (element) => { const r = element.getBoundingClientRect();
+              return [r.left, r.top, r.right, r.bottom]; };
+            return { terminal: rect(document.getElementById('terminal-box')),
+                     buttons: [...document.querySelectorAll('#answers button, #answers input')]
+                       .map(rect) };""")
+        left, top, right, bottom = boxes["terminal"]
+        for button in boxes["buttons"]:
+            self.assertGreaterEqual(button[2] - button[0], 44, boxes)
+            self.assertGreaterEqual(button[3] - button[1], 44, boxes)
+            apart = (button[1] >= bottom - 0.5 or button[3] <= top + 0.5 or
+                     button[0] >= right - 0.5 or button[2] <= left + 0.5)
+            self.assertTrue(apart, boxes)
+
+    # The quit question's buttons send what Y and N would: N plays on, Y quits.
+    def test_the_quit_buttons_answer_the_quit_question(self):
+        self.session.open("?seed=1")
+        self.session.play("Hero\n1\n0")
+        self.assertEqual(self.session.page("question()"), "quitting")
+        self.assertEqual(self.answer_buttons(), ["Y: quit", "N: play on"])
+        self.session.browser.find_element("css selector", "#answers button.answer:nth-of-type(2)").click()
+        self.session.wait_until("line")
+        self.assertEqual(self.session.page("question()"), "command")
+        self.session.play("0\ny")  # The keys themselves still answer.
+        self.assertEqual(self.session.page("transcript()").replace(CLEAR, "\f"),
+                         native(1, "Hero\n1\n0\nN\n0\ny\n"))
+
+    # What the page says to a screen reader over a whole seeded game: the
+    # game's text but for its status frames, each line once and in order,
+    # and each status screen as a sentence of its figures, once while they
+    # stay the same; no ruler. The widget's own live region is gone, and
+    # its rows stay for reading line by line.
+    def test_the_live_region_says_each_line_once_and_no_ruler(self):
+        # Two commands that are none ask again on the same screen.
+        answers = "Hero\n1\n5\n7\n" + "1\n" * 200
+        self.session.open("?seed=42")
+        self.script("""
+            window.said = [...document.getElementById('spoken').children]
+              .map((line) => line.textContent);
+            new MutationObserver((changes) => {
+              for (const change of changes) {
+                for (const node of change.addedNodes) window.said.push(node.textContent);
+              }
+            }).observe(document.getElementById('spoken'), { childList: true });""")
+        played = self.session.play(answers)
+        said = self.script("return window.said;")
+        status = re.compile(r"^(.+): HP (\d+) of (\d+), MP (\d+) of (\d+)\. (.+): HP (\d+) of (\d+)\.$")
+        sentences = [line for line in said if status.match(line)]
+        words = [line for line in said if not status.match(line)]
+        for line in said:
+            self.assertNotIn("#", line)
+            self.assertNotIn("---", line)
+        # The frames of the game's own text, read off the transcript here,
+        # give the sentences; the rest is the text said.
+        frames, rest, lines = [], [], played.replace(CLEAR, "\n").split("\n")
+        row = 0
+        while row < len(lines):
+            if lines[row].startswith("#####"):
+                name = re.match(r"# Player +(.+?)   LV\. .*# Opponent +(.+?)   LV\.", lines[row + 1])
+                points = re.findall(r"(\d+)/ *(\d+)", lines[row + 2])
+                frames.append(f"{name[1]}: HP {points[0][0]} of {points[0][1]}, MP {points[1][0]} "
+                              f"of {points[1][1]}. {name[2]}: HP {points[2][0]} of {points[2][1]}.")
+                row += 10
+                continue
+            rest.append(lines[row])
+            row += 1
+        once = [frame for number, frame in enumerate(frames)
+                if number == 0 or frame != frames[number - 1]]
+        self.assertGreater(len(frames), len(once))  # Some screens are the same.
+        self.assertEqual(sentences, once)
+        self.assertEqual("".join(words).replace(" ", ""), "".join(rest).replace(" ", ""))
+        self.assertEqual(self.script(
+            "return document.querySelectorAll('[aria-live=assertive]').length;"), 0)
+        self.assertGreater(self.script(
+            "return document.querySelectorAll('.xterm-accessibility-tree > div').length;"), 0)
+        # The status key says the whole status.
+        self.session.open("?seed=42")
+        self.session.play("Hero\n1")
+        self.session.type(Keys.F2)
+        self.session.settle()
+        self.assertEqual(self.session.page("question()"), "command")
+        last = self.script("return document.getElementById('spoken').lastElementChild.textContent;")
+        # The figures of the seed's first status screen, as the native game draws it.
+        self.assertEqual(last, "Hero, level 1: HP 150 of 150, MP 75 of 75, AP 25, DP 25, "
+                         "speed 25, experience 75. Your bag: 1 Heal, 1 Magic Water. Warrior, "
+                         "level 1: HP 150 of 150, MP 75 of 75, AP 25, DP 25, speed 25, "
+                         "experience 75.")
+        self.assertEqual(self.session.page("transcript()").replace(CLEAR, "\f"),
+                         native(42, "Hero\n1\n"))
+
+    # A screen taller than the terminal scrolls back under a finger too: a
+    # drag down shows the rows above, in the widget's scroll-back.
+    def test_a_finger_scrolls_the_terminal_back(self):
+        self.session.touch_viewport(640, 300)
+        self.session.open("?seed=1")
+        self.session.play("Hero\n1\n2")  # Up to the pause after the leap attack's level-up.
+        self.session.settle()
+        before = self.script("const b = arenaPage.terminal.buffer.active; "
+                             "return [b.viewportY, b.baseY, scrollY];")
+        self.assertGreater(before[1], 0, before)  # Rows above the terminal's screen.
+        x, y = self.script("""
+            const box = document.querySelector('#terminal .xterm-screen').getBoundingClientRect();
+            return [box.left + 40, box.top + 20];""")
+        self.session.swipe(x, y, y + 120)
+        self.session.settle()
+        after = self.script("return [arenaPage.terminal.buffer.active.viewportY, scrollY];")
+        self.assertLess(after[0], before[0], (before, after))
+        self.assertEqual(after[1], before[2], "the page stays where it is")
+
     def assert_in_view(self, question, rows_below):
         """Checks the page's layout once the game waits: no sideways scroll,
         72 to 80 columns and at least 14 rows, none of them cut by the box
@@ -446,12 +691,12 @@ class browser_test(unittest.TestCase):
             }
             return {
               rows, cursorRow: buffer.baseY + buffer.cursorY - buffer.viewportY,
-              screen: [screen.top, screen.bottom, screen.right], box: [box.top, box.bottom],
+              screen: [screen.top, screen.bottom], box: [box.top, box.bottom, box.right],
               scrollWidth: document.documentElement.scrollWidth, innerWidth, innerHeight,
               cols: term.cols, termRows: term.rows,
             };""")
         self.assertLessEqual(shown["scrollWidth"], shown["innerWidth"], shown)
-        self.assertLessEqual(shown["screen"][2], shown["innerWidth"], shown)
+        self.assertLessEqual(shown["box"][2], shown["innerWidth"], shown)
         self.assertGreaterEqual(shown["cols"], 72, shown)
         self.assertLessEqual(shown["cols"], 80, shown)
         self.assertGreaterEqual(shown["termRows"], 14, shown)

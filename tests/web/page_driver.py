@@ -111,12 +111,50 @@ class page_session:
         self.browser.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
             "width": width, "height": height, "deviceScaleFactor": 1, "mobile": False})
 
+    def zoomed_viewport(self, width, height, scale):
+        """A window of width x height CSS pixels, each scale device pixels
+        wide: the browser's zoom of a window scale times as large."""
+        self.browser.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+            "width": width, "height": height, "deviceScaleFactor": scale, "mobile": False})
+
+    def touch_viewport(self, width, height):
+        """A phone's screen of width x height CSS pixels, with a touch screen."""
+        self.browser.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+            "width": width, "height": height, "deviceScaleFactor": 2, "mobile": True})
+        self.browser.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {
+            "enabled": True, "maxTouchPoints": 1})
+
     def reset_viewport(self):
         self.browser.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+        self.browser.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": False})
+
+    def touch(self, kind, x, y):
+        points = [] if kind == "touchEnd" else [{"x": x, "y": y}]
+        self.browser.execute_cdp_cmd("Input.dispatchTouchEvent",
+                                     {"type": kind, "touchPoints": points})
+
+    def tap(self, selector):
+        """Touches the middle of the first element that selector finds, as a
+        finger does: down and up, with no key and no mouse."""
+        x, y = self.browser.execute_script("""
+            const element = document.querySelector(arguments[0]);
+            element.scrollIntoView({ block: 'nearest' });
+            const box = element.getBoundingClientRect();
+            return [box.left + box.width / 2, box.top + box.height / 2];""", selector)
+        self.touch("touchStart", x, y)
+        self.touch("touchEnd", x, y)
+
+    def swipe(self, x, from_y, to_y, steps=5):
+        """A finger's drag from (x, from_y) to (x, to_y)."""
+        self.touch("touchStart", x, from_y)
+        for step in range(1, steps + 1):
+            self.touch("touchMove", x, from_y + (to_y - from_y) * step / steps)
+        self.touch("touchEnd", x, to_y)
 
     def play(self, answers):
         """Answers each question in turn with the next line and each pause
-        with a key, until the game ends; returns what the game wrote."""
+        with a key, until the game ends, or asks once the lines are all
+        given; returns what the game wrote."""
         lines = answers.split("\n")
         deadline = time.monotonic() + 120
         while not self.page("ended()") and time.monotonic() < deadline:
@@ -124,6 +162,8 @@ class page_session:
                 "return [arenaPage.waiting(), arenaPage.waits()];")
             if waiting == "key":
                 self.type("x")
+            elif waiting == "line" and not lines:
+                return self.page("transcript()")
             elif waiting == "line":
                 self.answer(lines.pop(0))
             else:
