@@ -6,10 +6,15 @@
 #
 #   a plain install and the .tar.gz   bin/arena, share/man/man6/arena.6,
 #                                     share/doc/arena/{README.md,CHANGELOG.md,
-#                                     LICENSE,docs/arena-turn.svg}
+#                                     LICENSE,docs/arena-turn.svg,
+#                                     licenses/{utf8proc,unicode}.txt},
+#                                     share/metainfo/invalid.arena.arena.
+#                                     metainfo.xml (AppStream)
 #   the Windows .zip                  arena.exe, README.txt, CHANGELOG.txt,
-#                                     LICENSE.txt, the licences of the runtime
-#                                     linked into arena.exe in licenses/ and,
+#                                     LICENSE.txt, in licenses/ the notices of
+#                                     the width table's sources and the
+#                                     licences of the runtime linked into
+#                                     arena.exe and,
 #                                     where groff is found, the Windows manual
 #                                     as arena.txt, all with Windows line ends
 #   the web .zip                      the page folder, with README.txt,
@@ -57,6 +62,13 @@ elseif(WIN32)
   install(TARGETS arena RUNTIME DESTINATION .)
   install(FILES ${CMAKE_BINARY_DIR}/README.txt ${CMAKE_BINARY_DIR}/CHANGELOG.txt
     ${CMAKE_BINARY_DIR}/LICENSE.txt DESTINATION .)
+  # The notices of the width table's sources, utf8proc and Unicode's data,
+  # with Windows line ends.
+  foreach(notice utf8proc unicode)
+    configure_file(licenses/${notice}.txt ${CMAKE_BINARY_DIR}/licenses/${notice}.txt
+      @ONLY NEWLINE_STYLE CRLF)
+    install(FILES ${CMAKE_BINARY_DIR}/licenses/${notice}.txt DESTINATION licenses)
+  endforeach()
   # A static MinGW-w64 arena.exe carries the C runtime's start-up,
   # winpthreads, libstdc++ and libgcc; it imports only KERNEL32 and msvcrt.
   if(MINGW)
@@ -73,6 +85,12 @@ else()
   # The player's README, with the picture it shows beside it.
   install(FILES README.md CHANGELOG.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
   install(FILES docs/arena-turn.svg DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
+  # The notices of the width table's sources, utf8proc and Unicode's data.
+  install(FILES licenses/utf8proc.txt licenses/unicode.txt
+    DESTINATION ${CMAKE_INSTALL_DOCDIR}/licenses)
+  # What software centres list: the game as a console application.
+  install(FILES packaging/linux/invalid.arena.arena.metainfo.xml
+    DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/metainfo)
 endif()
 
 # Archives: cpack with the package presets (default: .tar.gz, windows and
