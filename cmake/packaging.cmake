@@ -82,8 +82,26 @@ else()
     "Where the game is installed, under the prefix (Debian: games)")
   install(TARGETS arena RUNTIME DESTINATION ${ARENA_INSTALL_GAMESDIR})
   install(FILES ${CMAKE_BINARY_DIR}/arena.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
-  # The player's README, with the picture it shows beside it.
-  install(FILES README.md CHANGELOG.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  # The player's README, with the picture it shows beside it: the clone's,
+  # without the markers that tell CI which commands it must not run, and
+  # with its links to the documents installed beside it, which a
+  # distribution may name its own way (Debian: copyright, changelog.gz).
+  set(ARENA_DOC_LICENSE LICENSE CACHE STRING
+    "The licence's file beside the installed README (Debian: copyright)")
+  set(ARENA_DOC_CHANGELOG CHANGELOG.md CACHE STRING
+    "The changelog's file beside the installed README (Debian: changelog.gz)")
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/README.md)
+  file(READ README.md readme)
+  string(REGEX REPLACE " +# not in CI:[^\n]*" "" readme "${readme}")
+  string(REGEX REPLACE "\\[CONTRIBUTING.md\\]\\(CONTRIBUTING.md[^)]*\\)"
+    "CONTRIBUTING.md (in the game's source)" readme "${readme}")
+  string(REPLACE "[LICENSE](LICENSE)" "[${ARENA_DOC_LICENSE}](${ARENA_DOC_LICENSE})"
+    readme "${readme}")
+  string(REPLACE "[CHANGELOG.md](CHANGELOG.md)" "[${ARENA_DOC_CHANGELOG}](${ARENA_DOC_CHANGELOG})"
+    readme "${readme}")
+  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/player/README.md CONTENT "${readme}" @ONLY)
+  install(FILES ${CMAKE_BINARY_DIR}/player/README.md CHANGELOG.md LICENSE
+    DESTINATION ${CMAKE_INSTALL_DOCDIR})
   install(FILES docs/arena-turn.svg DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
   # The notices of the width table's sources, utf8proc and Unicode's data.
   install(FILES licenses/utf8proc.txt licenses/unicode.txt
