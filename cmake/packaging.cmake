@@ -132,4 +132,11 @@ else()
   set(CPACK_GENERATOR TGZ)
   set(CPACK_PACKAGE_FILE_NAME arena-${PROJECT_VERSION}-linux-${CMAKE_SYSTEM_PROCESSOR})
 endif()
+# Every archive packed anew, sorted, with the files' time from
+# SOURCE_DATE_EPOCH or the commit and fixed owners and modes
+# (cmake/repack.cmake), so that the same commit gives the same bytes.
+find_program(ARENA_PYTHON3 NAMES python3 python)
+set(CPACK_ARENA_PYTHON ${ARENA_PYTHON3})
+set(CPACK_ARENA_SOURCE_DIR ${PROJECT_SOURCE_DIR})
+set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/repack.cmake)
 include(CPack)
