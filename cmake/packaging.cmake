@@ -134,9 +134,11 @@ else()
 endif()
 # Every archive packed anew, sorted, with the files' time from
 # SOURCE_DATE_EPOCH or the commit and fixed owners and modes
-# (cmake/repack.cmake), so that the same commit gives the same bytes.
+# (cmake/cpack-epoch.cmake, cmake/repack.cmake), so that the same commit
+# gives the same bytes.
 find_program(ARENA_PYTHON3 NAMES python3 python)
 set(CPACK_ARENA_PYTHON ${ARENA_PYTHON3})
 set(CPACK_ARENA_SOURCE_DIR ${PROJECT_SOURCE_DIR})
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/cpack-epoch.cmake)
 set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/repack.cmake)
 include(CPack)
