@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,6 +21,7 @@ namespace {
 
 constexpr char32_t kLastCode = 0x10ffff;
 
+#if defined(ARENA_HAVE_UTF8PROC)
 // A width that Unicode changed after 15.0, the release the table's utf8proc
 // follows, for characters that 15.0 already had. A newer utf8proc gives the
 // new width; the game keeps 15.0's until its table is remade.
@@ -41,14 +44,15 @@ constexpr WidthChange kWidthChangesSince15[] = {
 };
 
 const WidthChange* knownChange(char32_t code, int table, int release) {
-  for (const WidthChange& change : kWidthChangesSince15) {
-    if (code >= change.first && code <= change.last && table == change.before &&
-        release == change.after) {
-      return &change;
-    }
-  }
-  return nullptr;
+  const auto* const change =
+      std::find_if(std::begin(kWidthChangesSince15), std::end(kWidthChangesSince15),
+                   [&](const WidthChange& known) {
+                     return code >= known.first && code <= known.last && table == known.before &&
+                            release == known.after;
+                   });
+  return change == std::end(kWidthChangesSince15) ? nullptr : change;
 }
+#endif
 
 // The code points that a DerivedAge.txt assigns in Unicode 15.0 or before:
 // its lines are "0000..001F    ; 1.1 #", or a lone code point, then the age.
