@@ -6,10 +6,15 @@
 #
 #   a plain install and the .tar.gz   bin/arena, share/man/man6/arena.6,
 #                                     share/doc/arena/{README.md,CHANGELOG.md,
-#                                     LICENSE,docs/arena-turn.svg}
+#                                     LICENSE,docs/arena-turn.svg,
+#                                     licenses/{utf8proc,unicode}.txt},
+#                                     share/metainfo/invalid.arena.arena.
+#                                     metainfo.xml (AppStream)
 #   the Windows .zip                  arena.exe, README.txt, CHANGELOG.txt,
-#                                     LICENSE.txt, the licences of the runtime
-#                                     linked into arena.exe in licenses/ and,
+#                                     LICENSE.txt, in licenses/ the notices of
+#                                     the width table's sources and the
+#                                     licences of the runtime linked into
+#                                     arena.exe and,
 #                                     where groff is found, the Windows manual
 #                                     as arena.txt, all with Windows line ends
 #   the web .zip                      the page folder, with README.txt,
@@ -57,6 +62,13 @@ elseif(WIN32)
   install(TARGETS arena RUNTIME DESTINATION .)
   install(FILES ${CMAKE_BINARY_DIR}/README.txt ${CMAKE_BINARY_DIR}/CHANGELOG.txt
     ${CMAKE_BINARY_DIR}/LICENSE.txt DESTINATION .)
+  # The notices of the width table's sources, utf8proc and Unicode's data,
+  # with Windows line ends.
+  foreach(notice utf8proc unicode)
+    configure_file(licenses/${notice}.txt ${CMAKE_BINARY_DIR}/licenses/${notice}.txt
+      @ONLY NEWLINE_STYLE CRLF)
+    install(FILES ${CMAKE_BINARY_DIR}/licenses/${notice}.txt DESTINATION licenses)
+  endforeach()
   # A static MinGW-w64 arena.exe carries the C runtime's start-up,
   # winpthreads, libstdc++ and libgcc; it imports only KERNEL32 and msvcrt.
   if(MINGW)
@@ -70,9 +82,33 @@ else()
     "Where the game is installed, under the prefix (Debian: games)")
   install(TARGETS arena RUNTIME DESTINATION ${ARENA_INSTALL_GAMESDIR})
   install(FILES ${CMAKE_BINARY_DIR}/arena.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
-  # The player's README, with the picture it shows beside it.
-  install(FILES README.md CHANGELOG.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  # The player's README, with the picture it shows beside it: the clone's,
+  # without the markers that tell CI which commands it must not run, and
+  # with its links to the documents installed beside it, which a
+  # distribution may name its own way (Debian: copyright, changelog.gz).
+  set(ARENA_DOC_LICENSE LICENSE CACHE STRING
+    "The licence's file beside the installed README (Debian: copyright)")
+  set(ARENA_DOC_CHANGELOG CHANGELOG.md CACHE STRING
+    "The changelog's file beside the installed README (Debian: changelog.gz)")
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/README.md)
+  file(READ README.md readme)
+  string(REGEX REPLACE " +# not in CI:[^\n]*" "" readme "${readme}")
+  string(REGEX REPLACE "\\[CONTRIBUTING.md\\]\\(CONTRIBUTING.md[^)]*\\)"
+    "CONTRIBUTING.md (in the game's source)" readme "${readme}")
+  string(REPLACE "[LICENSE](LICENSE)" "[${ARENA_DOC_LICENSE}](${ARENA_DOC_LICENSE})"
+    readme "${readme}")
+  string(REPLACE "[CHANGELOG.md](CHANGELOG.md)" "[${ARENA_DOC_CHANGELOG}](${ARENA_DOC_CHANGELOG})"
+    readme "${readme}")
+  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/player/README.md CONTENT "${readme}" @ONLY)
+  install(FILES ${CMAKE_BINARY_DIR}/player/README.md CHANGELOG.md LICENSE
+    DESTINATION ${CMAKE_INSTALL_DOCDIR})
   install(FILES docs/arena-turn.svg DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
+  # The notices of the width table's sources, utf8proc and Unicode's data.
+  install(FILES licenses/utf8proc.txt licenses/unicode.txt
+    DESTINATION ${CMAKE_INSTALL_DOCDIR}/licenses)
+  # What software centres list: the game as a console application.
+  install(FILES packaging/linux/invalid.arena.arena.metainfo.xml
+    DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/metainfo)
 endif()
 
 # Archives: cpack with the package presets (default: .tar.gz, windows and
@@ -96,4 +132,13 @@ else()
   set(CPACK_GENERATOR TGZ)
   set(CPACK_PACKAGE_FILE_NAME arena-${PROJECT_VERSION}-linux-${CMAKE_SYSTEM_PROCESSOR})
 endif()
+# Every archive packed anew, sorted, with the files' time from
+# SOURCE_DATE_EPOCH or the commit and fixed owners and modes
+# (cmake/cpack-epoch.cmake, cmake/repack.cmake), so that the same commit
+# gives the same bytes.
+find_program(ARENA_PYTHON3 NAMES python3 python)
+set(CPACK_ARENA_PYTHON ${ARENA_PYTHON3})
+set(CPACK_ARENA_SOURCE_DIR ${PROJECT_SOURCE_DIR})
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/cpack-epoch.cmake)
+set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/repack.cmake)
 include(CPack)

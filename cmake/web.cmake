@@ -47,6 +47,11 @@ arena_write_text(${ARENA_WEB_PAGE}/xterm.js
   "/*! xterm.js ${xterm_version}, (c) the xterm.js authors, MIT licence: licenses/xterm.js.txt */\n${xterm_script}")
 configure_file(${ARENA_XTERM}/LICENSE ${ARENA_WEB_PAGE}/licenses/xterm.js.txt COPYONLY)
 configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${ARENA_WEB_PAGE}/LICENSE.txt COPYONLY)
+# The width table's sources: utf8proc and Unicode's data.
+foreach(notice utf8proc unicode)
+  configure_file(${PROJECT_SOURCE_DIR}/licenses/${notice}.txt
+    ${ARENA_WEB_PAGE}/licenses/${notice}.txt COPYONLY)
+endforeach()
 # The player's notes: what the page is, how to open it, seeds and share links.
 configure_file(${PROJECT_SOURCE_DIR}/packaging/web/README.txt.in ${ARENA_WEB_PAGE}/README.txt @ONLY)
 arena_emscripten_licences(${EMSCRIPTEN_ROOT_PATH} ${ARENA_WEB_PAGE}/licenses)

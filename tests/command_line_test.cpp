@@ -321,3 +321,25 @@ TEST(command_line_test, ABadShareLinkIsRefusedWithWhy) {
   EXPECT_EQ(readArguments({"--seed", "1", "--replay", "seed=1&answers=H"}).request,
             command_request::error);
 }
+
+// The help fits a console of 80 columns with room for the cursor, tells of
+// the hall of fame and of replays, and pipes answers as this platform's
+// shell does: a Command Prompt has no printf.
+TEST(command_line_test, TheHelpFitsSeventyNineColumnsAndShowsThisPlatformsCommands) {
+  const std::string help = usageText();
+  std::size_t start = 0;
+  while (start < help.size()) {
+    const std::size_t end = std::min(help.find('\n', start), help.size());
+    EXPECT_LE(end - start, 79U) << help.substr(start, end - start);
+    start = end + 1;
+  }
+  for (const char* const word : {"--results", "--replay", "--seed", "| arena"}) {
+    EXPECT_NE(help.find(word), std::string::npos) << word;
+  }
+#if defined(_WIN32)
+  EXPECT_EQ(help.find("printf"), std::string::npos);
+  EXPECT_NE(help.find("type answers.txt | arena"), std::string::npos);
+#else
+  EXPECT_NE(help.find("printf 'Hero"), std::string::npos);
+#endif
+}

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -229,6 +230,22 @@ run_result runScript(const std::string& script, const std::string& input,
   return runCommand({"/bin/sh", "-c", script, ARENA_PROGRAM}, input, limit);
 }
 
+// What a program started without the given descriptor finds on it at its
+// start, or nothing: a program of the system, started as the game is, asks
+// /proc what its descriptor is, and says it on standard error.
+std::string takerOfClosedDescriptor(int descriptor) {
+  const std::string fd = std::to_string(descriptor);
+  const run_result probe = runScript("exec 2>&1; exec /bin/sh -c 'if [ -e /proc/self/fd/" + fd +
+                                         " ]; then readlink /proc/$$/fd/" + fd +
+                                         " >&2 || echo a file >&2; fi' " + fd + ">&-",
+                                     "");
+  std::string taker = probe.finished ? probe.output : "";
+  while (!taker.empty() && taker.back() == '\n') {
+    taker.pop_back();
+  }
+  return taker;
+}
+
 }  // namespace
 
 TEST(process_test, QuitEndsWithStatusZeroAndNothingMore) {
@@ -328,16 +345,28 @@ TEST(process_test, AFailedWriteOrReadIsReportedWithStatusOne) {
   const struct {
     const char* script;  // Standard error goes to the output.
     const char* message;
+    int closed;  // The descriptor that the game starts without, or -1.
   } kCases[] = {
-      {R"(exec "$0" 2>&1 > /dev/full)", "arena: write error: No space left on device\n"},
-      {R"(exec "$0" 2>&1 >&-)", "arena: write error: Bad file descriptor\n"},
+      {R"(exec "$0" 2>&1 > /dev/full)", "arena: write error: No space left on device\n", -1},
+      {R"(exec "$0" 2>&1 >&-)", "arena: write error: Bad file descriptor\n", 1},
       {R"(trap '' XFSZ; f=$(mktemp); ulimit -f 2; "$0" 2>&1 > "$f"; s=$?; rm "$f"; exit $s)",
-       "arena: write error: File too large\n"},
-      {R"(exec "$0" 2>&1 < /)", "arena: read error: Is a directory\n"},
-      {R"(exec "$0" 2>&1 <&-)", "arena: read error: Bad file descriptor\n"},
+       "arena: write error: File too large\n", -1},
+      {R"(exec "$0" 2>&1 < /)", "arena: read error: Is a directory\n", -1},
+      {R"(exec "$0" 2>&1 <&-)", "arena: read error: Bad file descriptor\n", 0},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.script);
+    if (c.closed >= 0) {
+      const std::string taker = takerOfClosedDescriptor(c.closed);
+      if (!taker.empty()) {
+        // A library preloaded into every program (libfaketime, say) opened
+        // a file of its own onto the descriptor before the game started.
+        std::printf("note: descriptor %d, closed for the game, is %s at its start: not tried\n",
+                    c.closed, taker.c_str());
+        RecordProperty("descriptor_" + std::to_string(c.closed) + "_taken_by", taker);
+        continue;
+      }
+    }
     const run_result run = runScript(c.script, session);
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.status, 1);

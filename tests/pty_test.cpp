@@ -1068,26 +1068,43 @@ class unreopenable_terminal_test : public suspended_output_test {
     if (geteuid() != 0) {
       GTEST_SKIP() << "only root can play as another user";
     }
-    if (!othersMayRun(ARENA_PROGRAM)) {
-      GTEST_SKIP() << "another user cannot reach " << ARENA_PROGRAM
-                   << ": a folder on the way is its owner's alone";
+    if (!userMayRun(start_.user, ARENA_PROGRAM)) {
+      GTEST_SKIP() << "user " << start_.user << " cannot run " << ARENA_PROGRAM
+                   << " here (a folder on the way, its access list or its file system"
+                   << " keeps that user out)";
     }
     suspended_output_test::SetUp();
   }
 
-  // Whether any user may run the program: it and every folder above it let
-  // others through.
-  static bool othersMayRun(const std::filesystem::path& program) {
-    for (std::filesystem::path step = program; !step.empty(); step = step.parent_path()) {
-      struct stat status {};
-      if (stat(step.c_str(), &status) != 0 || (status.st_mode & S_IXOTH) == 0) {
+  // Whether the user can run the program, asked by running it as that user:
+  // mode bits alone miss access lists and file systems such as FUSE that
+  // refuse other users whatever the bits say.
+  static bool userMayRun(uid_t user, const char* program) {
+    const pid_t pid = fork();
+    if (pid < 0) {
+      return false;
+    }
+    if (pid == 0) {
+      const int nothing = open("/dev/null", O_RDWR);
+      if (nothing < 0 || dup2(nothing, STDIN_FILENO) < 0 || dup2(nothing, STDOUT_FILENO) < 0 ||
+          dup2(nothing, STDERR_FILENO) < 0 || setgroups(0, nullptr) != 0 || setgid(user) != 0 ||
+          setuid(user) != 0) {
+        _exit(125);
+      }
+      execl(program, program, "--version", static_cast<char*>(nullptr));
+      _exit(126);
+    }
+    int status = 0;
+    const auto deadline = steady_clock::now() + std::chrono::seconds(30);
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+      if (steady_clock::now() > deadline) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
         return false;
       }
-      if (step == step.parent_path()) {
-        break;
-      }
+      std::this_thread::sleep_for(milliseconds(10));
     }
-    return true;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
   }
 };
 

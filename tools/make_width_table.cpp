@@ -100,6 +100,10 @@ void writeTable(std::ostream& out, const std::vector<std::uint32_t>& runs,
                 const two_stages& stages) {
   out << "// Made by tools/make_width_table.cpp from utf8proc " << utf8proc_version()
       << " (Unicode " << utf8proc_unicode_version() << "): do not edit.\n"
+      << "// The columns are utf8proc's (MIT, licenses/utf8proc.txt), which takes\n"
+      << "// them from the Unicode Character Database (Unicode-DFS-2016,\n"
+      << "// licenses/unicode.txt); here they are changed in form, into runs and two stages.\n"
+      << "// SPDX-License-Identifier: MIT AND Unicode-DFS-2016\n"
       << "#include \"text/width_table.h\"\n\n"
       << "// clang-format off\n"
       << "const char kWidthTableUtf8proc[] = \"" << utf8proc_version() << "\";\n\n"

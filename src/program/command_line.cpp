@@ -332,13 +332,20 @@ command_line readCommandLine(int argc, const char* const* argv) {
 
 namespace {
 
-// The end of the help: what differs between the platforms a player meets.
+// What differs between the platforms a player meets: how answers are piped
+// in a Command Prompt or a POSIX shell, and the end of the help.
 #if defined(_WIN32)
+constexpr const char* kPipedAnswers =
+    "Input can be piped: type answers.txt | arena\n"
+    "and a seeded game replays: type answers.txt | arena --seed 42\n";
 constexpr const char* kPlatformNotes =
     ".\n"
     "\n"
     "The manual: arena.txt, beside arena.exe\n";
 #else
+constexpr const char* kPipedAnswers =
+    "Input can be piped: printf 'Hero\\n1\\n0\\ny\\n' | arena\n"
+    "and a seeded game replays: printf 'Hero\\n1\\n1\\n1\\n0\\ny\\n' | arena --seed 42\n";
 constexpr const char* kPlatformNotes =
     "; 128+N when signal N ends the game.\n"
     "\n"
@@ -359,15 +366,14 @@ std::string usageText() {
          "\n"
          "Each turn shows both fighters and asks for a command; then the opponent acts\n"
          "and both may regain 10 MP:\n"
-         "  1  attack: a bash; a faster fighter may strike first, any bash may be critical\n"
+         "  1  attack: a bash; the faster one may strike first, any bash may be critical\n"
          "  2  special attack: a leap attack for 40 MP\n"
          "  3  use a Heal: +100 HP\n"
          "  4  use a Magic Water: +100 MP\n"
          "  0  exit the game, after Y or y\n"
          "\n"
-         "Answers are words; a word longer than 256 bytes is cut to that length.\n"
-         "Input can be piped: printf 'Hero\\n1\\n0\\ny\\n' | arena\n"
-         "and a seeded game replays: printf 'Hero\\n1\\n1\\n1\\n0\\ny\\n' | arena --seed 42\n"
+         "Answers are words; a word longer than 256 bytes is cut to that length.\n" +
+         std::string(kPipedAnswers) +
          "\n"
          "Options:\n"
          "  -h, --help   print this help and exit\n"

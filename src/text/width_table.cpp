@@ -1,4 +1,8 @@
 // Made by tools/make_width_table.cpp from utf8proc 2.8.0 (Unicode 15.0.0): do not edit.
+// The columns are utf8proc's (MIT, licenses/utf8proc.txt), which takes
+// them from the Unicode Character Database (Unicode-DFS-2016,
+// licenses/unicode.txt); here they are changed in form, into runs and two stages.
+// SPDX-License-Identifier: MIT AND Unicode-DFS-2016
 #include "text/width_table.h"
 
 // clang-format off
