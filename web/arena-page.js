@@ -688,6 +688,13 @@ const pageNotices = {
       `'${shown}' is not a seed (a whole number from 0 to 4294967295): ` +
       `this is a new game, seed ${seed}`;
   },
+  // A shared game's answers replay only with the seed that they were played
+  // with: without one, they are no game to watch.
+  answersWithoutSeed(seed) {
+    document.getElementById('notice').textContent =
+      `This address has a game's answers but no seed, so it shares no game: ` +
+      `this is a new game, seed ${seed}`;
+  },
   newGame(seed) {
     document.getElementById('notice').textContent = '';
     document.getElementById('ending').textContent = `A new game, seed ${seed}.`;
@@ -972,6 +979,9 @@ function start() {
     replaySeeded(seed, answers);
   } else {
     const seed = chooseSeed();
+    if (answers !== null && query.get('seed') === null) {
+      pageNotices.answersWithoutSeed(seed);
+    }
     const resumed = pageGames.resumable(seed);
     if (resumed !== null) {
       pageNotices.resumed(seed);

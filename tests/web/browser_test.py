@@ -283,6 +283,28 @@ class browser_test(unittest.TestCase):
                 self.assertEqual(self.session.text_of("notice"), "")
                 self.assertEqual(self.session.text_of("seed-number"), seed)
 
+    def test_answers_without_a_seed_are_refused_with_a_notice(self):
+        kRefusal = (r"^This address has a game's answers but no seed, so it shares no game: "
+                    r"this is a new game, seed ([0-9]+)$")
+        self.session.open("?answers=Hero+1+0+y")
+        refusal = re.match(kRefusal, self.session.text_of("notice"))
+        self.assertIsNotNone(refusal, self.session.text_of("notice"))
+        self.assertEqual(self.session.text_of("seed-number"), refusal.group(1))
+        # Its neighbours: a seed that is none says so instead; a seed alone is no refusal.
+        self.session.open("?seed=x&answers=Hero+1+0+y")
+        self.assertTrue(self.session.text_of("notice").startswith("'x' is not a seed"))
+        self.session.open("?seed=5")
+        self.assertEqual(self.session.text_of("notice"), "")
+
+    def test_the_terminal_shows_where_the_keys_go(self):
+        self.session.open("?seed=1")
+        self.session.wait_until("line")
+        ring = "return getComputedStyle(document.getElementById('terminal-box')).outlineStyle;"
+        self.script("arenaPage.terminal.focus();")
+        self.assertEqual(self.script(ring), "solid")
+        self.script("document.querySelector('a[href]').focus();")
+        self.assertEqual(self.script(ring), "none")
+
     def layout(self):
         """Where the page draws its parts, and the terminal's size."""
         self.session.fitted()
