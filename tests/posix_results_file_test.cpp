@@ -138,7 +138,7 @@ TEST_F(posix_results_file_test, AFailedWriteIsSaidAndTheNextLineIsWhole) {
 TEST_F(posix_results_file_test, ATakeBackThatFailsIsSaid) {
   const fs::path path = folder_ / "results";
   const std::string stays = ", and what went in could not be taken out again: ";
-  constexpr std::size_t kWhole = static_cast<std::size_t>(-1);
+  constexpr auto kWhole = static_cast<std::size_t>(-1);
   const std::string cut = "write " + path.string() + ": the line was cut short after ";
   const std::string sync = "sync " + path.string() + ": Input/output error";
   const struct {
