@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -128,6 +129,58 @@ TEST_F(posix_results_file_test, AFailedWriteIsSaidAndTheNextLineIsWhole) {
   ASSERT_EQ(file.append("whole\n"), std::nullopt);
   // What went in of the lines said not to be kept is taken out again.
   EXPECT_EQ(textOf(path), "whole\n");
+}
+
+// A take-back that fails leaves what went in of the line, which may then
+// read as a game: the game says so in the same line, with the reason. One
+// that works, and a line of which nothing went in, say only why the game
+// was not kept.
+TEST_F(posix_results_file_test, ATakeBackThatFailsIsSaid) {
+  const fs::path path = folder_ / "results";
+  const std::string stays = ", and what went in could not be taken out again: ";
+  constexpr auto kWhole = static_cast<std::size_t>(-1);
+  const std::string cut = "write " + path.string() + ": the line was cut short after ";
+  const std::string sync = "sync " + path.string() + ": Input/output error";
+  const struct {
+    const char* name;
+    std::size_t writeLimit;
+    bool syncFails;
+    int truncateError;  // Of the take-back; 0 when it works.
+    std::string why;    // After "cannot ".
+    std::string kept;
+    int truncations;
+  } kCases[] = {
+      {"a failed sync, not taken back", kWhole, true, EIO, sync + stays + "Input/output error",
+       "first\nsecond\n", 1},
+      {"a failed sync, taken back", kWhole, true, 0, sync, "first\n", 1},
+      {"a cut line, not taken back", 3, false, EPERM,
+       cut + "3 of 7 bytes" + stays + "Operation not permitted", "first\nsec", 1},
+      {"a cut line, taken back", 3, false, 0, cut + "3 of 7 bytes", "first\n", 1},
+      {"all but the line end, not taken back", 6, false, EFBIG,
+       cut + "6 of 7 bytes" + stays + "File too large", "first\nsecond", 1},
+      {"nothing went in", 0, false, EIO, cut + "0 of 7 bytes", "first\n", 0},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(path) << "first\n";
+    scripted_system_calls calls;
+    calls.writeLimit = c.writeLimit;
+    if (c.syncFails) {
+      calls.failNext(call::fsync, EIO);
+    }
+    if (c.truncateError != 0) {
+      calls.failNext(call::ftruncate, c.truncateError);
+    }
+    posix_results_file file(path.string(), "", calls);
+    std::optional<std::string> why;
+    {
+      const noisy_allocations noise;
+      why = file.append("second\n");
+    }
+    EXPECT_EQ(why, "cannot " + c.why);
+    EXPECT_EQ(calls.count(call::ftruncate), c.truncations);
+    EXPECT_EQ(textOf(path), c.kept);
+  }
 }
 
 // A part of the file is read where it lies, by pread, and no further:
@@ -286,6 +339,9 @@ TEST_F(posix_results_file_test, EachReasonIsThatOfTheCallThatFailed) {
        "cannot make the folder " + (folder_ / "a/b").string() + ": Permission denied"},
       {"fstat", path, "", call::fstat, 1, EOVERFLOW,
        "cannot look at " + path + ": Value too large for defined data type"},
+      // The size that a take-back would go back to, in the game's turn.
+      {"fstat in the turn", path, "", call::fstat, 2, EIO,
+       "cannot look at " + path + ": Input/output error"},
       {"fstatfs", path, "", call::fstatfs, 1, EIO,
        "cannot look at the file system that holds " + path + ": Input/output error"},
       {"write", path, "", call::write, 1, EFBIG, "cannot write " + path + ": File too large"},
@@ -336,37 +392,56 @@ TEST_F(posix_results_file_test, EachReasonIsThatOfTheCallThatFailed) {
 }
 
 // A writer that holds the file and never lets go (stopped, or stuck) keeps
-// this game's line out after a second: it says so and writes nothing, as a
-// line written beside the holder would be the holder's to take back. Each
-// refusal of the lock is a try; the turn that comes at the last try of the
-// second is a turn all the same.
+// this game's line out after a second by the clock, whatever a pause between
+// two tries takes: it says so and writes nothing, as a line written beside
+// the holder would be the holder's to take back. The turn that comes at the
+// try when the second is up is a turn all the same; after a pause far past
+// the second, the game tries once more before it gives up. Without a clock
+// the wait counts the pauses that it asked for, 10 ms each.
 TEST_F(posix_results_file_test, AFileHeldElsewhereKeepsTheLineOutAfterASecond) {
+  using std::chrono::milliseconds;
   const fs::path path = folder_ / "results";
   const std::string held =
       "cannot lock " + path.string() + ": another game has held it for more than a second";
   const struct {
     const char* name;
-    int refusals;  // Of the lock, before it is the game's; all of them when 100.
+    milliseconds pause;  // What each pause takes by the test's clock.
+    bool clock;          // Whether the clock can be read.
+    int refusals;        // Of the lock: before it is the game's, or all there are.
     std::optional<std::string> why;
-    std::string kept;
   } kCases[] = {
-      {"at once", 0, std::nullopt, "first\nsecond\n"},
-      {"at the first try after a refusal", 1, std::nullopt, "first\nsecond\n"},
-      {"at the last try", 99, std::nullopt, "first\nsecond\n"},
-      {"never", 100, held, "first\n"},
+      {"at once", milliseconds(10), true, 0, std::nullopt},
+      {"at the first try after a refusal", milliseconds(10), true, 1, std::nullopt},
+      {"at the second's last try, 10 ms pauses", milliseconds(10), true, 100, std::nullopt},
+      {"never, 10 ms pauses", milliseconds(10), true, 101, held},
+      {"at the second's last try, 30 ms pauses", milliseconds(30), true, 34, std::nullopt},
+      {"never, 30 ms pauses", milliseconds(30), true, 35, held},
+      {"after one pause of two seconds", milliseconds(2000), true, 1, std::nullopt},
+      {"never, pauses of two seconds", milliseconds(2000), true, 2, held},
+      {"at the last try, without a clock", milliseconds(30), false, 100, std::nullopt},
+      {"never, without a clock", milliseconds(30), false, 101, held},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     std::ofstream(path) << "first\n";
     scripted_system_calls calls;
-    for (int nth = 1; nth <= c.refusals; ++nth) {
+    calls.pauseTakes = c.pause;
+    if (!c.clock) {
+      calls.failFrom(call::monotonicClock, 1, EINVAL);
+    }
+    if (c.why) {
+      calls.failFrom(call::flock, 1, EWOULDBLOCK);  // The holder never lets go.
+    }
+    for (int nth = 1; !c.why && nth <= c.refusals; ++nth) {
       calls.failAt(call::flock, nth, EWOULDBLOCK);
     }
     posix_results_file file(path.string(), "", calls);
     EXPECT_EQ(file.append("second\n"), c.why);
-    EXPECT_EQ(calls.count(call::flock), std::min(c.refusals + 1, 100));
+    const int tries = c.why ? c.refusals : c.refusals + 1;
+    EXPECT_EQ(calls.count(call::flock), tries);
+    EXPECT_EQ(calls.count(call::nanosleep), tries - 1);
     EXPECT_EQ(calls.count(call::write), c.why ? 0 : 1) << "written without the lock";
-    EXPECT_EQ(textOf(path), c.kept);
+    EXPECT_EQ(textOf(path), c.why ? "first\n" : "first\nsecond\n");
   }
 }
 
@@ -408,9 +483,19 @@ TEST_F(posix_results_file_test, WithoutLocksTheLineGoesInAndIsNeverTakenBack) {
     EXPECT_EQ(calls.count(call::flock), 1) << "a file system without locks is not waited for";
     EXPECT_EQ(textOf(path), "first\ncut\nsecond\n");
     calls.writeLimit = 3;
-    EXPECT_EQ(file.append("third\n"),
-              "cannot write " + path.string() + ": the line was cut short after 3 of 6 bytes");
-    EXPECT_EQ(calls.count(call::ftruncate), 0);
+    const std::string stays =
+        ", and what went in could not be taken out again: its file system has no locks";
+    EXPECT_EQ(file.append("third\n"), "cannot write " + path.string() +
+                                          ": the line was cut short after 3 of 6 bytes" + stays);
     EXPECT_EQ(textOf(path), "first\ncut\nsecond\nthi");
+    calls.writeLimit = static_cast<std::size_t>(-1);
+    calls.failNext(call::fsync, EIO);
+    EXPECT_EQ(file.append("fourth\n"),
+              "cannot sync " + path.string() + ": Input/output error" + stays);
+    calls.failNext(call::write, ENOSPC);  // Nothing goes in.
+    EXPECT_EQ(file.append("fifth\n"),
+              "cannot write " + path.string() + ": No space left on device");
+    EXPECT_EQ(calls.count(call::ftruncate), 0);
+    EXPECT_EQ(textOf(path), "first\ncut\nsecond\nthi\nfourth\n");
   }
 }

@@ -11,9 +11,12 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <cstddef>
+#include <ctime>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <type_traits>
 #include <vector>
 
@@ -53,6 +56,8 @@ class scripted_system_calls : public system_calls {
     flock,
     ftruncate,
     fstatfs,
+    monotonicClock,
+    nanosleep,
     kinds  // How many kinds of call there are; keep it last.
   };
   enum class owner { game, other, real };  // Whose process group tcgetpgrp names.
@@ -92,6 +97,10 @@ class scripted_system_calls : public system_calls {
   // The latest ppoll's: its time limit, and the mask that it waits with.
   const timespec* waitTimeout = nullptr;
   const sigset_t* waitMask = nullptr;
+  // When set, the clock is the test's own: each pause moves it on by so
+  // much, whatever the pause asked for, and returns at once.
+  std::optional<std::chrono::nanoseconds> pauseTakes;
+  timespec clockNow{86'400, 0};  // The test's clock, when it is.
 
   ssize_t read(int fd, void* into, std::size_t size) override {
     ioFd = fd;
@@ -180,6 +189,27 @@ class scripted_system_calls : public system_calls {
   }
   int fstatfs(int fd, struct statfs* status) override {
     return made(call::fstatfs, [&] { return ::fstatfs(fd, status); });
+  }
+  int monotonicClock(timespec* now) override {
+    return made(call::monotonicClock, [&] {
+      if (!pauseTakes) {
+        return ::clock_gettime(CLOCK_MONOTONIC, now);
+      }
+      *now = clockNow;
+      return 0;
+    });
+  }
+  int nanosleep(const timespec* pause, timespec* left) override {
+    return made(call::nanosleep, [&] {
+      if (!pauseTakes) {
+        return ::nanosleep(pause, left);
+      }
+      constexpr long kSecond = 1'000'000'000;
+      const long long at = clockNow.tv_nsec + static_cast<long long>(pauseTakes->count());
+      clockNow.tv_sec += static_cast<time_t>(at / kSecond);
+      clockNow.tv_nsec = static_cast<long>(at % kSecond);
+      return 0;
+    });
   }
 
  private:

@@ -54,7 +54,8 @@ std::string contentsOf(const fs::path& path) {
 
 // The system's calls, but for what a test scripts: a lock that another
 // holds for so many tries or that the file system does not have, a write
-// cut short by a full disk or failed after some of its bytes, a failed sync.
+// cut short by a full disk or failed after some of its bytes, a failed sync,
+// a take-back that fails, a pause that takes longer than it asks.
 class scripted_file_calls : public windows_file_calls {
  public:
   BOOL lockFileEx(HANDLE file, DWORD flags, DWORD size, OVERLAPPED* at) override {
@@ -92,11 +93,35 @@ class scripted_file_calls : public windows_file_calls {
   }
   void sleep(DWORD milliseconds) override {
     ++pauses;
+    if (pauseTakes) {
+      clock += *pauseTakes;
+    }
     if (onPause) {
       onPause();
       return;  // The test's own hook stands for the pause.
     }
-    windows_file_calls::sleep(milliseconds);
+    if (!pauseTakes) {
+      windows_file_calls::sleep(milliseconds);
+    }
+  }
+  ULONGLONG getTickCount64() override {
+    return pauseTakes ? clock : windows_file_calls::getTickCount64();
+  }
+  HANDLE reOpenFile(HANDLE file, DWORD access, DWORD share, DWORD flags) override {
+    ++reOpens;
+    if (reOpenError != ERROR_SUCCESS) {
+      SetLastError(reOpenError);
+      return INVALID_HANDLE_VALUE;
+    }
+    return windows_file_calls::reOpenFile(file, access, share, flags);
+  }
+  BOOL setFileInformationByHandle(HANDLE file, FILE_INFO_BY_HANDLE_CLASS kind, void* info,
+                                  DWORD size) override {
+    if (endError != ERROR_SUCCESS) {
+      SetLastError(endError);
+      return FALSE;
+    }
+    return windows_file_calls::setFileInformationByHandle(file, kind, info, size);
   }
 
   int busyTries = 0;                 // So many first tries find the lock held.
@@ -106,8 +131,15 @@ class scripted_file_calls : public windows_file_calls {
   DWORD flushError = ERROR_SUCCESS;
   std::function<void()> beforeWrite;
   std::function<void()> onPause;
+  // When set, the clock is the test's own: each pause moves it on by so many
+  // milliseconds, whatever the pause asked for, and returns at once.
+  std::optional<DWORD> pauseTakes;
+  ULONGLONG clock = 5'000'000;
+  DWORD reOpenError = ERROR_SUCCESS;  // The take-back's handle cannot be had so,
+  DWORD endError = ERROR_SUCCESS;     // or the file's end cannot be put back so.
   int lockTries = 0;
   int pauses = 0;
+  int reOpens = 0;
 };
 
 class windows_results_file_test : public testing::Test {
@@ -288,6 +320,65 @@ TEST_F(windows_results_file_test, ALineNotKeptIsTakenBack) {
   }
 }
 
+// A take-back that fails leaves what went in of the line, which may then
+// read as a game: the game says so in the same line, with the reason. One
+// that works, and a line of which nothing went in, say only why the game
+// was not kept.
+TEST_F(windows_results_file_test, ATakeBackThatFailsIsSaid) {
+  const fs::path path = folder_ / "results";
+  const std::string stays = ", and what went in could not be taken out again: ";
+  const std::string cut = "write " + path.string() + ": the line was cut short after ";
+  const std::string sync = "sync " + path.string() + ": " + wordsOf(ERROR_WRITE_FAULT);
+  struct fault {
+    const char* name;
+    std::optional<DWORD> cutAfter;
+    DWORD writeError;
+    DWORD flushError;
+    DWORD reOpenError;
+    DWORD endError;
+    std::string said;  // After "cannot ".
+    std::string kept;
+    int reOpens;
+  };
+  const std::vector<fault> faults = {
+      {"a failed sync, no handle to take it back", std::nullopt, ERROR_SUCCESS, ERROR_WRITE_FAULT,
+       ERROR_ACCESS_DENIED, ERROR_SUCCESS, sync + stays + wordsOf(ERROR_ACCESS_DENIED),
+       "one\ngame\n", 1},
+      {"a failed sync, its end not put back", std::nullopt, ERROR_SUCCESS, ERROR_WRITE_FAULT,
+       ERROR_SUCCESS, ERROR_NOT_READY, sync + stays + wordsOf(ERROR_NOT_READY), "one\ngame\n", 1},
+      {"a failed sync, taken back", std::nullopt, ERROR_SUCCESS, ERROR_WRITE_FAULT, ERROR_SUCCESS,
+       ERROR_SUCCESS, sync, "one\n", 1},
+      {"a cut line, not taken back", 3, ERROR_SUCCESS, ERROR_SUCCESS, ERROR_SUCCESS,
+       ERROR_DISK_FULL, cut + "3 of 5 bytes" + stays + wordsOf(ERROR_DISK_FULL), "one\ngam", 1},
+      {"a full disk after some bytes, not taken back", 2, ERROR_DISK_FULL, ERROR_SUCCESS,
+       ERROR_ACCESS_DENIED, ERROR_SUCCESS,
+       "write " + path.string() + ": " + wordsOf(ERROR_DISK_FULL) + stays +
+           wordsOf(ERROR_ACCESS_DENIED),
+       "one\nga", 1},
+      {"nothing went in", 0, ERROR_SUCCESS, ERROR_SUCCESS, ERROR_ACCESS_DENIED, ERROR_SUCCESS,
+       cut + "0 of 5 bytes", "one\n", 0},
+  };
+  for (const fault& each : faults) {
+    SCOPED_TRACE(each.name);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << "one\n";
+    scripted_file_calls calls;
+    calls.cutAfter = each.cutAfter;
+    calls.writeError = each.writeError;
+    calls.flushError = each.flushError;
+    calls.reOpenError = each.reOpenError;
+    calls.endError = each.endError;
+    windows_results_file file(path.wstring(), L"", calls);
+    std::optional<std::string> said;
+    {
+      const noisy_allocations noise;
+      said = file.append("game\n");
+    }
+    EXPECT_EQ(said, "cannot " + each.said);
+    EXPECT_EQ(calls.reOpens, each.reOpens);
+    EXPECT_EQ(contentsOf(path), each.kept);
+  }
+}
+
 // A line that was cut before this game came, and is not this game's to take
 // back, stays; the take-back of this game's own line leaves it as it was,
 // and the next line starts on a line of its own.
@@ -317,12 +408,19 @@ TEST_F(windows_results_file_test, WithoutLocksALineGoesInAndIsNeverTakenBack) {
     calls.lockError = noLocks;
     windows_results_file file(path.wstring(), L"", calls);
     ASSERT_EQ(file.append("two\n"), std::nullopt);
+    const std::string stays =
+        ", and what went in could not be taken out again: its file system has no locks";
     calls.cutAfter = 3;
-    EXPECT_EQ(file.append("three\n"),
-              "cannot write " + path.string() + ": the line was cut short after 3 of 6 bytes");
+    EXPECT_EQ(file.append("three\n"), "cannot write " + path.string() +
+                                          ": the line was cut short after 3 of 6 bytes" + stays);
     calls.cutAfter.reset();
-    ASSERT_EQ(file.append("four\n"), std::nullopt);
-    EXPECT_EQ(contentsOf(path), "one\ntwo\nthr\nfour\n");
+    calls.flushError = ERROR_WRITE_FAULT;
+    EXPECT_EQ(file.append("four\n"),
+              "cannot sync " + path.string() + ": " + wordsOf(ERROR_WRITE_FAULT) + stays);
+    calls.flushError = ERROR_SUCCESS;
+    ASSERT_EQ(file.append("five\n"), std::nullopt);
+    EXPECT_EQ(calls.reOpens, 0);
+    EXPECT_EQ(contentsOf(path), "one\ntwo\nthr\nfour\nfive\n");
     EXPECT_EQ(calls.pauses, 0) << "no lock is waited for where there are none";
   }
   std::ofstream(path, std::ios::binary | std::ios::trunc) << "one\n";
@@ -339,35 +437,39 @@ TEST_F(windows_results_file_test, WithoutLocksALineGoesInAndIsNeverTakenBack) {
 }
 
 // A game waits for its turn, trying the lock without waiting on it and
-// pausing between tries, for a second at most: a turn that comes within
-// the second keeps the line; one that never comes keeps nothing, and the
-// game says why, in one line.
+// pausing between tries, for a second at most by the clock, whatever a
+// pause takes (a tick of the timer, 15.6 ms, for a pause of 10): a turn that
+// comes within the second keeps the line, one at the try when the second
+// is up too, and one that never comes keeps nothing, and the game says why,
+// in one line. After a pause far past the second, the game tries once more.
 TEST_F(windows_results_file_test, AGameWaitsASecondAtMostForItsTurn) {
   const fs::path path = folder_ / "results";
   struct wait {
+    DWORD pause;  // What each pause takes, in milliseconds of the test's clock.
     int busyTries;
     std::optional<std::string> said;
-    std::string kept;
+    int pauses;
   };
   const std::string held =
       "cannot lock " + path.string() + ": another game has held it for more than a second";
   const std::vector<wait> waits = {
-      {0, std::nullopt, "one\ngame\n"},
-      {1, std::nullopt, "one\ngame\n"},
-      {99, std::nullopt, "one\ngame\n"},
-      {100, held, "one\n"},
-      {1000, held, "one\n"},
+      {10, 0, std::nullopt, 0},   {10, 1, std::nullopt, 1},   {10, 100, std::nullopt, 100},
+      {10, 101, held, 100},       {10, 1000, held, 100},      {16, 63, std::nullopt, 63},
+      {16, 64, held, 63},         {30, 34, std::nullopt, 34}, {30, 35, held, 34},
+      {2000, 1, std::nullopt, 1}, {2000, 2, held, 1},
   };
   for (const wait& each : waits) {
-    SCOPED_TRACE(each.busyTries);
+    SCOPED_TRACE(std::to_string(each.busyTries) + " tries, pauses of " +
+                 std::to_string(each.pause) + " ms");
     std::ofstream(path, std::ios::binary | std::ios::trunc) << "one\n";
     scripted_file_calls calls;
     calls.busyTries = each.busyTries;
-    calls.onPause = [] {};
+    calls.pauseTakes = each.pause;
     windows_results_file file(path.wstring(), L"", calls);
     EXPECT_EQ(file.append("game\n"), each.said);
-    EXPECT_EQ(contentsOf(path), each.kept);
-    EXPECT_EQ(calls.pauses, std::min(each.busyTries, 100));
+    EXPECT_EQ(contentsOf(path), each.said ? "one\n" : "one\ngame\n");
+    EXPECT_EQ(calls.pauses, each.pauses);
+    EXPECT_EQ(calls.lockTries, each.pauses + 1);
   }
 }
 

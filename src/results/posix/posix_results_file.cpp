@@ -142,9 +142,17 @@ bool posix_results_file::endsInLineEnd(int fd) const {
 // never taken back, as the bytes after its start may be another's. The turn
 // ends with the close.
 posix_results_file::turn posix_results_file::takeTurn(int fd) const {
-  constexpr int kTries = 100;
-  constexpr timespec kPause{0, 10'000'000};  // 10 ms, so a second in all.
-  for (int tries = 0; tries < kTries; ++tries) {
+  constexpr std::int64_t kWait = 1'000'000'000;  // A second, in nanoseconds.
+  constexpr timespec kPause{0, 10'000'000};      // 10 ms between two tries.
+  const auto nanoseconds = [](const timespec& at) {
+    return (static_cast<std::int64_t>(at.tv_sec) * kWait) + at.tv_nsec;
+  };
+  // The wait is timed by the clock, as a pause may take far longer than it
+  // asks (a loaded machine); without a clock, by the pauses asked for.
+  timespec start{};
+  const bool timed = calls_.monotonicClock(&start) == 0;
+  std::int64_t waited = 0;
+  for (;;) {
     if (calls_.flock(fd, LOCK_EX | LOCK_NB) == 0) {
       return turn::ours;
     }
@@ -152,9 +160,17 @@ posix_results_file::turn posix_results_file::takeTurn(int fd) const {
     if (error != EWOULDBLOCK && error != EINTR) {
       return turn::no_locks;  // ENOLCK, EOPNOTSUPP and the like.
     }
-    nanosleep(&kPause, nullptr);
+    if (waited >= kWait) {
+      return turn::held;
+    }
+    calls_.nanosleep(&kPause, nullptr);
+    timespec now{};
+    if (timed && calls_.monotonicClock(&now) == 0) {
+      waited = nanoseconds(now) - nanoseconds(start);
+    } else {
+      waited += kPause.tv_nsec;
+    }
   }
-  return turn::held;
 }
 
 std::optional<std::string> posix_results_file::append(std::string_view line) {
@@ -176,15 +192,27 @@ std::optional<std::string> posix_results_file::append(std::string_view line) {
     return "cannot lock " + shown_ + ": another game has held it for more than a second";
   }
   const bool ours = taken == turn::ours;
+  // The size that a take-back goes back to, noted in the game's turn: a line
+  // that could not be taken back is never written.
   struct stat before {};
-  const bool sized = calls_.fstat(file.fd(), &before) == 0;
+  if (ours && calls_.fstat(file.fd(), &before) != 0) {
+    const int error = errno;
+    return "cannot look at " + shown_ + ": " + std::strerror(error);
+  }
   // What went in of a line that is said not to be kept is taken out again,
   // with the file still this game's alone, so that it never reads as a game;
   // without the lock it stays, cut, and the next line starts on its own.
-  const auto takeBack = [&] {
-    if (ours && sized) {
-      calls_.ftruncate(file.fd(), before.st_size);
+  // Where it stays, the game says so, as it may then read as a game.
+  const auto takenBack = [&](std::string said) {
+    const std::string stays = ", and what went in could not be taken out again: ";
+    if (!ours) {
+      return said + stays + "its file system has no locks";
     }
+    if (calls_.ftruncate(file.fd(), before.st_size) != 0) {
+      const int error = errno;
+      return said + stays + std::strerror(error);
+    }
+    return said;
   };
   std::string whole;
   if (!endsInLineEnd(file.fd())) {
@@ -199,18 +227,16 @@ std::optional<std::string> posix_results_file::append(std::string_view line) {
     error = put < 0 ? errno : 0;
   } while (error == EINTR);
   if (put < 0) {
-    takeBack();
-    return "cannot write " + shown_ + ": " + std::strerror(error);
+    return "cannot write " + shown_ + ": " + std::strerror(error);  // Nothing went in.
   }
   if (static_cast<std::size_t>(put) != whole.size()) {
-    takeBack();
-    return "cannot write " + shown_ + ": the line was cut short after " + std::to_string(put) +
-           " of " + std::to_string(whole.size()) + " bytes";
+    const std::string said = "cannot write " + shown_ + ": the line was cut short after " +
+                             std::to_string(put) + " of " + std::to_string(whole.size()) + " bytes";
+    return put == 0 ? said : takenBack(said);
   }
   if (calls_.fsync(file.fd()) != 0) {
     const int syncError = errno;
-    takeBack();
-    return "cannot sync " + shown_ + ": " + std::strerror(syncError);
+    return takenBack("cannot sync " + shown_ + ": " + std::strerror(syncError));
   }
   if (file.close() != 0) {
     const int closeError = errno;

@@ -55,7 +55,7 @@ class posix_results_file : public results_file {
   // The whole file, or the part (from, size) of it.
   read_status readBytes(std::optional<std::pair<std::uint64_t, std::uint64_t>> part,
                         const std::function<void(std::string_view)>& take, std::string& why);
-  // Waits a moment at most for the file to be this game's alone.
+  // Waits a second at most, by the clock, for the file to be this game's alone.
   turn takeTurn(int fd) const;
 
   const std::string path_;

@@ -3,7 +3,7 @@
 
 #include "results/windows/room.h"
 
-#include <windows.h>  // for HANDLE, DWORD, BOOL, OVERLAPPED
+#include <windows.h>  // for HANDLE, DWORD, BOOL, OVERLAPPED, ULONGLONG
 
 // The Windows calls through which the results file takes its turn and
 // writes its line, in one small interface: the game makes them through
@@ -21,6 +21,14 @@ class windows_file_calls {
   virtual BOOL flushFileBuffers(HANDLE file);
   // Sleep: the pause between two tries at the lock.
   virtual void sleep(DWORD milliseconds);
+  // GetTickCount64: the clock that times the wait for the lock, whatever a
+  // pause takes.
+  virtual ULONGLONG getTickCount64();
+  // ReOpenFile and SetFileInformationByHandle: the take-back's own handle on
+  // the file, and the file's end put back where it was.
+  virtual HANDLE reOpenFile(HANDLE file, DWORD access, DWORD share, DWORD flags);
+  virtual BOOL setFileInformationByHandle(HANDLE file, FILE_INFO_BY_HANDLE_CLASS kind, void* info,
+                                          DWORD size);
 };
 
 // The system's own calls.

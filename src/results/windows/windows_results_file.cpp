@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -93,9 +94,12 @@ bool meansNoLocks(DWORD error) {
 class writer_turn {
  public:
   writer_turn(HANDLE file, windows_file_calls& calls) : file_(file), calls_(calls) {
-    constexpr int kTries = 100;
-    constexpr DWORD kPause = 10;  // Milliseconds, so a second in all.
-    for (int tries = 0; tries < kTries; ++tries) {
+    // Timed by the clock: a pause of 10 ms takes a tick of the system's
+    // timer, 15.6 ms, or far longer on a loaded machine.
+    constexpr ULONGLONG kWait = 1000;  // Milliseconds: a second.
+    constexpr DWORD kPause = 10;
+    const ULONGLONG start = calls_.getTickCount64();
+    for (;;) {
       OVERLAPPED at = turnPlace();
       if (calls_.lockFileEx(file_, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 1, &at) !=
           0) {
@@ -107,9 +111,12 @@ class writer_turn {
         taken_ = meansNoLocks(error_) ? turn::no_locks : turn::failed;
         return;
       }
+      if (calls_.getTickCount64() - start >= kWait) {
+        taken_ = turn::held;
+        return;
+      }
       calls_.sleep(kPause);
     }
-    taken_ = turn::held;
   }
   ~writer_turn() {
     if (taken_ == turn::ours) {
@@ -154,15 +161,20 @@ bool endsInLineEnd(HANDLE file) {
 
 // Takes the file back to size, through a handle of its own on the very file
 // that file is open on: the game's own handle appends and cannot truncate.
-void takeBack(HANDLE file, LONGLONG size) {
+// Why it could not, when it could not.
+std::optional<DWORD> takeBack(windows_file_calls& calls, HANDLE file, LONGLONG size) {
   const open_handle truncating(
-      ReOpenFile(file, FILE_WRITE_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, 0));
+      calls.reOpenFile(file, FILE_WRITE_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, 0));
   if (truncating.get() == INVALID_HANDLE_VALUE) {
-    return;
+    return GetLastError();
   }
   FILE_END_OF_FILE_INFO end{};
   end.EndOfFile.QuadPart = size;
-  SetFileInformationByHandle(truncating.get(), FileEndOfFileInfo, &end, sizeof end);
+  if (calls.setFileInformationByHandle(truncating.get(), FileEndOfFileInfo, &end, sizeof end) ==
+      0) {
+    return GetLastError();
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -201,17 +213,28 @@ std::optional<std::string> windows_results_file::append(std::string_view line) {
     case turn::ours:
     case turn::no_locks: break;
   }
+  const bool ours = turn.taken() == turn::ours;
+  // The size that a take-back goes back to, noted in the game's turn: a line
+  // that could not be taken back is never written.
   LARGE_INTEGER before{};
+  if (ours && GetFileSizeEx(file.get(), &before) == 0) {
+    const DWORD error = GetLastError();
+    return "cannot look at " + shown_ + ": " + reason(error);
+  }
   // What went in of a line that is said not to be kept is taken out again,
   // in the game's turn, so that it never reads as a game and no other
   // game's line goes with it. Without locks it stays, cut, and the next line
-  // starts on a line of its own.
-  const bool mayTakeBack = turn.taken() == turn::ours && GetFileSizeEx(file.get(), &before) != 0;
-  const auto unlessTakenBack = [&](std::string why) {
-    if (mayTakeBack) {
-      takeBack(file.get(), before.QuadPart);
+  // starts on a line of its own. Where it stays, the game says so, as it
+  // may then read as a game.
+  const auto takenBack = [&](std::string said) {
+    const std::string stays = ", and what went in could not be taken out again: ";
+    if (!ours) {
+      return said + stays + "its file system has no locks";
     }
-    return why;
+    if (const std::optional<DWORD> error = takeBack(calls_, file.get(), before.QuadPart)) {
+      return said + stays + reason(*error);
+    }
+    return said;
   };
   std::string whole;
   if (!endsInLineEnd(file.get())) {
@@ -221,15 +244,19 @@ std::optional<std::string> windows_results_file::append(std::string_view line) {
   DWORD put = 0;
   if (calls_.writeFile(file.get(), whole.data(), static_cast<DWORD>(whole.size()), &put) == 0) {
     const DWORD error = GetLastError();
-    return unlessTakenBack("cannot write " + shown_ + ": " + reason(error));
+    const std::string said = "cannot write " + shown_ + ": " + reason(error);
+    // A failed write may have put some of its bytes: in the game's turn they
+    // are taken out again, whatever it says it put.
+    return ours || put != 0 ? takenBack(said) : said;
   }
   if (put != whole.size()) {
-    return unlessTakenBack("cannot write " + shown_ + ": the line was cut short after " +
-                           std::to_string(put) + " of " + std::to_string(whole.size()) + " bytes");
+    const std::string said = "cannot write " + shown_ + ": the line was cut short after " +
+                             std::to_string(put) + " of " + std::to_string(whole.size()) + " bytes";
+    return put == 0 ? said : takenBack(said);
   }
   if (calls_.flushFileBuffers(file.get()) == 0) {
     const DWORD error = GetLastError();
-    return unlessTakenBack("cannot sync " + shown_ + ": " + reason(error));
+    return takenBack("cannot sync " + shown_ + ": " + reason(error));
   }
   return std::nullopt;
 }

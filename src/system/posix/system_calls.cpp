@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cerrno>
+#include <ctime>
 
 #include "system/posix/ppoll_by_select.h"
 
@@ -64,6 +65,8 @@ class posix_system_calls final : public system_calls {
   int flock(int fd, int operation) override { return ::flock(fd, operation); }
   int ftruncate(int fd, off_t size) override { return ::ftruncate(fd, size); }
   int fstatfs(int fd, struct statfs* status) override { return ::fstatfs(fd, status); }
+  int monotonicClock(timespec* now) override { return ::clock_gettime(CLOCK_MONOTONIC, now); }
+  int nanosleep(const timespec* pause, timespec* left) override { return ::nanosleep(pause, left); }
 };
 
 }  // namespace

@@ -19,6 +19,7 @@
 
 #include <csignal>
 #include <cstddef>
+#include <ctime>
 
 // Every system call that the game makes on a POSIX system, in one small
 // interface: those of the console and its signal watch, and those that keep
@@ -77,6 +78,10 @@ class system_calls {
   virtual int ftruncate(int fd, off_t size) = 0;
   // The file system that fd is on.
   virtual int fstatfs(int fd, struct statfs* status) = 0;
+  // The wait for a turn at the results file, timed by the clock whatever a
+  // pause takes: clock_gettime of CLOCK_MONOTONIC, and nanosleep.
+  virtual int monotonicClock(timespec* now) = 0;
+  virtual int nanosleep(const timespec* pause, timespec* left) = 0;
 };
 
 // The system's own calls.
