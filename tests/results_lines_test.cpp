@@ -18,6 +18,7 @@
 #include "results/hall_of_fame.h"
 #include "results/line_splitter.h"
 #include "results/result_line.h"
+#include "text_helpers.h"
 
 namespace {
 
@@ -183,7 +184,9 @@ TEST(results_lines_test, AllTheLinesInOneFileAreTheGamesAndTheRestCounted) {
   std::string row;
   std::getline(rows, row);  // The heading.
   while (std::getline(rows, row)) {
-    shown.push_back(std::stoul(row.substr(row.find_last_of(' ') + 1)));
+    const std::optional<std::size_t> number = tableGameNumber(row);
+    ASSERT_TRUE(number.has_value()) << row;
+    shown.push_back(*number);
   }
   std::sort(shown.begin(), shown.end());
   EXPECT_EQ(shown, games);
