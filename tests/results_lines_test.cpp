@@ -99,8 +99,18 @@ std::optional<std::string> valueOf(const kept_game& game, const std::string& key
   if (game.seed) {
     read.emplace_back("seed", std::to_string(*game.seed));
   }
+  // An unseeded game's words are kept with its answers: the one replay's.
   if (game.answers) {
-    read.emplace_back("answers", *game.answers);
+    read.emplace_back(game.clock ? "words" : "answers", *game.answers);
+  }
+  if (game.clock) {
+    read.emplace_back("clock", clockText(*game.clock));
+  }
+  if (game.generator) {
+    read.emplace_back("rand", *game.generator);
+  }
+  if (game.replayCut) {
+    read.emplace_back("replay", "cut");
   }
   read.insert(read.end(), game.others.begin(), game.others.end());
   const auto found = std::find_if(read.begin(), read.end(),

@@ -223,10 +223,10 @@ int hall_of_fame::showAll(std::ostream& out, std::ostream& errors,
   for (std::size_t rank = 0; rank < games.size(); ++rank) {
     games[rank].key = rank + 1;
   }
-  // Each game back in its place, so that games[place].key is its rank.
-  for (std::size_t place = 0; place < games.size(); ++place) {
-    while (games[place].place != place) {
-      std::swap(games[place], games[static_cast<std::size_t>(games[place].place)]);
+  // Each game back in its place, so that games[at].key is its rank.
+  for (std::size_t at = 0; at < games.size(); ++at) {
+    while (games[at].place != at) {
+      std::swap(games[at], games[static_cast<std::size_t>(games[at].place)]);
     }
   }
   // The second reading: the parts from the last, each one's lines the
@@ -237,18 +237,18 @@ int hall_of_fame::showAll(std::ostream& out, std::ostream& errors,
   for (std::size_t part = parts.size(); part-- > 0;) {
     const part_start& start = parts[part];
     const std::uint64_t end = part + 1 < parts.size() ? parts[part + 1].byte : found.bytes;
-    std::uint64_t place = start.place;
+    std::uint64_t at = start.place;
     rows.clear();
     line_splitter lines(
         [&](std::size_t number, std::string_view line) {
           std::optional<kept_game> game = readResultLine(line);
           // A file changed between the readings shows no game it did not rank.
-          if (!game || place >= games.size()) {
+          if (!game || at >= games.size()) {
             return;
           }
-          rows.push_back(tableRow(static_cast<std::size_t>(games[place].key),
+          rows.push_back(tableRow(static_cast<std::size_t>(games[at].key),
                                   withoutReplay(number, std::move(*game)), columns));
-          ++place;
+          ++at;
         },
         start.number);
     std::string why;
