@@ -767,7 +767,9 @@ class browser_test(unittest.TestCase):
                 text += line + ending
         text += cut
         self.session.open("?seed=42")
-        self.script("localStorage.setItem('arena.results', arguments[0]);", text)
+        # The lines alone: no game that another test kept.
+        self.script("localStorage.clear(); localStorage.setItem('arena.results', arguments[0]);",
+                    text)
         self.session.open("?seed=42")
         shown = self.script("return [...document.querySelectorAll('#kept-games tr')]"
                             ".map((row) => [row.cells[0].textContent,"
@@ -1048,8 +1050,10 @@ class browser_test(unittest.TestCase):
                 file.write(self.script("return arenaResults.text();").encode())
             table = subprocess.run([NATIVE, "--results", "--results-file", path],
                                    capture_output=True, timeout=60, check=True).stdout.decode()
+        # The game's number follows the day it ended, then its replay: its seed.
         native_order = [int(number) for number in
-                        re.findall(r"^ *[0-9]+  .*?  ([0-9]+)$", table, re.MULTILINE)]
+                        re.findall(r"^ *[0-9]+  .*?  [0-9]{4}-[0-9]{2}-[0-9]{2} +([0-9]+)  42$",
+                                   table, re.MULTILINE)]
         self.assertEqual(native_order, [2, 3, 1], table)
         order = "document.getElementById('kept-order')"
         self.script(f"{order}.value = 'best'; {order}.dispatchEvent(new Event('change'));")
