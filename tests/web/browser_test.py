@@ -833,7 +833,7 @@ class browser_test(unittest.TestCase):
         self.session.open("?seed=42")
         self.script("localStorage.clear(); localStorage.setItem('arena.results', arguments[0]);",
                     "version=1.0.0\tend=2026-01-01T00:00:00Z\tname=Old\tresult=quit\t"
-                    "stage=1\tlevel=1\tturns=0\n")
+                    "stage=1\tlevel=1\tturns=0\thp=150\tmp=75\n")
         first = browser.current_window_handle
         browser.switch_to.new_window("tab")
         second = browser.current_window_handle
