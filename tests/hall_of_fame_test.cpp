@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fixed_clock.h"
+#include "game/c_random.h"
 #include "game/seeded_random.h"
 #include "game/stages.h"
 #include "memory_file.h"
@@ -93,8 +94,8 @@ TEST_F(hall_of_fame_test, ALastLineWithoutItsLineEndIsNoGame) {
     errors.str("");
     EXPECT_EQ(hall.show(all, out, errors, plainColumns), 0);
     EXPECT_EQ(out.str(),
-              "Rank  Name        Result   Stage  Level   Turns  Ended (UTC)       Game\n"
-              "   1  Hero        quit         1      1       0  2026-12-18 22:48     1\n");
+              "Rank  Name        Result   Stage   Turns  Ended (UTC)  Game  Replay\n"
+              "   1  Hero        quit         1       0  2026-12-18      1  42\n");
     EXPECT_EQ(errors.str(), "arena: skipped 1 line that cannot be read in memory\n");
   }
   errors.str("");
@@ -104,14 +105,18 @@ TEST_F(hall_of_fame_test, ALastLineWithoutItsLineEndIsNoGame) {
             "arena: memory has no game 2\n");
   // Its line end, come at last, makes it a game.
   file.bytes += "\n";
-  out.str("");
-  errors.str("");
-  EXPECT_EQ(hall.show(false, out, errors, plainColumns), 0);
-  EXPECT_EQ(out.str(),
-            "Rank  Name        Result   Stage  Level   Turns  Ended (UTC)       Game\n"
-            "   1  Cut         victory      5      9      40  2026-12-18 22:48     2\n"
-            "   2  Hero        quit         1      1       0  2026-12-18 22:48     1\n");
-  EXPECT_EQ(errors.str(), "");
+  for (const bool all : {false, true}) {
+    SCOPED_TRACE(all);
+    out.str("");
+    errors.str("");
+    EXPECT_EQ(hall.show(all, out, errors, plainColumns), 0);
+    // The newest is the best: both tables are the same.
+    EXPECT_EQ(out.str(),
+              "Rank  Name        Result   Stage   Turns  Ended (UTC)  Game  Replay\n"
+              "   1  Cut         victory      5      40  2026-12-18      2  7\n"
+              "   2  Hero        quit         1       0  2026-12-18      1  42\n");
+    EXPECT_EQ(errors.str(), "");
+  }
   EXPECT_TRUE(hall.replayOf(2, errors).has_value());
 }
 
@@ -136,7 +141,25 @@ TEST_F(hall_of_fame_test, TheTablesOfManyGamesAreThoseOfTheGamesAtOnce) {
       game.level = i % 13;
       game.turns = (i * 31) % 50;  // Many games alike but for their number.
       game.hp = (i % 3 == 0) ? -(i % 5) : i % 40;
-      const std::string line = resultLine(game, std::nullopt, "1.0.0", "2026-12-18T22:48:05Z");
+      game.answers = game.name + " 1 0 y";
+      // Every kind of replay, which both tables mark alike: a seed, clock
+      // readings of this C library's rand or of another's, a replay cut,
+      // and none.
+      game_chance chance;
+      switch (i % 5) {
+        case 0: chance.seed = static_cast<std::uint32_t>(i); break;
+        case 1: chance.generator = c_random::generator(); break;
+        case 2: chance.generator = "other libc 1.0"; break;
+        case 3:
+          chance.generator = c_random::generator();
+          game.answersComplete = false;
+          break;
+        default: break;
+      }
+      if (!chance.generator.empty()) {
+        chance.clock = {1766140800U + static_cast<std::uint32_t>(i), 1766140801U};
+      }
+      const std::string line = resultLine(game, chance, "1.0.0", "2026-12-18T22:48:05Z");
       file.bytes += line;
       ++number;
       std::optional<kept_game> kept =
@@ -190,8 +213,8 @@ TEST(hall_of_fame_growing_test, AGameKeptBetweenTheReadingsIsNotShown) {
   std::ostringstream errors;
   EXPECT_EQ(hall.show(true, out, errors, plainColumns), 0);
   EXPECT_EQ(out.str(),
-            "Rank  Name        Result   Stage  Level   Turns  Ended (UTC)       Game\n"
-            "   1  A           quit         1      1       0  2026-12-18 22:48     1\n");
+            "Rank  Name        Result   Stage   Turns  Ended (UTC)  Game  Replay\n"
+            "   1  A           quit         1       0  2026-12-18      1  old line\n");
   EXPECT_EQ(errors.str(), "arena: skipped 1 line that cannot be read in memory\n");
 }
 

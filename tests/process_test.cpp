@@ -1397,7 +1397,8 @@ TEST(results_process_test, HostileResultsFilesAreReadSafely) {
 // A file of many games: the table of the best holds ten of them, and the
 // table of every game 16 bytes a game, not their lines, nor the table that
 // it writes, which goes out as it is made. Every game is in it once, the
-// newest first, with its own rank; a write refused on the way is an error.
+// newest first, with its own rank and its replay's mark; a write refused on
+// the way is an error.
 TEST(results_process_test, TheTablesOfAManyGamesFileStayInBoundedMemory) {
   const scratch_folder folder;
   const std::string file = folder / "r";
@@ -1412,10 +1413,21 @@ TEST(results_process_test, TheTablesOfAManyGamesFileStayInBoundedMemory) {
       line += std::to_string(1 + i % 5);
       line += "\tlevel=1\tturns=";
       line += std::to_string(i % 1000);
-      line += "\thp=0\tmp=0\n";
-      out << line;
+      line += "\thp=0\tmp=0";
+      // Replays of each kind: a seed, clock readings (a thousand, each
+      // held while its line is read, never longer), and none.
+      if (i % 3 == 0) {
+        line += "\tseed=" + std::to_string(i) + "\tanswers=Hero 1 0 y";
+      } else if (i % 3 == 1) {
+        line += "\tclock=1766140800,0*1023\trand=other libc 1.0\twords=Hero 1 0 y";
+      }
+      out << line << '\n';
     }
   }
+  const auto replayOf = [](int number) {
+    const int i = number - 1;
+    return i % 3 == 0 ? std::to_string(i) : i % 3 == 1 ? "elsewhere" : "old line";
+  };
   const run_result normal =
       runCommand({ARENA_PROGRAM, "--results", "--results-file", folder / "none"}, "");
   const run_result top = runCommand({ARENA_PROGRAM, "--results", "--results-file", file}, "",
@@ -1447,7 +1459,8 @@ TEST(results_process_test, TheTablesOfAManyGamesFileStayInBoundedMemory) {
   std::vector<bool> ranked(kGames + 1, false);
   for (int row = 1; row <= kGames; ++row) {
     const std::string& text = rows[static_cast<std::size_t>(row)];
-    ASSERT_EQ(std::stoi(text.substr(text.find_last_of(' ') + 1)), kGames + 1 - row) << text;
+    ASSERT_EQ(tableGameNumber(text), static_cast<std::size_t>(kGames + 1 - row)) << text;
+    ASSERT_TRUE(text.ends_with("  " + replayOf(kGames + 1 - row))) << text;
     const int rank = std::stoi(text);
     ASSERT_TRUE(rank >= 1 && rank <= kGames && !ranked[static_cast<std::size_t>(rank)]) << text;
     ranked[static_cast<std::size_t>(rank)] = true;

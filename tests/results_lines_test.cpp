@@ -18,6 +18,7 @@
 #include "results/hall_of_fame.h"
 #include "results/line_splitter.h"
 #include "results/result_line.h"
+#include "text_helpers.h"
 
 namespace {
 
@@ -98,8 +99,18 @@ std::optional<std::string> valueOf(const kept_game& game, const std::string& key
   if (game.seed) {
     read.emplace_back("seed", std::to_string(*game.seed));
   }
+  // An unseeded game's words are kept with its answers: the one replay's.
   if (game.answers) {
-    read.emplace_back("answers", *game.answers);
+    read.emplace_back(game.clock ? "words" : "answers", *game.answers);
+  }
+  if (game.clock) {
+    read.emplace_back("clock", clockText(*game.clock));
+  }
+  if (game.generator) {
+    read.emplace_back("rand", *game.generator);
+  }
+  if (game.replayCut) {
+    read.emplace_back("replay", "cut");
   }
   read.insert(read.end(), game.others.begin(), game.others.end());
   const auto found = std::find_if(read.begin(), read.end(),
@@ -183,7 +194,9 @@ TEST(results_lines_test, AllTheLinesInOneFileAreTheGamesAndTheRestCounted) {
   std::string row;
   std::getline(rows, row);  // The heading.
   while (std::getline(rows, row)) {
-    shown.push_back(std::stoul(row.substr(row.find_last_of(' ') + 1)));
+    const std::optional<std::size_t> number = tableGameNumber(row);
+    ASSERT_TRUE(number.has_value()) << row;
+    shown.push_back(*number);
   }
   std::sort(shown.begin(), shown.end());
   EXPECT_EQ(shown, games);

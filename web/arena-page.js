@@ -725,9 +725,13 @@ const pageNotices = {
 // (src/results/result_line.h): a longer one is no game.
 const kLineLimit = 8192;
 
-// The rules of the fields that every kept line has, and of a seeded game's
-// seed, on their plain values (src/results/result_line.cpp): each gives
-// the value as the game reads it, or null for one that it refuses.
+// The most clock readings that an unseeded game's line keeps
+// (c_random::kReadingsLimit in src/game/c_random.h).
+const kClockReadingsLimit = 4096;
+
+// The rules of the fields that every kept line has, and of a replay's, on
+// their plain values (src/results/result_line.cpp): each gives the value
+// as the game reads it, or null for one that it refuses.
 const kFieldRules = (() => {
   const number = (lowest, highest) => (text) => {
     if (!/^-?[0-9]+$/.test(text)) {
@@ -737,6 +741,35 @@ const kFieldRules = (() => {
     return value >= lowest && value <= highest ? String(value) : null;
   };
   const any = (text) => text;
+  const kLargestReading = 4294967295;
+  // Clock readings as steps (src/results/result_line.h, clockText): each
+  // step from the reading before (the first from 0), "," between two, and
+  // step*count for a step that repeats; every reading within 32 bits, and
+  // no more readings than a line keeps. No text at all is no reading.
+  const clock = (text) => {
+    if (text === '') {
+      return text;
+    }
+    let reading = 0;
+    let readings = 0;
+    for (const item of text.split(',')) {
+      const star = item.indexOf('*');
+      const step = number(-kLargestReading, kLargestReading)(star < 0 ? item : item.slice(0, star));
+      const repeats = star < 0 ? '1' : item.slice(star + 1);
+      if (step === null || !/^[0-9]+$/.test(repeats) ||
+          Number(repeats) < 1 || readings + Number(repeats) > kClockReadingsLimit) {
+        return null;
+      }
+      // A repeated step goes one way from the reading before it: its last
+      // reading within 32 bits is all of them within.
+      reading += Number(step) * Number(repeats);
+      readings += Number(repeats);
+      if (reading < 0 || reading > kLargestReading) {
+        return null;
+      }
+    }
+    return text;
+  };
   return {
     version: (text) => (text === '' ? null : text),
     end: (text) => (/^[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}Z$/.test(text) ? text : null),
@@ -749,19 +782,26 @@ const kFieldRules = (() => {
     mp: number(-2147483648, 2147483647),
     seed: (text) => (/^[0-9]+$/.test(text) ? number(0, 4294967295)(text) : null),
     answers: any,
+    clock,
+    rand: (text) => (text === '' ? null : text),
+    words: any,
+    replay: (text) => (text === 'cut' ? text : null),
   };
 })();
-const kTextFields = new Set(['version', 'name', 'answers']);
+const kTextFields = new Set(['version', 'name', 'answers', 'rand', 'words']);
 const kNeededFields = ['version', 'end', 'name', 'result', 'stage', 'level', 'turns', 'hp', 'mp'];
+// A line's replay, whole or not at all: a seeded game's, an unseeded one's,
+// or the word that it was cut.
+const kReplayFields = [['seed', 'answers'], ['clock', 'rand', 'words'], ['replay']];
 
 // A kept line's fields (without its line end), by the game's own reader's
 // rules (src/results/result_line.h); null for a line that is no game's: a
 // field with no "=", a value with an escape that is none or outside its
-// field's rule, a field that every line has missing or given twice, a seed
-// without answers or answers without a seed. The version, name and answers
-// are as written (escaped); the other fields that every line has, and the
-// seed, are their plain values, as the game reads them; fields of a later
-// version are as written, and otherwise ignored.
+// field's rule, a field that the game knows missing or given twice, a
+// replay's fields but not all of them, or of two replays. The version,
+// name, answers, rand and words are as written (escaped); the other fields
+// that the game knows are their plain values, as the game reads them;
+// fields of a later version are as written, and otherwise ignored.
 function fieldsOf(line) {
   const whole = line.endsWith('\r') ? line.slice(0, -1) : line;  // An editor's line end on Windows.
   const fields = Object.create(null);
@@ -787,7 +827,10 @@ function fieldsOf(line) {
     }
   }
   const hasAll = kNeededFields.every((key) => key in fields);
-  return hasAll && ('seed' in fields) === ('answers' in fields) ? fields : null;
+  const replays = kReplayFields.filter((replay) => replay.some((key) => key in fields));
+  const oneReplay = replays.length === 0 ||
+    (replays.length === 1 && replays[0].every((key) => key in fields));
+  return hasAll && oneReplay ? fields : null;
 }
 
 // The games of a kept text, by the game's own reader's rules

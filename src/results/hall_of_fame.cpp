@@ -223,7 +223,7 @@ int hall_of_fame::showAll(std::ostream& out, std::ostream& errors,
   for (std::size_t rank = 0; rank < games.size(); ++rank) {
     games[rank].key = rank + 1;
   }
-  // Each game back in its place, so that games[place].key is its rank.
+  // Each game back in its place, so that games[at].key is its rank.
   for (std::size_t at = 0; at < games.size(); ++at) {
     while (games[at].place != at) {
       std::swap(games[at], games[static_cast<std::size_t>(games[at].place)]);

@@ -1034,19 +1034,31 @@ class browser_test(unittest.TestCase):
                 text += line + ending
         text += cut
         self.session.open("?seed=42")
-        self.script("localStorage.setItem('arena.results', arguments[0]);", text)
+        # The lines alone: no game that another test kept.
+        self.script("localStorage.clear(); localStorage.setItem('arena.results', arguments[0]);",
+                    text)
         self.session.open("?seed=42")
         shown = self.script("return [...document.querySelectorAll('#kept-games tr')]"
-                            ".map((row) => row.cells[0].textContent);")
+                            ".map((row) => [row.cells[0].textContent,"
+                            " row.querySelector('a.watch') !== null,"
+                            " row.querySelector('button.share') !== null]);")
         with tempfile.TemporaryDirectory() as folder:
             path = os.path.join(folder, "results")
             with open(path, "wb") as file:
                 file.write(text.encode())
             native = subprocess.run([NATIVE, "--results", "--all", "--results-file", path],
                                     capture_output=True, timeout=60, check=True).stdout.decode()
-        numbers = [row.split()[-1] for row in native.splitlines()[1:]]
+        # Each row's game number follows the day it ended, and its replay's
+        # mark ends the row: the page replays a seeded game alone, so only
+        # a game whose mark is its seed has a watch link and a copy link.
+        rows = [re.search(r"[0-9]{4}-[0-9]{2}-[0-9]{2} +([0-9]+)  (.*)$", row)
+                for row in native.splitlines()[1:]]
+        self.assertNotIn(None, rows, native)
+        numbers = [(row[1], row[2].isdigit(), row[2].isdigit()) for row in rows]
         self.assertGreater(len(numbers), 10)
-        self.assertEqual(shown, numbers)
+        self.assertGreater(sum(1 for _, seeded, _ in numbers if seeded), 3)
+        self.assertGreater(sum(1 for _, seeded, _ in numbers if not seeded), 3)
+        self.assertEqual([tuple(row) for row in shown], numbers)
         self.script("localStorage.clear();")
 
     # A storage that is full, or none at all: the game plays and ends as
@@ -1088,7 +1100,7 @@ class browser_test(unittest.TestCase):
         self.session.open("?seed=42")
         self.script("localStorage.clear(); localStorage.setItem('arena.results', arguments[0]);",
                     "version=1.0.0\tend=2026-01-01T00:00:00Z\tname=Old\tresult=quit\t"
-                    "stage=1\tlevel=1\tturns=0\n")
+                    "stage=1\tlevel=1\tturns=0\thp=150\tmp=75\n")
         first = browser.current_window_handle
         browser.switch_to.new_window("tab")
         second = browser.current_window_handle
@@ -1305,8 +1317,10 @@ class browser_test(unittest.TestCase):
                 file.write(self.script("return arenaResults.text();").encode())
             table = subprocess.run([NATIVE, "--results", "--results-file", path],
                                    capture_output=True, timeout=60, check=True).stdout.decode()
+        # The game's number follows the day it ended, then its replay: its seed.
         native_order = [int(number) for number in
-                        re.findall(r"^ *[0-9]+  .*?  ([0-9]+)$", table, re.MULTILINE)]
+                        re.findall(r"^ *[0-9]+  .*?  [0-9]{4}-[0-9]{2}-[0-9]{2} +([0-9]+)  42$",
+                                   table, re.MULTILINE)]
         self.assertEqual(native_order, [2, 3, 1], table)
         order = "document.getElementById('kept-order')"
         self.script(f"{order}.value = 'best'; {order}.dispatchEvent(new Event('change'));")
