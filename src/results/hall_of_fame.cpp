@@ -246,7 +246,7 @@ int hall_of_fame::showAll(std::ostream& out, std::ostream& errors,
           if (!game || at >= games.size()) {
             return;
           }
-          rows.push_back(tableRow(static_cast<std::size_t>(games[at].key),
+          rows.push_back(tableRow(static_cast<std::size_t>(games[static_cast<std::size_t>(at)].key),
                                   withoutReplay(number, std::move(*game)), columns));
           ++at;
         },
