@@ -201,7 +201,10 @@ TEST_F(results_desk_test, OnlyTheWriteIsGuardedTheReadOfWhereTheGameStandsComesA
     int guards;
     std::vector<std::string> told;
   } kCases[] = {
-      {"a player's", true, false, 1,
+      {"a player's",
+       true,
+       false,
+       1,
        {"Kept as game 2, ranked 2: arena --results, arena --replay 2\n"}},
       {"a piped one", false, false, 0, {}},
       {"a player's, the disk full", true, true, 1, {"arena: the result was not kept: no room\n"}},

@@ -103,7 +103,9 @@ std::unique_ptr<signal_watch> signal_watch::start(system_calls& calls) {
 }
 
 signal_watch::signal_watch(system_calls& calls)
-    : calls_(calls), undo_(calls), altStack_(std::make_unique_for_overwrite<char[]>(kAltStackSize)) {
+    : calls_(calls),
+      undo_(calls),
+      altStack_(std::make_unique_for_overwrite<char[]>(kAltStackSize)) {
   shared = handler_state{};
   shared.undo = &undo_;
   // A handler still runs when the game's stack is spent, so that even then
