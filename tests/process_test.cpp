@@ -1188,10 +1188,8 @@ TEST(results_process_test, APipedGameWatchesTheSignalsOnlyForAKeepThatWrites) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.game);
-    std::vector<std::string> command = {
-        "/usr/bin/env", "ASAN_OPTIONS=detect_leaks=0", strace, "-qq",
-        "-e",           "trace=sigaltstack",           "-o",   log,
-        ARENA_PROGRAM};
+    std::vector<std::string> command = {"/usr/bin/env", "ASAN_OPTIONS=detect_leaks=0", strace};
+    command.insert(command.end(), {"-qq", "-e", "trace=sigaltstack", "-o", log, ARENA_PROGRAM});
     command.insert(command.end(), c.options.begin(), c.options.end());
     const run_result run = runCommand(command, c.typed);
     ASSERT_TRUE(run.finished);
