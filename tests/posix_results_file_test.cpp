@@ -108,9 +108,9 @@ TEST_F(posix_results_file_test, ALineAfterACutOneStartsOnALineOfItsOwn) {
   std::ofstream(path) << "whole\ncut sho";
   posix_results_file file(path.string(), "");
   ASSERT_EQ(file.append("next\n"), std::nullopt);
-  EXPECT_EQ(textOf(path), "whole\ncut sho\nnext\n");
+  EXPECT_EQ(textOf(path), "whole\ncut sho\t\nnext\n");
   ASSERT_EQ(file.append("last\n"), std::nullopt);
-  EXPECT_EQ(textOf(path), "whole\ncut sho\nnext\nlast\n");
+  EXPECT_EQ(textOf(path), "whole\ncut sho\t\nnext\nlast\n");
 }
 
 // What no real file system does on demand: a full disk, a write cut short,
@@ -481,13 +481,13 @@ TEST_F(posix_results_file_test, WithoutLocksTheLineGoesInAndIsNeverTakenBack) {
     posix_results_file file(path.string(), "", calls);
     ASSERT_EQ(file.append("second\n"), std::nullopt);
     EXPECT_EQ(calls.count(call::flock), 1) << "a file system without locks is not waited for";
-    EXPECT_EQ(textOf(path), "first\ncut\nsecond\n");
+    EXPECT_EQ(textOf(path), "first\ncut\t\nsecond\n");
     calls.writeLimit = 3;
     const std::string stays =
         ", and what went in could not be taken out again: its file system has no locks";
     EXPECT_EQ(file.append("third\n"), "cannot write " + path.string() +
                                           ": the line was cut short after 3 of 6 bytes" + stays);
-    EXPECT_EQ(textOf(path), "first\ncut\nsecond\nthi");
+    EXPECT_EQ(textOf(path), "first\ncut\t\nsecond\nthi");
     calls.writeLimit = static_cast<std::size_t>(-1);
     calls.failNext(call::fsync, EIO);
     EXPECT_EQ(file.append("fourth\n"),
@@ -496,6 +496,6 @@ TEST_F(posix_results_file_test, WithoutLocksTheLineGoesInAndIsNeverTakenBack) {
     EXPECT_EQ(file.append("fifth\n"),
               "cannot write " + path.string() + ": No space left on device");
     EXPECT_EQ(calls.count(call::ftruncate), 0);
-    EXPECT_EQ(textOf(path), "first\ncut\nsecond\nthi\nfourth\n");
+    EXPECT_EQ(textOf(path), "first\ncut\t\nsecond\nthi\t\nfourth\n");
   }
 }

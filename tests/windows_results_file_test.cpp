@@ -166,7 +166,7 @@ TEST_F(windows_results_file_test, LinesAreAppendedWholeInAFolderOfTheirOwn) {
   EXPECT_EQ(readAll(file), "read:one\ntwo\n");
   std::ofstream(arena / "results", std::ios::app | std::ios::binary) << "cut sho";
   ASSERT_EQ(file.append("three\n"), std::nullopt);
-  EXPECT_EQ(readAll(file), "read:one\ntwo\ncut sho\nthree\n");
+  EXPECT_EQ(readAll(file), "read:one\ntwo\ncut sho\t\nthree\n");
 }
 
 // A part of the file is read where it lies and no further: a part past the
@@ -240,7 +240,7 @@ TEST_F(windows_results_file_test, EachReasonIsThatOfTheCallThatFailed) {
   EXPECT_EQ(notOpened, "cannot open " + missing.string() + ": " + wordsOf(ERROR_PATH_NOT_FOUND));
 }
 
-// Games that end at once after a line cut short: one puts a line end before
+// Games that end at once after a line cut short: one ends it (kCutLineEnd) before
 // its line, and every other finds the file ending in one, since each looks
 // at the last byte only while it holds the file. No line is lost, and no
 // empty line comes between two.
@@ -276,7 +276,7 @@ TEST_F(windows_results_file_test, GamesEndingAtOnceAfterACutLinePutNoEmptyLine) 
     lines.push_back(line);
   }
   ASSERT_EQ(lines.size(), kGames + 1);
-  EXPECT_EQ(lines.front(), "cut sho");
+  EXPECT_EQ(lines.front(), "cut sho\t");
   EXPECT_EQ(std::count(lines.begin(), lines.end(), ""), 0) << "an empty line";
 }
 
@@ -392,7 +392,7 @@ TEST_F(windows_results_file_test, ATakeBackLeavesAnotherGamesCutLine) {
   EXPECT_EQ(contentsOf(path), "one\ncut sho");
   windows_results_file whole(path.wstring(), L"");
   ASSERT_EQ(whole.append("game\n"), std::nullopt);
-  EXPECT_EQ(contentsOf(path), "one\ncut sho\ngame\n");
+  EXPECT_EQ(contentsOf(path), "one\ncut sho\t\ngame\n");
 }
 
 // Where the file system has no locks at all, the line goes in as it can and
@@ -420,7 +420,7 @@ TEST_F(windows_results_file_test, WithoutLocksALineGoesInAndIsNeverTakenBack) {
     calls.flushError = ERROR_SUCCESS;
     ASSERT_EQ(file.append("five\n"), std::nullopt);
     EXPECT_EQ(calls.reOpens, 0);
-    EXPECT_EQ(contentsOf(path), "one\ntwo\nthr\nfour\nfive\n");
+    EXPECT_EQ(contentsOf(path), "one\ntwo\nthr\t\nfour\nfive\n");
     EXPECT_EQ(calls.pauses, 0) << "no lock is waited for where there are none";
   }
   std::ofstream(path, std::ios::binary | std::ios::trunc) << "one\n";
