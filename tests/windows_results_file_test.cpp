@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "noisy_allocations.h"
+#include "results_file_parts.h"
 
 namespace {
 
@@ -173,34 +174,17 @@ TEST_F(windows_results_file_test, LinesAreAppendedWholeInAFolderOfTheirOwn) {
 // end is nothing, and one over the end is cut at it.
 TEST_F(windows_results_file_test, APartIsReadWhereItLiesAndNoFurther) {
   const fs::path path = folder_ / "results";
-  std::string bytes;
-  for (int i = 0; i < 20000; ++i) {
-    bytes += std::to_string(i) + "\n";
-  }
+  const std::string bytes = numberedLines();
   std::ofstream(path, std::ios::binary) << bytes;
   windows_results_file file(path.wstring(), L"");
-  const struct {
-    std::uint64_t from;
-    std::uint64_t size;
-  } kCases[] = {{0, 0},
-                {0, 1},
-                {0, 70000},
-                {3, 5},
-                {65535, 3},
-                {65536, 1},
-                {100, 131072 + 7},
-                {bytes.size() - 1, 1},
-                {bytes.size() - 1, 9},
-                {bytes.size(), 4},
-                {bytes.size() + 10, 4}};
-  for (const auto& c : kCases) {
+  for (const results_file_part& c : partsOf(bytes)) {
     SCOPED_TRACE(std::to_string(c.from) + "+" + std::to_string(c.size));
     std::string part;
     std::string why;
     EXPECT_EQ(file.readPart(
                   c.from, c.size, [&part](std::string_view piece) { part += piece; }, why),
               results_file::read_status::read);
-    EXPECT_EQ(part, c.from >= bytes.size() ? "" : bytes.substr(c.from, c.size));
+    EXPECT_EQ(part, bytesOfPart(bytes, c));
   }
   std::string why;
   windows_results_file missing((folder_ / "none").wstring(), L"");
