@@ -472,6 +472,7 @@ TEST_F(posix_results_file_test, WithoutLocksTheLineGoesInAndIsNeverTakenBack) {
     EXPECT_EQ(file.append("third\n"), "cannot write " + path.string() +
                                           ": the line was cut short after 3 of 6 bytes" + stays);
     EXPECT_EQ(textOf(path), "first\ncut\t\nsecond\nthi");
+    // cppcheck-suppress redundantAssignment ; the file read it, through calls.
     calls.writeLimit = static_cast<std::size_t>(-1);
     calls.failNext(call::fsync, EIO);
     EXPECT_EQ(file.append("fourth\n"),

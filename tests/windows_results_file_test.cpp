@@ -401,6 +401,7 @@ TEST_F(windows_results_file_test, WithoutLocksALineGoesInAndIsNeverTakenBack) {
     calls.flushError = ERROR_WRITE_FAULT;
     EXPECT_EQ(file.append("four\n"),
               "cannot sync " + path.string() + ": " + wordsOf(ERROR_WRITE_FAULT) + stays);
+    // cppcheck-suppress redundantAssignment ; the file read it, through calls.
     calls.flushError = ERROR_SUCCESS;
     ASSERT_EQ(file.append("five\n"), std::nullopt);
     EXPECT_EQ(calls.reOpens, 0);
