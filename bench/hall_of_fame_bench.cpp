@@ -6,37 +6,12 @@
 #include <string>
 #include <string_view>
 
+#include "fixed_clock.h"
+#include "memory_file.h"
 #include "results/hall_of_fame.h"
 #include "results/result_line.h"
 
 namespace {
-
-class memory_file : public results_file {
- public:
-  explicit memory_file(std::string bytes) : bytes_(std::move(bytes)) {}
-  const std::string& where() const override { return name_; }
-  std::optional<std::string> append(std::string_view line) override {
-    bytes_ += line;
-    return std::nullopt;
-  }
-  read_status read(const std::function<void(std::string_view)>& take,
-                   std::string& /*why*/) override {
-    constexpr std::size_t kPiece = std::size_t{64} * 1024;
-    for (std::size_t at = 0; at < bytes_.size(); at += kPiece) {
-      take(std::string_view(bytes_).substr(at, kPiece));
-    }
-    return read_status::read;
-  }
-
- private:
-  std::string bytes_;
-  std::string name_ = "memory";
-};
-
-class fixed_clock : public wall_clock {
- public:
-  std::int64_t now() const override { return 1797634085; }
-};
 
 // games lines of seeded games, each with a replay of about 100 words.
 std::string resultsFile(int games) {
@@ -61,7 +36,9 @@ std::string resultsFile(int games) {
 int oneColumnEach(std::string_view text) { return static_cast<int>(text.size()); }
 
 void BM_TopTenOfKeptGames(benchmark::State& state) {
-  memory_file file(resultsFile(static_cast<int>(state.range(0))));
+  memory_file file;
+  file.bytes = resultsFile(static_cast<int>(state.range(0)));
+  file.piece = std::size_t{64} * 1024;  // As a file is read.
   const fixed_clock clock;
   hall_of_fame hall(file, clock, "1.1.0");
   for (auto _ : state) {

@@ -2,9 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__GLIBC__)
+#include <gnu/libc-version.h>
+#elif defined(_WIN32)
+#include <windows.h>
+#endif
+
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -76,11 +83,26 @@ TEST(c_random_test, ReadingsPastTheLimitAreNotKept) {
   }
 }
 
-// The C library is named, with its release where it has one.
-TEST(c_random_test, TheGeneratorIsTheCLibrarysName) {
-  EXPECT_FALSE(c_random::generator().empty());
-#ifdef __GLIBC__
-  EXPECT_EQ(c_random::generator(),
-            "glibc " + std::to_string(__GLIBC__) + "." + std::to_string(__GLIBC_MINOR__));
+// The generator is named after the C library that the program runs with,
+// so that a replay where another one draws can say that it may differ: on
+// glibc, the release that the library itself reports, as major.minor; on
+// Windows, a runtime that is loaded. Whatever the library, the name stands
+// in a kept line as it is (printable ASCII, with neither a tab nor a
+// backslash to escape) and is short.
+TEST(c_random_test, TheGeneratorNamesTheCLibraryThatTheProgramRunsWith) {
+  const std::string_view name = c_random::generator();
+  ASSERT_FALSE(name.empty());
+  EXPECT_LE(name.size(), 32U) << name;
+  for (const char c : name) {
+    EXPECT_TRUE(c >= ' ' && c <= '~' && c != '\\') << name;
+  }
+#if defined(__GLIBC__)
+  // "2.36", or "2.36.1" for a point release, which draws as 2.36 does.
+  const std::string release = gnu_get_libc_version();
+  const std::size_t minor = release.find('.');
+  ASSERT_NE(minor, std::string::npos) << release;
+  EXPECT_EQ(name, "glibc " + release.substr(0, release.find('.', minor + 1)));
+#elif defined(_WIN32)
+  EXPECT_NE(GetModuleHandleA(name == "ucrt" ? "ucrtbase.dll" : "msvcrt.dll"), nullptr) << name;
 #endif
 }

@@ -1,6 +1,7 @@
 #ifndef ARENA_TESTS_MEMORY_FILE_H_
 #define ARENA_TESTS_MEMORY_FILE_H_
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -8,9 +9,10 @@
 
 #include "results/results_file.h"
 
-// A results file in memory, read back in pieces of 7 bytes, that can be
-// made full (an append is refused) or broken (a read fails), now or once a
-// line has gone in.
+// A results file in memory, read back in pieces of 7 bytes (so that a line
+// is split across pieces), or of any size asked for, that can be made full
+// (an append is refused) or broken (a read fails), now or once a line has
+// gone in.
 class memory_file : public results_file {
  public:
   const std::string& where() const override { return name_; }
@@ -29,13 +31,14 @@ class memory_file : public results_file {
       why = "broken";
       return read_status::failed;
     }
-    for (std::size_t at = 0; at < bytes.size(); at += 7) {
-      take(std::string_view(bytes).substr(at, 7));
+    for (std::size_t at = 0; at < bytes.size(); at += piece) {
+      take(std::string_view(bytes).substr(at, piece));
     }
     return bytes.empty() ? read_status::missing : read_status::read;
   }
 
   std::string bytes;
+  std::size_t piece = 7;  // The bytes of each piece a read hands on.
   bool full = false;
   bool broken = false;
   std::function<void()> afterAppend;  // Runs after each append that went in.

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "noisy_allocations.h"
+#include "results_file_parts.h"
 #include "scripted_system_calls.h"
 
 namespace {
@@ -108,9 +109,9 @@ TEST_F(posix_results_file_test, ALineAfterACutOneStartsOnALineOfItsOwn) {
   std::ofstream(path) << "whole\ncut sho";
   posix_results_file file(path.string(), "");
   ASSERT_EQ(file.append("next\n"), std::nullopt);
-  EXPECT_EQ(textOf(path), "whole\ncut sho\nnext\n");
+  EXPECT_EQ(textOf(path), "whole\ncut sho\t\nnext\n");
   ASSERT_EQ(file.append("last\n"), std::nullopt);
-  EXPECT_EQ(textOf(path), "whole\ncut sho\nnext\nlast\n");
+  EXPECT_EQ(textOf(path), "whole\ncut sho\t\nnext\nlast\n");
 }
 
 // What no real file system does on demand: a full disk, a write cut short,
@@ -188,27 +189,10 @@ TEST_F(posix_results_file_test, ATakeBackThatFailsIsSaid) {
 // interrupted read goes on where it stopped.
 TEST_F(posix_results_file_test, APartIsReadWhereItLiesAndNoFurther) {
   const fs::path path = folder_ / "results";
-  std::string bytes;
-  for (int i = 0; i < 20000; ++i) {
-    bytes += std::to_string(i) + "\n";
-  }
+  const std::string bytes = numberedLines();
   std::ofstream(path, std::ios::binary) << bytes;
   posix_results_file file(path.string(), "", calls_);
-  const struct {
-    std::uint64_t from;
-    std::uint64_t size;
-  } kCases[] = {{0, 0},
-                {0, 1},
-                {0, 70000},
-                {3, 5},
-                {65535, 3},
-                {65536, 1},
-                {100, 131072 + 7},
-                {bytes.size() - 1, 1},
-                {bytes.size() - 1, 9},
-                {bytes.size(), 4},
-                {bytes.size() + 10, 4}};
-  for (const auto& c : kCases) {
+  for (const results_file_part& c : partsOf(bytes)) {
     SCOPED_TRACE(std::to_string(c.from) + "+" + std::to_string(c.size));
     std::string part;
     std::string why;
@@ -217,7 +201,7 @@ TEST_F(posix_results_file_test, APartIsReadWhereItLiesAndNoFurther) {
     EXPECT_EQ(file.readPart(
                   c.from, c.size, [&part](std::string_view piece) { part += piece; }, why),
               results_file::read_status::read);
-    EXPECT_EQ(part, c.from >= bytes.size() ? "" : bytes.substr(c.from, c.size));
+    EXPECT_EQ(part, bytesOfPart(bytes, c));
     EXPECT_EQ(calls_.count(call::read), before) << "a part is no read from the start";
   }
   std::string why;
@@ -481,13 +465,14 @@ TEST_F(posix_results_file_test, WithoutLocksTheLineGoesInAndIsNeverTakenBack) {
     posix_results_file file(path.string(), "", calls);
     ASSERT_EQ(file.append("second\n"), std::nullopt);
     EXPECT_EQ(calls.count(call::flock), 1) << "a file system without locks is not waited for";
-    EXPECT_EQ(textOf(path), "first\ncut\nsecond\n");
+    EXPECT_EQ(textOf(path), "first\ncut\t\nsecond\n");
     calls.writeLimit = 3;
     const std::string stays =
         ", and what went in could not be taken out again: its file system has no locks";
     EXPECT_EQ(file.append("third\n"), "cannot write " + path.string() +
                                           ": the line was cut short after 3 of 6 bytes" + stays);
-    EXPECT_EQ(textOf(path), "first\ncut\nsecond\nthi");
+    EXPECT_EQ(textOf(path), "first\ncut\t\nsecond\nthi");
+    // cppcheck-suppress redundantAssignment ; the file read it, through calls.
     calls.writeLimit = static_cast<std::size_t>(-1);
     calls.failNext(call::fsync, EIO);
     EXPECT_EQ(file.append("fourth\n"),
@@ -496,6 +481,6 @@ TEST_F(posix_results_file_test, WithoutLocksTheLineGoesInAndIsNeverTakenBack) {
     EXPECT_EQ(file.append("fifth\n"),
               "cannot write " + path.string() + ": No space left on device");
     EXPECT_EQ(calls.count(call::ftruncate), 0);
-    EXPECT_EQ(textOf(path), "first\ncut\nsecond\nthi\nfourth\n");
+    EXPECT_EQ(textOf(path), "first\ncut\t\nsecond\nthi\t\nfourth\n");
   }
 }

@@ -223,6 +223,22 @@ run_result runCommand(const std::vector<std::string>& command, const std::string
 
 run_result runGame(const std::string& input) { return runCommand({ARENA_PROGRAM}, input); }
 
+// The tracer that the tests which watch the game's system calls run it under.
+constexpr const char* kStrace = "/usr/bin/strace";
+
+// Why those tests cannot watch the game here, or nothing when they can: strace
+// is not installed, or it cannot trace even /bin/true, as where ptrace is
+// denied (a container, a build daemon).
+std::string whyStraceCannotTrace() {
+  if (access(kStrace, X_OK) != 0) {
+    return "strace is not installed";
+  }
+  if (runCommand({kStrace, "-qq", "-o", "/dev/null", "/bin/true"}, "").status != 0) {
+    return "strace cannot trace here (ptrace is denied)";
+  }
+  return "";
+}
+
 // Runs a shell script in which "$0" is the game; what the script sends to
 // descriptor 1 is the output.
 run_result runScript(const std::string& script, const std::string& input,
@@ -308,12 +324,9 @@ TEST(process_test, WordsThatAreNoNumbersAreWrongAnswers) {
 }
 
 TEST(process_test, NoOtherProcessIsEverStarted) {
-  const std::string strace = "/usr/bin/strace";
-  if (access(strace.c_str(), X_OK) != 0) {
-    GTEST_SKIP() << "strace is not installed";
-  }
-  if (runCommand({strace, "-qq", "-o", "/dev/null", "/bin/true"}, "").status != 0) {
-    GTEST_SKIP() << "strace cannot trace here (ptrace is denied)";
+  const std::string strace = kStrace;
+  if (const std::string why = whyStraceCannotTrace(); !why.empty()) {
+    GTEST_SKIP() << why;
   }
   char logName[] = "/tmp/arena-processes-XXXXXX";
   const int log = mkstemp(logName);
@@ -1617,12 +1630,9 @@ TEST(results_process_test, AFileSizeLimitIsAFailedWriteNeverTheGamesEnd) {
 // that very signal: a game that reached its end is kept. The signal is
 // sent by strace as the step's call begins, at no moment of chance.
 TEST(results_process_test, ASignalDuringTheKeepEndsTheGameAfterTheLineIsKept) {
-  const std::string strace = "/usr/bin/strace";
-  if (access(strace.c_str(), X_OK) != 0) {
-    GTEST_SKIP() << "strace is not installed";
-  }
-  if (runCommand({strace, "-qq", "-o", "/dev/null", "/bin/true"}, "").status != 0) {
-    GTEST_SKIP() << "strace cannot trace here (ptrace is denied)";
+  const std::string strace = kStrace;
+  if (const std::string why = whyStraceCannotTrace(); !why.empty()) {
+    GTEST_SKIP() << why;
   }
   const scratch_folder folder;
   const std::string file = folder / "r";

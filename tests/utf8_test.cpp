@@ -322,3 +322,26 @@ TEST(utf8_test, TheRunShownAsItIsEndsAtTheFirstCharacterTheRuleChanges) {
     EXPECT_EQ(printable(run), run);
   }
 }
+
+// A hex digit in either case, and none of the bytes beside the three runs
+// of digits: what a kept line's \xXX and a share link's %XX are read with.
+TEST(utf8_test, AHexDigitIsReadInEitherCaseAndNoByteBesideTheDigitsIsOne) {
+  const struct {
+    char digit;
+    int value;
+  } kCases[] = {
+      {'0', 0},  {'9', 9},  {'a', 10}, {'f', 15},  {'A', 10},    {'F', 15},    {'7', 7},
+      {'c', 12}, {'D', 13}, {'/', -1}, {':', -1},  {'`', -1},    {'g', -1},    {'@', -1},
+      {'G', -1}, {'x', -1}, {' ', -1}, {'\0', -1}, {'\x80', -1}, {'\xff', -1},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::string(1, c.digit));
+    EXPECT_EQ(hexDigitValue(c.digit), c.value);
+  }
+  // Of all 256 bytes, the ten digits and the six letters in each case.
+  int digits = 0;
+  for (int byte = 0; byte < 256; ++byte) {
+    digits += hexDigitValue(static_cast<char>(byte)) >= 0 ? 1 : 0;
+  }
+  EXPECT_EQ(digits, 22);
+}

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "noisy_allocations.h"
+#include "results_file_parts.h"
 
 namespace {
 
@@ -166,41 +167,24 @@ TEST_F(windows_results_file_test, LinesAreAppendedWholeInAFolderOfTheirOwn) {
   EXPECT_EQ(readAll(file), "read:one\ntwo\n");
   std::ofstream(arena / "results", std::ios::app | std::ios::binary) << "cut sho";
   ASSERT_EQ(file.append("three\n"), std::nullopt);
-  EXPECT_EQ(readAll(file), "read:one\ntwo\ncut sho\nthree\n");
+  EXPECT_EQ(readAll(file), "read:one\ntwo\ncut sho\t\nthree\n");
 }
 
 // A part of the file is read where it lies and no further: a part past the
 // end is nothing, and one over the end is cut at it.
 TEST_F(windows_results_file_test, APartIsReadWhereItLiesAndNoFurther) {
   const fs::path path = folder_ / "results";
-  std::string bytes;
-  for (int i = 0; i < 20000; ++i) {
-    bytes += std::to_string(i) + "\n";
-  }
+  const std::string bytes = numberedLines();
   std::ofstream(path, std::ios::binary) << bytes;
   windows_results_file file(path.wstring(), L"");
-  const struct {
-    std::uint64_t from;
-    std::uint64_t size;
-  } kCases[] = {{0, 0},
-                {0, 1},
-                {0, 70000},
-                {3, 5},
-                {65535, 3},
-                {65536, 1},
-                {100, 131072 + 7},
-                {bytes.size() - 1, 1},
-                {bytes.size() - 1, 9},
-                {bytes.size(), 4},
-                {bytes.size() + 10, 4}};
-  for (const auto& c : kCases) {
+  for (const results_file_part& c : partsOf(bytes)) {
     SCOPED_TRACE(std::to_string(c.from) + "+" + std::to_string(c.size));
     std::string part;
     std::string why;
     EXPECT_EQ(file.readPart(
                   c.from, c.size, [&part](std::string_view piece) { part += piece; }, why),
               results_file::read_status::read);
-    EXPECT_EQ(part, c.from >= bytes.size() ? "" : bytes.substr(c.from, c.size));
+    EXPECT_EQ(part, bytesOfPart(bytes, c));
   }
   std::string why;
   windows_results_file missing((folder_ / "none").wstring(), L"");
@@ -240,7 +224,7 @@ TEST_F(windows_results_file_test, EachReasonIsThatOfTheCallThatFailed) {
   EXPECT_EQ(notOpened, "cannot open " + missing.string() + ": " + wordsOf(ERROR_PATH_NOT_FOUND));
 }
 
-// Games that end at once after a line cut short: one puts a line end before
+// Games that end at once after a line cut short: one ends it (kCutLineEnd) before
 // its line, and every other finds the file ending in one, since each looks
 // at the last byte only while it holds the file. No line is lost, and no
 // empty line comes between two.
@@ -276,7 +260,7 @@ TEST_F(windows_results_file_test, GamesEndingAtOnceAfterACutLinePutNoEmptyLine) 
     lines.push_back(line);
   }
   ASSERT_EQ(lines.size(), kGames + 1);
-  EXPECT_EQ(lines.front(), "cut sho");
+  EXPECT_EQ(lines.front(), "cut sho\t");
   EXPECT_EQ(std::count(lines.begin(), lines.end(), ""), 0) << "an empty line";
 }
 
@@ -392,7 +376,7 @@ TEST_F(windows_results_file_test, ATakeBackLeavesAnotherGamesCutLine) {
   EXPECT_EQ(contentsOf(path), "one\ncut sho");
   windows_results_file whole(path.wstring(), L"");
   ASSERT_EQ(whole.append("game\n"), std::nullopt);
-  EXPECT_EQ(contentsOf(path), "one\ncut sho\ngame\n");
+  EXPECT_EQ(contentsOf(path), "one\ncut sho\t\ngame\n");
 }
 
 // Where the file system has no locks at all, the line goes in as it can and
@@ -417,10 +401,11 @@ TEST_F(windows_results_file_test, WithoutLocksALineGoesInAndIsNeverTakenBack) {
     calls.flushError = ERROR_WRITE_FAULT;
     EXPECT_EQ(file.append("four\n"),
               "cannot sync " + path.string() + ": " + wordsOf(ERROR_WRITE_FAULT) + stays);
+    // cppcheck-suppress redundantAssignment ; the file read it, through calls.
     calls.flushError = ERROR_SUCCESS;
     ASSERT_EQ(file.append("five\n"), std::nullopt);
     EXPECT_EQ(calls.reOpens, 0);
-    EXPECT_EQ(contentsOf(path), "one\ntwo\nthr\nfour\nfive\n");
+    EXPECT_EQ(contentsOf(path), "one\ntwo\nthr\t\nfour\nfive\n");
     EXPECT_EQ(calls.pauses, 0) << "no lock is waited for where there are none";
   }
   std::ofstream(path, std::ios::binary | std::ios::trunc) << "one\n";

@@ -49,9 +49,11 @@ const arenaResults = (() => {
       }
       keys.sort();
       for (const key of keys) {
-        // A line always starts on a line of its own.
+        // A line always starts on a line of its own, and one cut short
+        // before its line end is ended so that it is still no game, as the
+        // game's own writers end it (kCutLineEnd, src/results/results_file.h).
         if (lines !== '' && !lines.endsWith('\n')) {
-          lines += '\n';
+          lines += '\t\n';
         }
         lines += localStorage.getItem(key) ?? '';
       }

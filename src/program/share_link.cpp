@@ -10,19 +10,6 @@
 
 namespace {
 
-int hexDigit(char digit) {
-  if (digit >= '0' && digit <= '9') {
-    return digit - '0';
-  }
-  if (digit >= 'a' && digit <= 'f') {
-    return digit - 'a' + 10;
-  }
-  if (digit >= 'A' && digit <= 'F') {
-    return digit - 'A' + 10;
-  }
-  return -1;
-}
-
 // A name or a value of the query, form-decoded: "+" is a blank and %XX the
 // byte XX. Empty for a "%" without two hex digits after it.
 std::optional<std::string> formDecoded(std::string_view text) {
@@ -34,8 +21,8 @@ std::optional<std::string> formDecoded(std::string_view text) {
     } else if (text[i] != '%') {
       plain += text[i];
     } else {
-      const int high = i + 2 < text.size() ? hexDigit(text[i + 1]) : -1;
-      const int low = high >= 0 ? hexDigit(text[i + 2]) : -1;
+      const int high = i + 2 < text.size() ? hexDigitValue(text[i + 1]) : -1;
+      const int low = high >= 0 ? hexDigitValue(text[i + 2]) : -1;
       if (low < 0) {
         return std::nullopt;
       }

@@ -19,19 +19,6 @@ void escapeByte(std::string& into, unsigned char byte) {
   into += kHexDigits[byte & 0xfU];
 }
 
-int hexValue(char digit) {
-  if (digit >= '0' && digit <= '9') {
-    return digit - '0';
-  }
-  if (digit >= 'a' && digit <= 'f') {
-    return digit - 'a' + 10;
-  }
-  if (digit >= 'A' && digit <= 'F') {
-    return digit - 'A' + 10;
-  }
-  return -1;
-}
-
 void addField(std::string& line, std::string_view key, std::string_view value) {
   if (!line.empty()) {
     line += '\t';
@@ -187,8 +174,8 @@ std::string unescapedPrefix(std::string_view value, bool& whole) {
       case 't': plain += '\t'; break;
       case 'n': plain += '\n'; break;
       case 'x': {
-        const int high = i + 3 < value.size() ? hexValue(value[i + 2]) : -1;
-        const int low = high >= 0 ? hexValue(value[i + 3]) : -1;
+        const int high = i + 3 < value.size() ? hexDigitValue(value[i + 2]) : -1;
+        const int low = high >= 0 ? hexDigitValue(value[i + 3]) : -1;
         if (low < 0) {
           return plain;
         }

@@ -10,6 +10,12 @@
 #include <string>
 #include <string_view>
 
+// What a writer puts after a last line that it finds cut short, before its
+// own line: an empty field, then the line end. The cut line is ended, so
+// the next line is one of its own, and it is still no game to any reader
+// (a field with no "=" is none).
+inline constexpr std::string_view kCutLineEnd = "\t\n";
+
 // Where the kept games are: a file, or the page's storage. Each platform's
 // room supplies one (see results_place.h); tests supply their own.
 class results_file {
@@ -23,8 +29,8 @@ class results_file {
   virtual const std::string& where() const = 0;
 
   // Adds one whole line, its line end included, in one write that is
-  // synced before this returns; a line end goes first when the file does
-  // not end in one. Empty when the line is kept; otherwise why not.
+  // synced before this returns; kCutLineEnd goes first when the file does
+  // not end in a line end. Empty when the line is kept; otherwise why not.
   virtual std::optional<std::string> append(std::string_view line) = 0;
 
   // Hands every byte of the file to take, in pieces, in order. On failed,

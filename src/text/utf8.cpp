@@ -155,3 +155,16 @@ int columnsOf(std::string_view text, int (*characterColumns)(char32_t code)) {
   }
   return columns;
 }
+
+int hexDigitValue(char digit) {
+  if (digit >= '0' && digit <= '9') {
+    return digit - '0';
+  }
+  if (digit >= 'a' && digit <= 'f') {
+    return digit - 'a' + 10;
+  }
+  if (digit >= 'A' && digit <= 'F') {
+    return digit - 'A' + 10;
+  }
+  return -1;
+}

@@ -79,4 +79,9 @@ std::string printablePrefix(std::string_view text, std::size_t limit);
 // pipe, which gets the bytes themselves, pads a line as a terminal does.
 int columnsOf(std::string_view text, int (*characterColumns)(char32_t code));
 
+// The value of one hex digit, 0 to 15, in either case; -1 for any other
+// byte. A kept line's \xXX escapes and a share link's %XX bytes are read
+// with it.
+int hexDigitValue(char digit);
+
 #endif  // ARENA_TEXT_UTF8_H_

@@ -82,6 +82,17 @@ class browser_test(unittest.TestCase):
     def script(self, code, *arguments):
         return self.session.browser.execute_script(code, *arguments)
 
+    def to_the_first_command(self):
+        """From a name typed at its question: the name is given, then the
+        Swordsman, then a key at the stage's pause, and the game waits for
+        its first command."""
+        self.session.type(Keys.ENTER)
+        self.session.wait_until("line")
+        self.session.type("1" + Keys.ENTER)
+        self.session.wait_until("key")
+        self.session.type("x")
+        self.session.wait_until("line")
+
     def test_a_seeded_game_writes_what_the_native_game_writes(self):
         answers = "Hero\n1\n" + "1\n" * 200  # The seeded game 42: a defeat in stage 1.
         self.session.open("?seed=42")
@@ -150,12 +161,7 @@ class browser_test(unittest.TestCase):
         self.assertEqual(self.script(SCREEN)[0].rstrip(), NAME_PROMPT + "Zoe")
         self.assertEqual(self.script("return arenaPage.terminal.buffer.active.cursorX;"),
                          len(NAME_PROMPT + "Zoe"))
-        self.session.type(Keys.ENTER)
-        self.session.wait_until("line")
-        self.session.type("1" + Keys.ENTER)
-        self.session.wait_until("key")
-        self.session.type("x")
-        self.session.wait_until("line")
+        self.to_the_first_command()
         self.assertIn("# Player       Zoe   LV.", self.session.page("transcript()"))
 
     # A zero-width character typed as a key of its own (a virama, an
@@ -186,12 +192,7 @@ class browser_test(unittest.TestCase):
                 self.assertEqual(self.script(SCREEN)[0].rstrip(), NAME_PROMPT + "Zoe")
                 self.assertEqual(self.script(
                     "return arenaPage.terminal.buffer.active.cursorX;"), len(NAME_PROMPT + "Zoe"))
-                self.session.type(Keys.ENTER)
-                self.session.wait_until("line")
-                self.session.type("1" + Keys.ENTER)
-                self.session.wait_until("key")
-                self.session.type("x")
-                self.session.wait_until("line")
+                self.to_the_first_command()
                 self.assertIn("# Player       Zoe   LV.", self.session.page("transcript()"))
         # Without the Backspace the game takes both code points, as drawn.
         self.session.open("?seed=1")
@@ -246,12 +247,7 @@ class browser_test(unittest.TestCase):
                 self.assertEqual(self.script(SCREEN)[0].rstrip(), NAME_PROMPT + name)
                 self.assertEqual(self.script("return arenaPage.terminal.buffer.active.cursorX;"),
                                  len(NAME_PROMPT + name))
-                self.session.type(Keys.ENTER)
-                self.session.wait_until("line")
-                self.session.type("1" + Keys.ENTER)
-                self.session.wait_until("key")
-                self.session.type("x")
-                self.session.wait_until("line")
+                self.to_the_first_command()
                 self.assertIn(f"# Player{name:>10}   LV.", self.session.page("transcript()"))
 
     def test_typing_ahead_keeps_what_the_next_question_takes(self):
@@ -499,12 +495,7 @@ class browser_test(unittest.TestCase):
     def assert_the_frame_fits(self):
         """At the first command: the status frame's 10 rows and 62 columns
         are all in the window and in the box's part that shows."""
-        self.session.type(Keys.ENTER)
-        self.session.wait_until("line")
-        self.session.type("1" + Keys.ENTER)
-        self.session.wait_until("key")
-        self.session.type("x")
-        self.session.wait_until("line")
+        self.to_the_first_command()
         self.session.settle()
         frame = self.script("""
             const term = arenaPage.terminal;
@@ -921,12 +912,8 @@ class browser_test(unittest.TestCase):
         self.session.type("\u202eZo\u2067")
         self.session.settle()
         self.assertEqual(self.script(SCREEN)[0].rstrip(), NAME_PROMPT + "?Zo?")
-        self.session.type(Keys.BACKSPACE + "e" + Keys.ENTER)
-        self.session.wait_until("line")
-        self.session.type("1" + Keys.ENTER)
-        self.session.wait_until("key")
-        self.session.type("x")
-        self.session.wait_until("line")
+        self.session.type(Keys.BACKSPACE + "e")
+        self.to_the_first_command()
         typed = self.session.page("transcript()")
         self.assertIn("# Player      ?Zoe   LV.", typed)
         self.assertIsNone(unsafe.search(typed.replace(CLEAR, "")), typed)

@@ -216,7 +216,7 @@ std::optional<std::string> posix_results_file::append(std::string_view line) {
   };
   std::string whole;
   if (!endsInLineEnd(file.fd())) {
-    whole += '\n';
+    whole += kCutLineEnd;
   }
   whole += line;
   // One write: an append of one piece is never mixed with another's.

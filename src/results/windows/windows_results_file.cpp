@@ -238,7 +238,7 @@ std::optional<std::string> windows_results_file::append(std::string_view line) {
   };
   std::string whole;
   if (!endsInLineEnd(file.get())) {
-    whole += '\n';
+    whole += kCutLineEnd;
   }
   whole += line;
   DWORD put = 0;
