@@ -1176,12 +1176,8 @@ TEST(results_process_test, APipeAndNoResultsKeepNothing) {
 // result will be written: it takes over the signals (their handlers' stack
 // first) then, and never for a game that keeps nothing, nor for a replay.
 TEST(results_process_test, APipedGameWatchesTheSignalsOnlyForAKeepThatWrites) {
-  const std::string strace = "/usr/bin/strace";
-  if (access(strace.c_str(), X_OK) != 0) {
-    GTEST_SKIP() << "strace is not installed";
-  }
-  if (runCommand({strace, "-qq", "-o", "/dev/null", "/bin/true"}, "").status != 0) {
-    GTEST_SKIP() << "strace cannot trace here (ptrace is denied)";
+  if (const std::string why = whyStraceCannotTrace(); !why.empty()) {
+    GTEST_SKIP() << why;
   }
   const scratch_folder folder;
   const std::string file = folder / "r";
@@ -1201,7 +1197,7 @@ TEST(results_process_test, APipedGameWatchesTheSignalsOnlyForAKeepThatWrites) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.game);
-    std::vector<std::string> command = {"/usr/bin/env", "ASAN_OPTIONS=detect_leaks=0", strace};
+    std::vector<std::string> command = {"/usr/bin/env", "ASAN_OPTIONS=detect_leaks=0", kStrace};
     command.insert(command.end(), {"-qq", "-e", "trace=sigaltstack", "-o", log, ARENA_PROGRAM});
     command.insert(command.end(), c.options.begin(), c.options.end());
     const run_result run = runCommand(command, c.typed);
