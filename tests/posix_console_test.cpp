@@ -211,6 +211,68 @@ const char* nameOf(signal_at at) {
 
 }  // namespace
 
+namespace {
+
+// Whether sig is blocked now, and whether its action is the one given.
+bool blockedNow(int sig) {
+  sigset_t mask;
+  sigprocmask(SIG_BLOCK, nullptr, &mask);
+  return sigismember(&mask, sig) == 1;
+}
+bool actionIs(int sig, const struct sigaction& expected) {
+  struct sigaction now {};
+  sigaction(sig, nullptr, &now);
+  return now.sa_handler == expected.sa_handler;
+}
+
+}  // namespace
+
+// A piped game holds the ending signals from its close only when a keep
+// follows it, and through that keep alone: once the keep is done they take
+// their action at once, before the program goes on (to read where the game
+// stands). With no keep to follow, its close takes over no signal at all.
+TEST_F(posix_console_test, APipedGameHoldsTheEndingSignalsOnlyForAKeepThatFollows) {
+  struct sigaction before {};
+  sigaction(SIGINT, nullptr, &before);
+  for (const bool keepFollows : {true, false}) {
+    SCOPED_TRACE(keepFollows ? "a keep follows" : "no keep follows");
+    type("Hero\n");
+    posix_console con(typed_[0], shown_[1], "xterm");
+    con.expectKeep(keepFollows);
+    std::string name;
+    EXPECT_TRUE(con.in() >> name);
+    EXPECT_EQ(con.close(), std::nullopt);
+    EXPECT_EQ(blockedNow(SIGINT), keepFollows);
+    EXPECT_EQ(actionIs(SIGINT, before), !keepFollows);
+    bool heldInTheKeep = false;
+    con.keepUnlessEnded([&heldInTheKeep] { heldInTheKeep = blockedNow(SIGINT); });
+    EXPECT_EQ(heldInTheKeep, keepFollows);
+    EXPECT_FALSE(blockedNow(SIGINT)) << "a Ctrl-C after the keep would wait for the console's end";
+    EXPECT_TRUE(actionIs(SIGINT, before));
+  }
+}
+
+// With no keep to follow, a signal after the piped game's close ends it at
+// once, by that signal, as it would while it plays.
+TEST_F(posix_console_test, ASignalAfterAPipedGameThatKeepsNothingEndsItAtOnce) {
+  int kept[2];
+  ASSERT_EQ(pipe(kept), 0);
+  fcntl(kept[0], F_SETFL, O_NONBLOCK);
+  type("Hero\n");
+  const int status = endInAChild(
+      [this] {
+        auto con = std::make_unique<posix_console>(typed_[0], shown_[1], "xterm");
+        con->expectKeep(false);
+        return con;
+      },
+      signal_at::keep, SIGTERM, kept[1]);
+  char byte = 0;
+  EXPECT_EQ(read(kept[0], &byte, 1), -1);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  close(kept[0]);
+  close(kept[1]);
+}
+
 // A signal that comes once the game has reached its end waits for the keep,
 // then ends the game by that very signal; one that comes while it plays
 // ends it at once, and nothing is kept.
@@ -381,6 +443,24 @@ TEST_F(terminal_console_test, CloseGivesBackTheTerminalAndTheEndTheSignals) {
   sigset_t mask;
   sigprocmask(SIG_BLOCK, nullptr, &mask);
   EXPECT_EQ(sigismember(&mask, SIGINT), 0) << "Ctrl-C still waits after the console's end";
+  expectGivenBack();
+}
+
+// At a terminal too the ending signals are held through the keep alone,
+// and no longer: once it is done they take their action.
+TEST_F(terminal_console_test, TheKeepEndsTheHoldOfTheSignals) {
+  struct sigaction before {};
+  sigaction(SIGINT, nullptr, &before);
+  posix_console con(terminal_, terminal_, "xterm", calls_);
+  type("Hero\r");
+  std::string name;
+  EXPECT_TRUE(con.in() >> name);
+  EXPECT_EQ(con.close(), std::nullopt);
+  bool heldInTheKeep = false;
+  con.keepUnlessEnded([&heldInTheKeep] { heldInTheKeep = blockedNow(SIGINT); });
+  EXPECT_TRUE(heldInTheKeep) << "a Ctrl-C during the keep would lose the game";
+  EXPECT_FALSE(blockedNow(SIGINT)) << "a Ctrl-C after the keep would wait for the console's end";
+  EXPECT_TRUE(actionIs(SIGINT, before));
   expectGivenBack();
 }
 

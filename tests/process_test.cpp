@@ -1172,6 +1172,42 @@ TEST(results_process_test, APipeAndNoResultsKeepNothing) {
   EXPECT_NE(access(kept.c_str(), F_OK), 0) << "a piped game was kept in the player's place";
 }
 
+// A piped game holds the ending signals off from its end only when its
+// result will be written: it takes over the signals (their handlers' stack
+// first) then, and never for a game that keeps nothing, nor for a replay.
+TEST(results_process_test, APipedGameWatchesTheSignalsOnlyForAKeepThatWrites) {
+  if (const std::string why = whyStraceCannotTrace(); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
+  const scratch_folder folder;
+  const std::string file = folder / "r";
+  const std::string log = folder / "calls";
+  const std::string quit = "Hero\n1\n0\ny\n";
+  const struct {
+    const char* game;
+    std::vector<std::string> options;
+    std::string typed;
+    bool watched;
+  } kCases[] = {
+      {"no file named", {"--seed", "1"}, quit, false},
+      {"no seed, no file named", {}, quit, false},
+      {"a file named", {"--seed", "1", "--results-file", file}, quit, true},
+      {"a file named, no hero made", {"--seed", "1", "--results-file", file}, "", false},
+      {"a kept game replayed", {"--replay", "1", "--results-file", file}, "", false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.game);
+    std::vector<std::string> command = {"/usr/bin/env", "ASAN_OPTIONS=detect_leaks=0", kStrace};
+    command.insert(command.end(), {"-qq", "-e", "trace=sigaltstack", "-o", log, ARENA_PROGRAM});
+    command.insert(command.end(), c.options.begin(), c.options.end());
+    const run_result run = runCommand(command, c.typed);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.status, 0) << run.errors;
+    const std::string trace = fileText(log);
+    EXPECT_EQ(trace.find("sigaltstack(") != std::string::npos, c.watched) << trace;
+  }
+}
+
 namespace {
 
 // A socket whose first words are typed, and whose next read is refused:

@@ -1,6 +1,7 @@
 #ifndef ARENA_TESTS_RECORDING_CONSOLE_H_
 #define ARENA_TESTS_RECORDING_CONSOLE_H_
 
+#include <deque>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -34,7 +35,11 @@ class recording_console : public console {
     notes_.push_back({std::string("asks ") + kAsked[static_cast<int>(asked)], written()});
   }
   void statusBegins(const status_figures& shown) override {
-    figures_.push_back(shown);
+    // The names are the fighters' own for the call alone: the record keeps copies.
+    status_figures kept = shown;
+    kept.hero.name = names_.emplace_back(shown.hero.name);
+    kept.opponent.name = names_.emplace_back(shown.opponent.name);
+    figures_.push_back(kept);
     notes_.push_back({"status", written()});
   }
   void statusEnds() override { notes_.push_back({"status ends", written()}); }
@@ -58,6 +63,7 @@ class recording_console : public console {
   std::ostringstream out_;
   std::vector<note> notes_;
   std::vector<status_figures> figures_;
+  std::deque<std::string> names_;  // What figures_' names view; a deque never moves them.
 };
 
 #endif  // ARENA_TESTS_RECORDING_CONSOLE_H_

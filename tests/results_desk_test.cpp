@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -15,18 +16,31 @@
 
 namespace {
 
-// The fixture's file, lent to the desk for as long as it holds it.
+// The fixture's file, lent to the desk for as long as it holds it; each
+// append and read is named to called first, when it is set.
 class lent_file : public results_file {
  public:
-  explicit lent_file(results_file& file) : file_(file) {}
+  using call_note = std::function<void(const char* call)>;
+  lent_file(results_file& file, const call_note& called) : file_(file), called_(called) {}
   const std::string& where() const override { return file_.where(); }
-  std::optional<std::string> append(std::string_view line) override { return file_.append(line); }
+  std::optional<std::string> append(std::string_view line) override {
+    note("append");
+    return file_.append(line);
+  }
   read_status read(const std::function<void(std::string_view)>& take, std::string& why) override {
+    note("read");
     return file_.read(take, why);
   }
 
  private:
+  void note(const char* call) const {
+    if (called_) {
+      called_(call);
+    }
+  }
+
   results_file& file_;
+  const call_note& called_;
 };
 
 game_record aQuit(bool heroCreated = true) {
@@ -64,13 +78,14 @@ class results_desk_test : public testing::Test {
                 why = "HOME is not set";
                 return nullptr;
               }
-              return std::make_unique<lent_file>(file);
+              return std::make_unique<lent_file>(file, called);
             },
             std::move(chosen), clock, "1.0.0",
             [this](const std::string& lines) { told.push_back(lines); }};
   }
 
   memory_file file;
+  lent_file::call_note called;  // Told each call on the file, when set.
   fixed_clock clock;
   bool noPlace = false;
   std::vector<std::string> opened;
@@ -103,7 +118,11 @@ TEST_F(results_desk_test, AGameIsKeptByTheRule) {
     file.bytes.clear();
     opened.clear();
     told.clear();
-    deskFor({c.named, c.keepNothing}).keep(aQuit(c.heroCreated), std::nullopt, c.byPlayer);
+    const results_desk desk = deskFor({c.named, c.keepNothing});
+    // What the console is told before its close, so that it holds the
+    // ending signals for a keep that writes, and for no other.
+    EXPECT_EQ(desk.keeps(aQuit(c.heroCreated), c.byPlayer), c.kept);
+    desk.keep(aQuit(c.heroCreated), std::nullopt, c.byPlayer);
     EXPECT_EQ(file.bytes, c.kept ? std::string(kQuitLine) + "\n" : "");
     EXPECT_EQ(opened, c.kept ? std::vector<std::string>{c.named.value_or("the player's own")}
                              : std::vector<std::string>{});
@@ -167,6 +186,57 @@ TEST_F(results_desk_test, APlayerIsToldTheKeptGamesNumberAndRank) {
   file.afterAppend = [this] { file.broken = true; };
   deskFor({}).keep(aQuit(), std::nullopt, true);
   EXPECT_EQ(told, std::vector<std::string>{"Kept: arena --results\n"});
+}
+
+// Only the write runs inside the console's guard, which holds the game's
+// end off: the read of the whole file that finds the game's number and
+// rank comes after it, where an ending signal may cut it. Where nothing is
+// written, no guard is taken at all; where the write fails, its line is
+// told inside the guard, as before, and nothing is read.
+TEST_F(results_desk_test, OnlyTheWriteIsGuardedTheReadOfWhereTheGameStandsComesAfter) {
+  const struct {
+    const char* game;
+    bool byPlayer;
+    bool full;
+    int guards;
+    std::vector<std::string> told;
+  } kCases[] = {
+      {"a player's",
+       true,
+       false,
+       1,
+       {"Kept as game 2, ranked 2: arena --results, arena --replay 2\n"}},
+      {"a piped one", false, false, 0, {}},
+      {"a player's, the disk full", true, true, 1, {"arena: the result was not kept: no room\n"}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.game);
+    bool held = false;
+    int guards = 0;
+    std::vector<std::string> calls;  // Each call on the file, and whether the guard was held.
+    called = [&](const char* call) {
+      calls.push_back(std::string(call) + (held ? " inside" : " outside"));
+    };
+    file.bytes = std::string(kQuitLine) + "\n";
+    file.full = c.full;
+    told.clear();
+    deskFor({}).keep(aQuit(), game_chance{}, c.byPlayer, [&](const std::function<void()>& write) {
+      ++guards;
+      held = true;
+      write();
+      held = false;
+    });
+    EXPECT_EQ(guards, c.guards);
+    std::vector<std::string> expected;
+    if (c.guards > 0) {
+      expected.emplace_back("append inside");
+    }
+    if (c.byPlayer && !c.full) {
+      expected.emplace_back("read outside");
+    }
+    EXPECT_EQ(calls, expected);
+    EXPECT_EQ(told, c.told);
+  }
 }
 
 TEST_F(results_desk_test, ASeededGameIsKeptWithItsReplay) {
@@ -261,7 +331,8 @@ TEST_F(results_desk_test, AnUnseededGameReplaysFromItsClockReadings) {
   const auto play = [&](const game_chance& chance, std::string_view answers) {
     std::string seen = chance.seed ? "seeded" : chance.generator + ":";
     for (const std::uint32_t reading : chance.clock) {
-      seen += " " + std::to_string(reading);
+      seen += ' ';
+      seen += std::to_string(reading);
     }
     played.push_back(seen + " / " + std::string(answers));
     return 0;

@@ -3,12 +3,12 @@
 
 #include "game/room.h"
 
-#include <string>
+#include <string_view>
 
 // One fighter's figures as the status screen shows them (a figure above 999
 // as 999, as the frame draws it), for a console that says them in words.
 struct fighter_figures {
-  std::string name;  // As the game read it.
+  std::string_view name;  // As the game read it.
   int level = 0;
   int hp = 0;
   int hpMax = 0;
@@ -21,6 +21,8 @@ struct fighter_figures {
 };
 
 // What one status screen shows: the hero, the opponent and the hero's bag.
+// Its names are the fighters' own, not copies, so that a console that has no
+// use for them costs nothing: one that keeps them copies them.
 struct status_figures {
   fighter_figures hero;
   fighter_figures opponent;

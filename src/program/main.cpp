@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <new>
 #include <optional>
@@ -68,9 +69,11 @@ int unlessMemoryRunsOut(const way_in& run) {
 
 // Plays one game on the platform's console with the chance given, reading
 // answers in place of the player's when there are some (a replay): its exit
-// status, and its record when it ended by itself with nothing failed.
+// status, and its record when it ended by itself with nothing failed. The
+// console is told before its close whether keeper, the desk that keeps the
+// game after it (nullptr: none), will write it.
 int playOn(stream_console& con, random_source& chance, std::optional<std::string_view> answers,
-           std::optional<game_record>& record) {
+           const results_desk* keeper, std::optional<game_record>& record) {
   std::optional<game_record> played;
   try {
     if (answers) {
@@ -82,9 +85,11 @@ int playOn(stream_console& con, random_source& chance, std::optional<std::string
   } catch (...) {
     // Whatever ends the game early, memory that runs out above all, the
     // output so far is delivered and the terminal given back first.
+    con.expectKeep(false);
     static_cast<void>(con.close());
     throw;
   }
+  con.expectKeep(played && keeper != nullptr && keeper->keeps(*played, con.playedByPlayer()));
   if (const std::optional<io_failure> failure = con.close()) {
     return failed(*failure);  // A game that an error ended is not kept.
   }
@@ -96,7 +101,7 @@ int playOn(stream_console& con, random_source& chance, std::optional<std::string
 int replaySeeded(std::uint32_t seed, std::string_view answers, std::optional<game_record>& record) {
   const std::unique_ptr<stream_console> con = openPlatformConsole();
   seeded_random chance(seed);
-  return playOn(*con, chance, answers, record);
+  return playOn(*con, chance, answers, nullptr, record);
 }
 
 // Plays a kept game again from its chance and its answers: a seeded one
@@ -118,29 +123,34 @@ int replayKept(const game_chance& kept, std::string_view answers) {
     ++next;
     return reading;
   });
-  return playOn(*con, chance, answers, record);
+  return playOn(*con, chance, answers, nullptr, record);
 }
 
 int play(const command_line& line, const results_desk& desk) {
   const std::unique_ptr<stream_console> con = openPlatformConsole();
-  // One chance or the other; both live until the game ends.
-  c_random clockChance(calendarSeconds);
+  // One chance or the other, made only when it plays (the C library's is
+  // restarted as it is made); it lives until the game ends.
+  std::optional<c_random> clockChance;
   std::optional<seeded_random> seededChance;
-  random_source* chance = &clockChance;
+  random_source* chance = nullptr;
   if (line.seed) {
     chance = &seededChance.emplace(*line.seed);
+  } else {
+    chance = &clockChance.emplace(calendarSeconds);
   }
   std::optional<game_record> record;
-  const int status = playOn(*con, *chance, std::nullopt, record);
+  const int status = playOn(*con, *chance, std::nullopt, &desk, record);
   if (record) {
     game_chance drawn;
     drawn.seed = line.seed;
-    if (!line.seed) {
-      drawn.clock = clockChance.readings();
-      drawn.clockComplete = clockChance.readingsComplete();
+    if (clockChance) {
+      drawn.clock = clockChance->readings();
+      drawn.clockComplete = clockChance->readingsComplete();
       drawn.generator = c_random::generator();
     }
-    con->keepUnlessEnded([&] { desk.keep(*record, drawn, con->playedByPlayer()); });
+    // Only the write waits for the console's guard; where it stands is read after.
+    desk.keep(*record, drawn, con->playedByPlayer(),
+              [&con](const std::function<void()>& write) { con->keepUnlessEnded(write); });
   }
   return status;
 }

@@ -1,5 +1,7 @@
 #include "results/results_desk.h"
 
+#include <functional>
+#include <optional>
 #include <sstream>
 #include <utility>
 #include <vector>
@@ -41,23 +43,40 @@ void results_desk::keep(const game_record& game, std::optional<std::uint32_t> se
   keep(game, game_chance{seed, {}, true, {}}, byPlayer);
 }
 
-void results_desk::keep(const game_record& game, const game_chance& chance, bool byPlayer) const {
-  if (chosen_.keepNothing || !game.heroCreated || !(byPlayer || chosen_.file)) {
+bool results_desk::keeps(const game_record& game, bool byPlayer) const {
+  return !chosen_.keepNothing && game.heroCreated && (byPlayer || chosen_.file);
+}
+
+void results_desk::keep(const game_record& game, const game_chance& chance, bool byPlayer,
+                        const guard& guarded) const {
+  if (!keeps(game, byPlayer)) {
     return;
   }
-  std::string why;
-  const std::unique_ptr<results_file> file = open_(chosen_.file, why);
-  if (!file) {
-    tell_("arena: the result was not kept: " + why + "\n");
-    return;
-  }
-  hall_of_fame hall(*file, clock_, version_);
+  std::unique_ptr<results_file> file;
+  std::optional<hall_of_fame> hall;
   std::string line;
-  why = hall.keep(game, chance, &line).value_or("");
-  if (!why.empty()) {
-    tell_("arena: the result was not kept: " + why + "\n");
-  } else if (byPlayer && chosen_.tellWhereKept) {
-    const std::optional<hall_of_fame::place> place = hall.placeOf(line);
+  bool kept = false;
+  const std::function<void()> write = [&] {
+    std::string why;
+    file = open_(chosen_.file, why);
+    if (!file) {
+      tell_("arena: the result was not kept: " + why + "\n");
+      return;
+    }
+    why = hall.emplace(*file, clock_, version_).keep(game, chance, &line).value_or("");
+    if (!why.empty()) {
+      tell_("arena: the result was not kept: " + why + "\n");
+      return;
+    }
+    kept = true;
+  };
+  if (guarded) {
+    guarded(write);
+  } else {
+    write();
+  }
+  if (kept && hall && byPlayer && chosen_.tellWhereKept) {
+    const std::optional<hall_of_fame::place> place = hall->placeOf(line);
     tell_(place ? keptLine(place->number, place->rank) : keptLine(std::nullopt, std::nullopt));
   }
 }

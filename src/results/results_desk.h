@@ -47,12 +47,23 @@ class results_desk {
   results_desk(file_opener open, choices chosen, const wall_clock& clock, std::string version,
                teller tell);
 
+  // Runs the part of a keep that the game's end must not cut, its write:
+  // the console's keepUnlessEnded, which holds such an end off meanwhile.
+  using guard = std::function<void(const std::function<void()>& write)>;
+
+  // Whether keep writes this game: a player's, or any game when a file is
+  // named, but none with --no-results, nor one that ended before its hero
+  // was made.
+  bool keeps(const game_record& game, bool byPlayer) const;
+
   // Keeps a game that ended by itself (one that a signal or an error ended
-  // never comes here): a player's, or any game when a file is named, but
-  // none with --no-results, nor one that ended before its hero was made.
-  // A player is told where it was kept and how to see it again, as
-  // "Kept as game 12, ranked 3: arena --results, arena --replay 12".
-  void keep(const game_record& game, const game_chance& chance, bool byPlayer) const;
+  // never comes here), when keeps says so, its write run by guarded (when
+  // given). Then, outside the guard, a player is told where it was kept and
+  // how to see it again, as
+  // "Kept as game 12, ranked 3: arena --results, arena --replay 12": that
+  // reads the whole file, which an ending signal may cut.
+  void keep(const game_record& game, const game_chance& chance, bool byPlayer,
+            const guard& guarded = nullptr) const;
   void keep(const game_record& game, std::optional<std::uint32_t> seed, bool byPlayer) const;
 
   // Writes the table of the ten best games, or of all, newest first, to

@@ -60,6 +60,11 @@ class stream_console : public console {
   // ending off until keep is done. Every other console runs it as it is.
   virtual void keepUnlessEnded(const std::function<void()>& keep) { keep(); }
 
+  // Tells the console, before its close, whether a keep will follow it:
+  // a console that holds the ending signals off from its close through the
+  // keep holds them only then. Unless told, it holds them.
+  void expectKeep(bool expected) { keepExpected_ = expected; }
+
  protected:
   // terminal: whether the output is a terminal; utf8: whether that
   // terminal's character set is UTF-8 (see screen_buffer).
@@ -95,12 +100,15 @@ class stream_console : public console {
   std::size_t readAhead(const input_buffer::source& more) { return input_.readAhead(more); }
   // A question or a pause has found a player at the keyboard.
   void foundPlayer() { playedByPlayer_ = true; }
+  // Whether a keep follows the close (expectKeep).
+  bool keepExpected() const { return keepExpected_; }
 
  private:
   std::size_t readUnlessFailed(char* into, std::size_t size);
 
   bool closed_ = false;
   bool playedByPlayer_ = false;
+  bool keepExpected_ = true;
   std::optional<io_failure> failure_;
   screen_buffer output_;
   std::ostream out_{&output_};

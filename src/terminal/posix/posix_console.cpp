@@ -110,6 +110,14 @@ posix_console::~posix_console() {
   keeping_.reset();  // What came during the keep now takes its own action.
 }
 
+// The keep runs with the ending signals held since the close; once it is
+// written, any that came take their action, before the program goes on to
+// anything else (such as reading where the game stands in the hall of fame).
+void posix_console::keepUnlessEnded(const std::function<void()>& keep) {
+  keep();
+  keeping_.reset();
+}
+
 // The watch ends, and the game's own description with it.
 void posix_console::endWatch() {
   watch_.reset();
@@ -600,9 +608,13 @@ posix_console::key_read posix_console::nextKeyByte(unsigned char& byte) {
 // that the game's end is decided once: a game that reached its end is kept
 // first, then ends by the signal. In a piped game, which has no watch while
 // it plays (its reads wait in the kernel, where a signal ends it at once),
-// the watch starts here.
+// the watch starts here, when a keep follows (expectKeep): with none, there
+// is nothing for a signal to wait for.
 void posix_console::release(bool delivered) {
   if (!watch_) {
+    if (!keepExpected()) {
+      return;
+    }
     try {
       keeping_ = signal_watch::start(calls_);
     } catch (const std::bad_alloc&) {

@@ -6,6 +6,7 @@
 #include <sys/types.h>  // for ssize_t
 
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <string_view>
 
@@ -86,6 +87,7 @@ class posix_console : public stream_console {
   ~posix_console() override;
 
   void clear() override;
+  void keepUnlessEnded(const std::function<void()>& keep) override;
 
  private:
   // Who is at the terminal, and so what the game holds of it (see the
@@ -154,9 +156,9 @@ class posix_console : public stream_console {
   terminal_io io_;                       // The reads and writes, which never wait.
   terminal_mode mode_;                   // The game's mode and the player's.
   std::unique_ptr<signal_watch> watch_;  // While a player may come.
-  // From the game's end until the console ends, in every game: the signals
-  // that would end it wait, so that a game whose end was reached is kept
-  // before a signal ends it (see release).
+  // From the game's end through its keep, in every game that a keep
+  // follows: the signals that would end it wait, so that a game whose end
+  // was reached is kept before a signal ends it (see release).
   std::unique_ptr<signal_watch> keeping_;
   player_screen screen_;                // Where a player's screens are drawn.
   const bool orphanedAtStart_;          // The game's group was orphaned as it began.

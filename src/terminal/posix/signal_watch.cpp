@@ -103,11 +103,14 @@ std::unique_ptr<signal_watch> signal_watch::start(system_calls& calls) {
 }
 
 signal_watch::signal_watch(system_calls& calls)
-    : calls_(calls), undo_(calls), altStack_(std::make_unique<char[]>(kAltStackSize)) {
+    : calls_(calls),
+      undo_(calls),
+      altStack_(std::make_unique_for_overwrite<char[]>(kAltStackSize)) {
   shared = handler_state{};
   shared.undo = &undo_;
   // A handler still runs when the game's stack is spent, so that even then
-  // the terminal is given back before the game dies.
+  // the terminal is given back before the game dies. The stack is left as
+  // it comes (a handler writes its frames before it reads them).
   stack_t stack{};
   stack.ss_sp = altStack_.get();
   stack.ss_size = kAltStackSize;
