@@ -1575,8 +1575,9 @@ TEST(results_process_test, AnAnswerOverTheSizeLimitIsAFailedWrite) {
     for (const int blocks : {1, 64}) {  // Of 512 bytes; the answer file holds 512 already.
       SCOPED_TRACE(request + ", ulimit -f " + std::to_string(blocks));
       std::ofstream(answer, std::ios::binary | std::ios::trunc) << std::string(511, 'x') << "\n";
-      const std::string script = "ulimit -f " + std::to_string(blocks) + R"(; "$0" )" + request +
-                                 R"( >> ")" + answer + R"("; echo $?)";
+      std::string script = "ulimit -f " + std::to_string(blocks);
+      script += R"(; "$0" )" + request;
+      script += R"( >> ")" + answer + R"("; echo $?)";
       const run_result run = runCommand({"/bin/sh", "-c", script, ARENA_PROGRAM}, "");
       ASSERT_TRUE(run.finished);
       if (blocks == 1) {
@@ -1630,10 +1631,10 @@ TEST(results_process_test, ASignalAfterThePipedGamesLastAnswerWaitsForTheKeep) {
       SCOPED_TRACE("the look " + std::to_string(step) + " after the last answer, " +
                    strsignal(sig));
       unlink(file.c_str());
-      const std::string inject = "-e inject=rt_sigaction:signal=" + std::to_string(sig) +
-                                 ":when=" + std::to_string(before + step);
-      const run_result run = runCommand(
-          {"/bin/sh", "-c", game + inject + arena + "; echo $? >&2", ARENA_PROGRAM}, quit);
+      std::string script = game + "-e inject=rt_sigaction:signal=" + std::to_string(sig);
+      script += ":when=" + std::to_string(before + step);
+      script += arena + "; echo $? >&2";
+      const run_result run = runCommand({"/bin/sh", "-c", script, ARENA_PROGRAM}, quit);
       ASSERT_TRUE(run.finished);
       // After the shell's own word of the signal, if it gives one.
       EXPECT_TRUE(run.errors.ends_with("\n" + std::to_string(128 + sig) + "\n") ||

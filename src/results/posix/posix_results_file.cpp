@@ -201,6 +201,46 @@ posix_results_file::turn posix_results_file::takeTurn(int fd, int& error) const 
   return turn::held;
 }
 
+posix_results_file::noted_size posix_results_file::noteSize(int fd, bool ours) const {
+  noted_size noted;
+  noted.ours = ours;
+  struct stat before {};
+  noted.sized = calls_.fstat(fd, &before) == 0;
+  noted.error = noted.sized ? 0 : errno;
+  noted.size = before.st_size;
+  return noted;
+}
+
+// What went in of a line that is said not to be kept is taken out again,
+// with the file still this game's alone, so that it never reads as a game;
+// and only while the file's size is still what this game's write left, as a
+// larger one holds another's line after it (one that found no locks), which
+// would go too. Without the lock a cut line stays, and the next line starts
+// on its own; a whole one stays too, and the message says so.
+std::string posix_results_file::takeBackOwn(int fd, const noted_size& noted, ssize_t written,
+                                            bool wholeLine) const {
+  const std::string stays = ", and what went in could not be taken out again: ";
+  if (written <= 0) {
+    return "";
+  }
+  if (!noted.ours) {
+    return wholeLine ? stays + "the file system has no locks" : "";
+  }
+  if (!noted.sized) {
+    return stays + "cannot look at it: " + std::strerror(noted.error);
+  }
+  struct stat now {};
+  if (calls_.fstat(fd, &now) != 0) {
+    const int lookError = errno;
+    return stays + "cannot look at it: " + std::strerror(lookError);
+  }
+  if (now.st_size != noted.size + written) {
+    return stays + "another game has written to it since";
+  }
+  calls_.ftruncate(fd, noted.size);
+  return "";
+}
+
 std::optional<std::string> posix_results_file::append(std::string_view line) {
   if (!folder_.empty()) {
     if (std::optional<std::string> refused = makeFolder(folder_)) {
@@ -223,38 +263,9 @@ std::optional<std::string> posix_results_file::append(std::string_view line) {
   if (taken == turn::refused) {
     return "cannot lock " + shown_ + ": flock: " + std::strerror(lockError);
   }
-  const bool ours = taken == turn::ours;
-  struct stat before {};
-  const bool sized = calls_.fstat(file.fd(), &before) == 0;
-  const int sizeError = sized ? 0 : errno;
-  // What went in of a line that is said not to be kept is taken out again,
-  // with the file still this game's alone, so that it never reads as a
-  // game; and only while the file's size is still what this game's write
-  // left, as a larger one holds another's line after it (one that found no
-  // locks), which would go too. Without the lock a cut line stays, and the
-  // next line starts on its own; a whole one stays too, and the message
-  // says so: what it adds to the reason.
-  const auto takeBack = [&](ssize_t written, bool wholeLine) -> std::string {
-    const std::string stays = ", and what went in could not be taken out again: ";
-    if (written <= 0) {
-      return "";
-    }
-    if (!ours) {
-      return wholeLine ? stays + "the file system has no locks" : "";
-    }
-    if (!sized) {
-      return stays + "cannot look at it: " + std::strerror(sizeError);
-    }
-    struct stat now {};
-    if (calls_.fstat(file.fd(), &now) != 0) {
-      const int lookError = errno;
-      return stays + "cannot look at it: " + std::strerror(lookError);
-    }
-    if (now.st_size != before.st_size + written) {
-      return stays + "another game has written to it since";
-    }
-    calls_.ftruncate(file.fd(), before.st_size);
-    return "";
+  const noted_size noted = noteSize(file.fd(), taken == turn::ours);
+  const auto takeBack = [&](ssize_t written, bool wholeLine) {
+    return takeBackOwn(file.fd(), noted, written, wholeLine);
   };
   std::string whole;
   if (!endsInLineEnd(file.fd())) {

@@ -60,6 +60,17 @@ class posix_results_file : public results_file {
   // The whole file, or the part (from, size) of it.
   read_status readBytes(std::optional<std::pair<std::uint64_t, std::uint64_t>> part,
                         const std::function<void(std::string_view)>& take, std::string& why);
+  // The file's size as the game's turn begins, for its take-back.
+  struct noted_size {
+    bool ours = false;   // The game holds the lock.
+    bool sized = false;  // fstat told the size; or else error is its errno.
+    off_t size = 0;
+    int error = 0;
+  };
+  noted_size noteSize(int fd, bool ours) const;
+  // Takes back the written bytes of a line not kept, when they are the
+  // game's own still (see append): what the message adds when they stay.
+  std::string takeBackOwn(int fd, const noted_size& noted, ssize_t written, bool wholeLine) const;
   // Waits a moment at most for the file to be this game's alone; error is
   // flock's last errno.
   turn takeTurn(int fd, int& error) const;
