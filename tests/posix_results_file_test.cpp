@@ -525,13 +525,14 @@ TEST_F(posix_results_file_test, WhatIsSaidOfAFailedKeepIsTrue) {
     SCOPED_TRACE(c.name);
     std::ofstream(path) << "first\n";
     scripted_system_calls calls;
-    calls.failAt(c.fault, 1, c.fault == call::close ? ENOSPC : EIO);
+    // Every close fails: that of the file's folder, looked at first, and that of the file.
+    calls.failFrom(c.fault, 1, c.fault == call::close ? ENOSPC : EIO);
     if (c.flockError != 0) {
       calls.failFrom(call::flock, 1, c.flockError);
     }
     posix_results_file file(path.string(), "", calls);
     EXPECT_EQ(file.append("line\n"), c.why);
-    EXPECT_EQ(calls.count(c.fault), 1);
+    EXPECT_GE(calls.count(c.fault), 1);
     EXPECT_EQ(textOf(path), c.kept);
   }
 }
@@ -600,6 +601,11 @@ TEST_F(posix_results_file_test, NoLineGoesIntoAFileSystemOfTheKernels) {
               c.kernels ? std::optional<std::string>(path.string() + " is not a regular file")
                         : std::nullopt);
     EXPECT_EQ(textOf(path), c.kernels ? "first\n" : "first\nsecond\n");
+    // A file that is not there is not made (on mqueue, a message queue).
+    posix_results_file fresh((folder_ / "fresh").string(), "", calls);
+    EXPECT_EQ(fresh.append("line\n").has_value(), c.kernels);
+    EXPECT_EQ(fs::exists(folder_ / "fresh"), !c.kernels) << "a file made on the kernel's";
+    fs::remove(folder_ / "fresh");
     posix_results_file inFolder((state / "results").string(), state.string(), calls);
     EXPECT_EQ(inFolder.append("line\n"),
               c.kernels ? std::optional<std::string>(

@@ -157,6 +157,26 @@ std::optional<std::string> posix_results_file::refusedUnlessRegular(int fd,
   return std::nullopt;
 }
 
+// Whether the file's folder is on one of the kernel's file systems, where
+// even the open that makes the file is the kernel's own act (on mqueue, a
+// new message queue). A folder that cannot be looked at is left to the
+// open of the file, which says why.
+bool posix_results_file::inAFolderOfTheKernels() const {
+  const std::size_t slash = path_.find_last_of('/');
+  std::string folder = ".";
+  if (slash != std::string::npos) {
+    folder = slash == 0 ? std::string("/") : path_.substr(0, slash);
+  }
+  const int fd = calls_.open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  if (fd < 0) {
+    return false;
+  }
+  struct statfs system {};
+  const bool kernels = calls_.fstatfs(fd, &system) == 0 && kernelFileSystem(system);
+  calls_.close(fd);
+  return kernels;
+}
+
 // A file that another writer left cut short (a full disk) gets a line end
 // before the next line, so that the next line stays whole.
 bool posix_results_file::endsInLineEnd(int fd) const {
@@ -246,6 +266,9 @@ std::optional<std::string> posix_results_file::append(std::string_view line) {
     if (std::optional<std::string> refused = makeFolder(folder_)) {
       return refused;
     }
+  }
+  if (inAFolderOfTheKernels()) {
+    return shown_ + " is not a regular file";
   }
   open_file file(calls_.open(path_.c_str(), O_RDWR | O_APPEND | O_CREAT | kNoWait, 0600), calls_);
   if (file.fd() < 0) {

@@ -56,6 +56,7 @@ class posix_results_file : public results_file {
   // (not a regular one, or one of the kernel's), naming the call that failed
   // where one did; nothing when it is one.
   std::optional<std::string> refusedUnlessRegular(int fd, const std::string& name) const;
+  bool inAFolderOfTheKernels() const;
   bool endsInLineEnd(int fd) const;
   // The whole file, or the part (from, size) of it.
   read_status readBytes(std::optional<std::pair<std::uint64_t, std::uint64_t>> part,
