@@ -300,6 +300,51 @@ TEST_F(posix_console_test, ASignalAfterThePipedGamesEndWaitsForTheKeep) {
   close(kept[1]);
 }
 
+// A signal that comes after a piped game's last answer was read, as the
+// last of its transcript goes out, waits for the keep too: the game is
+// kept, the transcript is whole, and the signal then ends the game.
+TEST_F(posix_console_test, ASignalAsThePipedGamesLastOutputGoesOutWaitsForTheKeep) {
+  int kept[2];
+  ASSERT_EQ(pipe(kept), 0);
+  fcntl(kept[0], F_SETFL, O_NONBLOCK);
+  for (const int sig : {SIGTERM, SIGHUP, SIGINT}) {
+    SCOPED_TRACE(strsignal(sig));
+    type("Hero\n");
+    const pid_t child = fork();
+    if (child == 0) {
+      {
+        scripted_system_calls calls;
+        posix_console con(typed_[0], shown_[1], "xterm", calls);
+        std::string name;
+        con.in() >> name;
+        con.out() << "Farewell, " << name << "\n";
+        bool armed = true;
+        calls.before = [&armed, sig](scripted_system_calls::call what, int /*nth*/) {
+          if (armed && what == scripted_system_calls::call::write) {
+            armed = false;
+            raise(sig);
+          }
+        };
+        if (con.close()) {
+          _exit(3);
+        }
+        if (write(kept[1], "k", 1) != 1) {
+          _exit(4);
+        }
+      }
+      _exit(0);
+    }
+    int status = -1;
+    waitpid(child, &status, 0);
+    char byte = 0;
+    EXPECT_EQ(read(kept[0], &byte, 1), 1) << "not kept";
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
+    EXPECT_NE(shown().find("Farewell, Hero\n"), std::string::npos);
+  }
+  close(kept[0]);
+  close(kept[1]);
+}
+
 namespace {
 
 using call = scripted_system_calls::call;

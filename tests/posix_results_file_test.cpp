@@ -319,7 +319,7 @@ TEST_F(posix_results_file_test, EachReasonIsThatOfTheCallThatFailed) {
        "cannot make the folder " + (folder_ / "file/arena").string() + ": Not a directory"},
       // The folder above is missing and made; the folder itself is refused.
       {"mkdir after the folder above", (folder_ / "a/b/results").string(),
-       (folder_ / "a/b").string(), call::mkdir, 3, EACCES,
+       (folder_ / "a/b").string(), call::mkdir, 2, EACCES,
        "cannot make the folder " + (folder_ / "a/b").string() + ": Permission denied"},
       {"fstat", path, "", call::fstat, 1, EOVERFLOW,
        "cannot look at " + path + ": Value too large for defined data type"},
@@ -329,8 +329,6 @@ TEST_F(posix_results_file_test, EachReasonIsThatOfTheCallThatFailed) {
       {"fstatfs", path, "", call::fstatfs, 1, EIO,
        "cannot look at the file system that holds " + path + ": Input/output error"},
       {"write", path, "", call::write, 1, EFBIG, "cannot write " + path + ": File too large"},
-      {"close", path, "", call::close, 1, ENOSPC,
-       "cannot close " + path + ": No space left on device"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -484,3 +482,208 @@ TEST_F(posix_results_file_test, WithoutLocksTheLineGoesInAndIsNeverTakenBack) {
     EXPECT_EQ(textOf(path), "first\ncut\t\nsecond\nthi\t\nfourth\n");
   }
 }
+
+// flock refuses for no want of locks (EBADF, ENOMEM, EIO): the game may be
+// beside a writer that holds the file, so it writes nothing and says why,
+// naming flock. Only ENOLCK, EOPNOTSUPP and EINVAL say that the file system
+// has no locks, and the line then goes in.
+TEST_F(posix_results_file_test, AFlockThatFailsForAnotherReasonKeepsNothing) {
+  const fs::path path = folder_ / "results";
+  const struct {
+    int error;
+    std::optional<std::string> why;
+    std::string kept;
+  } kCases[] = {
+      {EBADF, "cannot lock " + path.string() + ": flock: Bad file descriptor", "first\n"},
+      {ENOMEM, "cannot lock " + path.string() + ": flock: Cannot allocate memory", "first\n"},
+      {EIO, "cannot lock " + path.string() + ": flock: Input/output error", "first\n"},
+      {ENOLCK, std::nullopt, "first\nsecond\n"},
+      {EOPNOTSUPP, std::nullopt, "first\nsecond\n"},
+      {EINVAL, std::nullopt, "first\nsecond\n"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::strerror(c.error));
+    std::ofstream(path) << "first\n";
+    scripted_system_calls calls;
+    calls.failFrom(call::flock, 1, c.error);
+    posix_results_file file(path.string(), "", calls);
+    std::optional<std::string> why;
+    {
+      const noisy_allocations noise;
+      why = file.append("second\n");
+    }
+    EXPECT_EQ(why, c.why);
+    EXPECT_EQ(calls.count(call::flock), 1);
+    EXPECT_EQ(calls.count(call::write), c.why ? 0 : 1);
+    EXPECT_EQ(textOf(path), c.kept);
+  }
+}
+
+// The holder's line is cut short, or its sync fails, after another game,
+// which found no locks (ENOLCK beside a holder, as Linux says when its
+// table of locks is full), wrote its line after the holder's: the holder
+// takes nothing back, as the other's line would go with it, and says so.
+// With no other writer, the take-back is made.
+TEST_F(posix_results_file_test, ATakeBackTakesNothingWhenAnotherWroteAfterIt) {
+  const fs::path path = folder_ / "results";
+  const std::string stays =
+      ", and what went in could not be taken out again: another game has written to it since";
+  const struct {
+    const char* name;
+    bool cut;  // The holder's write is cut short; or else its sync fails.
+    bool other;
+    std::string why;
+    std::string kept;
+  } kCases[] = {
+      {"cut, another after it", true, true,
+       "cannot write " + path.string() + ": the line was cut short after 3 of 7 bytes" + stays,
+       "first\nhol\t\nother\n"},
+      {"cut, alone", true, false,
+       "cannot write " + path.string() + ": the line was cut short after 3 of 7 bytes", "first\n"},
+      {"unsynced, another after it", false, true,
+       "cannot sync " + path.string() + ": Input/output error" + stays, "first\nholder\nother\n"},
+      {"unsynced, alone", false, false, "cannot sync " + path.string() + ": Input/output error",
+       "first\n"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(path) << "first\n";
+    scripted_system_calls calls;
+    calls.after = [&](call what, int nth) {
+      if (what == call::write && nth == 1 && c.other) {
+        scripted_system_calls noLocks;
+        noLocks.failFrom(call::flock, 1, ENOLCK);
+        posix_results_file other(path.string(), "", noLocks);
+        EXPECT_EQ(other.append("other\n"), std::nullopt);
+      }
+    };
+    if (c.cut) {
+      calls.writeLimit = 3;
+    } else {
+      calls.failAt(call::fsync, 1, EIO);
+    }
+    posix_results_file holder(path.string(), "", calls);
+    EXPECT_EQ(holder.append("holder\n"), c.why);
+    EXPECT_EQ(calls.count(call::ftruncate), c.other ? 0 : 1);
+    EXPECT_EQ(textOf(path), c.kept);
+  }
+}
+
+// Only a failure that loses the line says that it was not kept: a close
+// that fails after the sync loses nothing, and a line that stays, unsynced,
+// where no lock lets it be taken back, is said to stay.
+TEST_F(posix_results_file_test, WhatIsSaidOfAFailedKeepIsTrue) {
+  const fs::path path = folder_ / "results";
+  const struct {
+    const char* name;
+    call fault;
+    int flockError;  // 0: the lock is the game's.
+    std::optional<std::string> why;
+    std::string kept;
+  } kCases[] = {
+      {"a close after the sync", call::close, 0, std::nullopt, "first\nline\n"},
+      {"a close after the sync, no locks", call::close, ENOLCK, std::nullopt, "first\nline\n"},
+      {"a sync, no locks", call::fsync, ENOLCK,
+       "cannot sync " + path.string() +
+           ": Input/output error, and what went in could not be taken out again: its file "
+           "system has no locks",
+       "first\nline\n"},
+      {"a sync", call::fsync, 0, "cannot sync " + path.string() + ": Input/output error",
+       "first\n"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(path) << "first\n";
+    scripted_system_calls calls;
+    // Every close fails: that of the file's folder, looked at first, and that of the file.
+    calls.failFrom(c.fault, 1, c.fault == call::close ? ENOSPC : EIO);
+    if (c.flockError != 0) {
+      calls.failFrom(call::flock, 1, c.flockError);
+    }
+    posix_results_file file(path.string(), "", calls);
+    EXPECT_EQ(file.append("line\n"), c.why);
+    EXPECT_GE(calls.count(c.fault), 1);
+    EXPECT_EQ(textOf(path), c.kept);
+  }
+}
+
+// A home folder that is not there is no home: nothing is made, and the
+// line is not kept, said in one line. Only the folders below a home that is
+// there are made.
+TEST_F(posix_results_file_test, AHomeThatIsNotThereIsNeverMade) {
+  std::ofstream(folder_ / "file") << "x\n";
+  const struct {
+    const char* name;
+    fs::path home;
+    std::optional<std::string> why;
+  } kCases[] = {
+      {"a home that is there", folder_, std::nullopt},
+      {"a missing home", folder_ / "missing",
+       "cannot open the home folder " + (folder_ / "missing").string() +
+           ": No such file or directory"},
+      {"a missing home deep down", folder_ / "missing/deep",
+       "cannot open the home folder " + (folder_ / "missing/deep").string() +
+           ": No such file or directory"},
+      {"a home that is a file", folder_ / "file",
+       "cannot open the home folder " + (folder_ / "file").string() + ": Not a directory"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const fs::path state = c.home / ".local/state/arena";
+    posix_results_file file((state / "results").string(), state.string(), c.home.string(), calls_);
+    EXPECT_EQ(file.append("line\n"), c.why);
+    EXPECT_EQ(fs::exists(state / "results"), !c.why);
+  }
+  EXPECT_FALSE(fs::exists(folder_ / "missing")) << "a missing home was made";
+}
+
+#if defined(__linux__)
+// Files of the kernel's own file systems look regular, and a POSIX message
+// queue reads as one; none of them is written. A state folder is not made
+// in a folder of the kernel's (on cgroup's, a new folder is a new group of
+// processes). The types are those that fstatfs gives; the last rows, those
+// of real files.
+TEST_F(posix_results_file_test, NoLineGoesIntoAFileSystemOfTheKernels) {
+  const fs::path path = folder_ / "results";
+  const fs::path state = folder_ / "state/arena";
+  const struct {
+    const char* name;
+    long type;
+    bool kernels;
+  } kCases[] = {
+      {"proc", 0x9fa0, true},           {"mqueue", 0x19800202, true},
+      {"configfs", 0x62656570, true},   {"hugetlbfs", 0x958458f6, true},
+      {"fusectl", 0x65735543, true},    {"resctrl", 0x7655821, true},
+      {"bpf", 0xcafe4a11, true},        {"pstore", 0x6165676c, true},
+      {"securityfs", 0x73636673, true}, {"efivarfs", 0xde5e81e4, true},
+      {"selinuxfs", 0xf97cff8c, true},  {"binfmt_misc", 0x42494e4d, true},
+      {"autofs", 0x0187, true},         {"cgroup", 0x27e0eb, true},
+      {"cgroup2", 0x63677270, true},    {"tmpfs", 0x01021994, false},
+      {"ext4", 0xef53, false},          {"fuse", 0x65735546, false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(path) << "first\n";
+    scripted_system_calls calls;
+    calls.fileSystemType = c.type;
+    posix_results_file file(path.string(), "", calls);
+    EXPECT_EQ(file.append("second\n"),
+              c.kernels ? std::optional<std::string>(path.string() + " is not a regular file")
+                        : std::nullopt);
+    EXPECT_EQ(textOf(path), c.kernels ? "first\n" : "first\nsecond\n");
+    // A file that is not there is not made (on mqueue, a message queue).
+    posix_results_file fresh((folder_ / "fresh").string(), "", calls);
+    EXPECT_EQ(fresh.append("line\n").has_value(), c.kernels);
+    EXPECT_EQ(fs::exists(folder_ / "fresh"), !c.kernels) << "a file made on the kernel's";
+    fs::remove(folder_ / "fresh");
+    posix_results_file inFolder((state / "results").string(), state.string(), calls);
+    EXPECT_EQ(inFolder.append("line\n"),
+              c.kernels ? std::optional<std::string>(
+                              "cannot make the folder " + (folder_ / "state").string() + ": " +
+                              folder_.string() + " is on a file system of the kernel's")
+                        : std::nullopt);
+    EXPECT_EQ(calls.count(call::mkdir), c.kernels ? 0 : 2) << "a folder made in the kernel's";
+    fs::remove_all(folder_ / "state");
+  }
+}
+#endif

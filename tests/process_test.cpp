@@ -1621,6 +1621,93 @@ TEST(results_process_test, AFileSizeLimitIsAFailedWriteNeverTheGamesEnd) {
   }
 }
 
+// Every answer that is no game (--help, --version, --results) over the
+// limit on a file's size (ulimit -f) is a failed write too, said with status
+// 1, never the program's end by SIGXFSZ; with room, it goes out whole.
+TEST(results_process_test, AnAnswerOverTheSizeLimitIsAFailedWrite) {
+  const scratch_folder folder;
+  const std::string file = folder / "r";
+  ASSERT_EQ(
+      runCommand({ARENA_PROGRAM, "--seed", "1", "--results-file", file}, "Hero\n1\n0\ny\n").status,
+      0);
+  const std::string answer = folder / "answer";
+  for (const std::string& request :
+       std::vector<std::string>{"--help", "--version", "--results --results-file " + file,
+                                "--results --all --results-file " + file}) {
+    for (const int blocks : {1, 64}) {  // Of 512 bytes; the answer file holds 512 already.
+      SCOPED_TRACE(request + ", ulimit -f " + std::to_string(blocks));
+      std::ofstream(answer, std::ios::binary | std::ios::trunc) << std::string(511, 'x') << "\n";
+      std::string script = "ulimit -f " + std::to_string(blocks);
+      script += R"(; "$0" )" + request;
+      script += R"( >> ")" + answer + R"("; echo $?)";
+      const run_result run = runCommand({"/bin/sh", "-c", script, ARENA_PROGRAM}, "");
+      ASSERT_TRUE(run.finished);
+      if (blocks == 1) {
+        EXPECT_EQ(run.output, "1\n");
+        EXPECT_EQ(run.errors, "arena: write error: File too large\n");
+        EXPECT_EQ(fileText(answer).size(), 512U);
+      } else {
+        EXPECT_EQ(run.output, "0\n");
+        EXPECT_EQ(run.errors, "");
+        EXPECT_GT(fileText(answer).size(), 512U);
+      }
+    }
+  }
+}
+
+// A signal that comes after a piped game's last answer was read, at each of
+// the first steps of the watch that holds it off (its looks at the
+// signals' actions), waits for the keep: the transcript is whole, the game
+// is kept, and the signal then ends it. strace finds the steps in a game
+// without a signal, then sends the signal as the step's call begins.
+TEST(results_process_test, ASignalAfterThePipedGamesLastAnswerWaitsForTheKeep) {
+  const std::string strace = "/usr/bin/strace";
+  if (access(strace.c_str(), X_OK) != 0) {
+    GTEST_SKIP() << "strace is not installed";
+  }
+  if (runCommand({strace, "-qq", "-o", "/dev/null", "/bin/true"}, "").status != 0) {
+    GTEST_SKIP() << "strace cannot trace here (ptrace is denied)";
+  }
+  const scratch_folder folder;
+  const std::string file = folder / "r";
+  const std::string trace = folder / "trace";
+  const std::string quit = "Hero\n1\n0\ny\n";
+  const std::string game = R"(ASAN_OPTIONS=detect_leaks=0 ")" + strace + R"(" -qq -o ")" + trace +
+                           R"(" -e trace=read,rt_sigaction )";
+  const std::string arena = R"( "$0" --seed 1 --results-file ")" + file + R"(")";
+  const run_result plain = runCommand({"/bin/sh", "-c", game + arena, ARENA_PROGRAM}, quit);
+  ASSERT_EQ(plain.status, 0);
+  // The looks at the actions before the last read of the answers.
+  const std::vector<std::string> calls = linesOf(fileText(trace));
+  std::size_t lastRead = 0;
+  for (std::size_t n = 0; n < calls.size(); ++n) {
+    if (calls[n].starts_with("read(0,")) {
+      lastRead = n;
+    }
+  }
+  const auto before = static_cast<std::size_t>(
+      std::count_if(calls.begin(), calls.begin() + static_cast<long>(lastRead),
+                    [](const std::string& call) { return call.starts_with("rt_sigaction("); }));
+  for (const std::size_t step : {1U, 2U, 8U}) {
+    for (const int sig : {SIGTERM, SIGHUP}) {
+      SCOPED_TRACE("the look " + std::to_string(step) + " after the last answer, " +
+                   strsignal(sig));
+      unlink(file.c_str());
+      std::string script = game + "-e inject=rt_sigaction:signal=" + std::to_string(sig);
+      script += ":when=" + std::to_string(before + step);
+      script += arena + "; echo $? >&2";
+      const run_result run = runCommand({"/bin/sh", "-c", script, ARENA_PROGRAM}, quit);
+      ASSERT_TRUE(run.finished);
+      // After the shell's own word of the signal, if it gives one.
+      EXPECT_TRUE(run.errors.ends_with("\n" + std::to_string(128 + sig) + "\n") ||
+                  run.errors == std::to_string(128 + sig) + "\n")
+          << run.errors;
+      EXPECT_EQ(run.output, plain.output) << "the transcript was cut";
+      EXPECT_EQ(countOf(fileText(file), "\tresult=quit\t"), 1U) << "not kept";
+    }
+  }
+}
+
 // A signal that comes while the game keeps its result, at any of the keep's
 // steps, waits for the line to be kept and synced, then ends the game by
 // that very signal: a game that reached its end is kept. The signal is

@@ -363,9 +363,15 @@ TEST_F(results_pty_test, AResultThatCannotBeKeptIsSaidAfterTheGame) {
   } kCases[] = {
       {{"XDG_STATE_HOME=" + (home_ / "file").string()},
        "cannot make the folder " + (home_ / "file/arena").string() + ": Not a directory"},
+      // A home that is no folder, or is not there, is no home: it is never made.
       {{"XDG_STATE_HOME=relative/path", "HOME=" + (home_ / "file").string()},
-       "cannot make the folder " + (home_ / "file/.local/state/arena").string() +
-           ": Not a directory"},
+       "cannot open the home folder " + (home_ / "file").string() + ": Not a directory"},
+      {{"XDG_STATE_HOME", "HOME=" + (home_ / "missing").string()},
+       "cannot open the home folder " + (home_ / "missing").string() +
+           ": No such file or directory"},
+      {{"XDG_STATE_HOME", "HOME=" + (home_ / "missing/deep").string()},
+       "cannot open the home folder " + (home_ / "missing/deep").string() +
+           ": No such file or directory"},
   };
   std::string firstScreen;
   for (const auto& c : kCases) {
@@ -380,7 +386,19 @@ TEST_F(results_pty_test, AResultThatCannotBeKeptIsSaidAfterTheGame) {
       firstScreen = screen_;
     }
     EXPECT_EQ(screen_, firstScreen) << "the game is the same game";
+    EXPECT_FALSE(fs::exists(home_ / "missing")) << "a home that is not there was made";
   }
+}
+
+// XDG_STATE_HOME names the folder for state itself, which the base
+// directories' rules let a program make: it is made, with any folder above
+// it that is missing.
+TEST_F(results_pty_test, AMissingXdgStateHomeIsMade) {
+  start({}, {"XDG_STATE_HOME=" + (home_ / "missing/state").string()});
+  playAQuit();
+  EXPECT_EQ(ending(), 0);
+  EXPECT_NE(textOf(home_ / "missing/state/arena/results").find("\tresult=quit\t"),
+            std::string::npos);
 }
 
 // A replay at the terminal is seen as the game was: each pause waits for

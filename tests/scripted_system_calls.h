@@ -94,6 +94,9 @@ class scripted_system_calls : public system_calls {
   // The terminal whose name the system gives for any other, when set: a name
   // that is another terminal's.
   int namesAnother = -1;
+  // The type (statfs's f_type) that every fstatfs finds, when set: a file
+  // system of the kernel's, say, where no test may write.
+  long fileSystemType = 0;
   // The latest ppoll's: its time limit, and the mask that it waits with.
   const timespec* waitTimeout = nullptr;
   const sigset_t* waitMask = nullptr;
@@ -188,7 +191,13 @@ class scripted_system_calls : public system_calls {
     return made(call::ftruncate, [&] { return ::ftruncate(fd, size); });
   }
   int fstatfs(int fd, struct statfs* status) override {
-    return made(call::fstatfs, [&] { return ::fstatfs(fd, status); });
+    return made(call::fstatfs, [&] {
+      const int result = ::fstatfs(fd, status);
+      if (result == 0 && fileSystemType != 0) {
+        status->f_type = static_cast<decltype(status->f_type)>(fileSystemType);
+      }
+      return result;
+    });
   }
   int monotonicClock(timespec* now) override {
     return made(call::monotonicClock, [&] {

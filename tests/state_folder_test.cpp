@@ -79,6 +79,14 @@ TEST(state_folder_test, OnlyAnAbsoluteFolderIsEverThePlayersPlace) {
                                  c.environment.at("XDG_STATE_HOME").starts_with('/');
     EXPECT_EQ(lookUps, homeIsAbsolute || stateIsAbsolute ? 0 : 1)
         << "the password database is asked only when no variable names a folder";
+    // The home that the folder lies below, which must be there and is never
+    // made: none for XDG_STATE_HOME's, which may be made.
+    std::string home = "unset";
+    stateFolder(settings, why, &home);
+    const std::string below = "/.local/state";
+    EXPECT_EQ(home, !c.folder         ? "unset"
+                    : stateIsAbsolute ? "unset"
+                                      : c.folder->substr(0, c.folder->size() - below.size()));
   }
 }
 

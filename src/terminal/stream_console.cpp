@@ -33,6 +33,7 @@ std::optional<io_failure> stream_console::close() {
     return failure_;
   }
   closed_ = true;
+  holdEndings();
   if (terminal() && inputEnded() && !output_.atLineStart()) {
     out() << '\n';  // The shell's prompt starts on a line of its own.
   }

@@ -81,6 +81,10 @@ class stream_console : public console {
   // delivers it (readyToWait) once it is ready for the key, so that a key
   // pressed as the prompt appears is never echoed.
   virtual void waitForKey() = 0;
+  // The game's last answer has been read: a console that can hold off the
+  // signals that would end the game holds them from here on, before the
+  // last output goes out, so that one that comes now waits for the keep.
+  virtual void holdEndings() {}
   // Gives back what the console holds; delivered tells whether all of the
   // game's output went out.
   virtual void release(bool delivered) = 0;

@@ -29,6 +29,10 @@ class posix_results_file : public results_file {
  public:
   posix_results_file(std::string path, std::string folder,
                      system_calls& calls = posixSystemCalls());
+  // The same, where folder lies below home, the player's home folder, which
+  // must be there: it is never made.
+  posix_results_file(std::string path, std::string folder, std::string home,
+                     system_calls& calls = posixSystemCalls());
 
   const std::string& where() const override { return shown_; }
   std::optional<std::string> append(std::string_view line) override;
@@ -44,6 +48,7 @@ class posix_results_file : public results_file {
   enum class turn {
     ours,      // The game holds the lock: what it writes, it may take back.
     held,      // Another game held it for all of the wait: nothing may be written.
+    refused,   // flock failed otherwise: nothing may be written.
     no_locks,  // The file system has no locks: the line goes in, never taken back.
   };
 
@@ -51,16 +56,30 @@ class posix_results_file : public results_file {
   // (not a regular one, or one of the kernel's), naming the call that failed
   // where one did; nothing when it is one.
   std::optional<std::string> refusedUnlessRegular(int fd, const std::string& name) const;
+  bool inAFolderOfTheKernels() const;
   bool endsInLineEnd(int fd) const;
   // The whole file, or the part (from, size) of it.
   read_status readBytes(std::optional<std::pair<std::uint64_t, std::uint64_t>> part,
                         const std::function<void(std::string_view)>& take, std::string& why);
-  // Waits a second at most, by the clock, for the file to be this game's alone.
-  turn takeTurn(int fd) const;
+  // The file's size as the game's turn begins, for its take-back.
+  struct noted_size {
+    bool ours = false;   // The game holds the lock.
+    bool sized = false;  // fstat told the size; or else error is its errno.
+    off_t size = 0;
+    int error = 0;
+  };
+  noted_size noteSize(int fd, bool ours) const;
+  // Takes back the written bytes of a line not kept, when they are the
+  // game's own still (see append): what the message adds when they stay.
+  std::string takeBackOwn(int fd, const noted_size& noted, ssize_t written) const;
+  // Waits a second at most, by the clock, for the file to be this game's
+  // alone; error is flock's last errno.
+  turn takeTurn(int fd, int& error) const;
 
   const std::string path_;
   const std::string shown_;  // The path in messages, by the name rule (text/utf8.h).
   const std::string folder_;
+  const std::string home_;  // Never made; empty when there is none to keep.
   system_calls& calls_;
 };
 

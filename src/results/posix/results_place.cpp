@@ -51,10 +51,13 @@ std::unique_ptr<results_file> openResultsFile(const std::optional<std::string>& 
     return std::make_unique<posix_results_file>(*named, "");
   }
   const player_settings settings{[](const char* name) { return std::getenv(name); }, passwordHome};
-  const std::optional<std::string> state = stateFolder(settings, why);
+  // XDG_STATE_HOME, and the folders above it, may be made, as the base
+  // directories' rules ask; a home folder is never made.
+  std::string home;
+  const std::optional<std::string> state = stateFolder(settings, why, &home);
   if (!state) {
     return nullptr;
   }
   const std::string folder = *state + "/arena";
-  return std::make_unique<posix_results_file>(folder + "/results", folder);
+  return std::make_unique<posix_results_file>(folder + "/results", folder, home);
 }

@@ -13,19 +13,23 @@ std::optional<std::string> absolute(const char* folder) {
 
 }  // namespace
 
-std::optional<std::string> stateFolder(const player_settings& settings, std::string& why) {
+std::optional<std::string> stateFolder(const player_settings& settings, std::string& why,
+                                       std::string* home) {
   if (std::optional<std::string> state = absolute(settings.variable("XDG_STATE_HOME"))) {
     return state;
   }
-  std::optional<std::string> home = absolute(settings.variable("HOME"));
-  if (!home) {
+  std::optional<std::string> found = absolute(settings.variable("HOME"));
+  if (!found) {
     std::string unknown;
-    home = settings.passwordHome(unknown);
-    if (!home || !absolute(home->c_str())) {
+    found = settings.passwordHome(unknown);
+    if (!found || !absolute(found->c_str())) {
       why = "neither XDG_STATE_HOME nor HOME names an absolute folder, and " +
-            (home ? "the password database names no absolute home folder for this user" : unknown);
+            (found ? "the password database names no absolute home folder for this user" : unknown);
       return std::nullopt;
     }
   }
-  return *home + "/.local/state";
+  if (home != nullptr) {
+    *home = *found;
+  }
+  return *found + "/.local/state";
 }

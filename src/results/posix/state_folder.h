@@ -22,7 +22,9 @@ struct player_settings {
 // where ~ is $HOME when it names an absolute folder, or else the player's
 // home in the password database. A relative folder is never used, as it
 // would be one of whatever folder the game was started in. Nothing, with
-// why, when there is none.
-std::optional<std::string> stateFolder(const player_settings& settings, std::string& why);
+// why, when there is none. When the folder lies below the home folder, home
+// (if given) is set to it: a home must be there already, and is never made.
+std::optional<std::string> stateFolder(const player_settings& settings, std::string& why,
+                                       std::string* home = nullptr);
 
 #endif  // ARENA_RESULTS_POSIX_STATE_FOLDER_H_

@@ -603,26 +603,31 @@ posix_console::key_read posix_console::nextKeyByte(unsigned char& byte) {
   return key_read::nothing;
 }
 
+// In a piped game, which has no watch while it plays (its reads wait in
+// the kernel, where a signal ends it at once), the watch starts as soon as
+// the last answer is read, before the last of the transcript goes out: a
+// signal that comes after it waits for the keep. With no keep to follow
+// (expectKeep), there is nothing for a signal to wait for.
+void posix_console::holdEndings() {
+  if (watch_ || keeping_ || !keepExpected()) {
+    return;
+  }
+  try {
+    keeping_ = signal_watch::start(calls_);
+  } catch (const std::bad_alloc&) {
+    // Memory has run out (and this may be the console's destructor, which
+    // must not throw): the keep, if it can be made at all, goes without
+    // the watch.
+  }
+}
+
 // The game has ended: the terminal is given back, and from here on every
 // signal that would end the game waits, blocked, until the console ends, so
 // that the game's end is decided once: a game that reached its end is kept
-// first, then ends by the signal. In a piped game, which has no watch while
-// it plays (its reads wait in the kernel, where a signal ends it at once),
-// the watch starts here, when a keep follows (expectKeep): with none, there
-// is nothing for a signal to wait for.
+// first, then ends by the signal.
 void posix_console::release(bool delivered) {
   if (!watch_) {
-    if (!keepExpected()) {
-      return;
-    }
-    try {
-      keeping_ = signal_watch::start(calls_);
-    } catch (const std::bad_alloc&) {
-      // Memory has run out (and this may be the console's destructor,
-      // which must not throw): the keep, if it can be made at all, goes
-      // without the watch.
-    }
-    return;
+    return;  // A piped game's watch has started already (holdEndings).
   }
   const bool shown = player_screen::shown(&watch_->undo());
   giveBack();

@@ -123,6 +123,7 @@ class posix_console : public stream_console {
   std::size_t read(char* into, std::size_t size) override;
   bool waitsForKeys() const override;
   void waitForKey() override;
+  void holdEndings() override;
   void release(bool delivered) override;
 
   state ask();

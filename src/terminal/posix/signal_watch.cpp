@@ -119,6 +119,18 @@ signal_watch::signal_watch(system_calls& calls)
 }
 
 void signal_watch::catchSignals() {
+  // Every asynchronous signal waits from the first step: one that comes
+  // while the actions are looked at and taken over must not end the game
+  // at its default action, as the watch's start may come after the game's
+  // last answer was read. Those that the watch leaves alone are let in
+  // again at the end.
+  sigset_t all;
+  sigemptyset(&all);
+  for (const int sig : asynchronousSignals()) {
+    sigaddset(&all, sig);
+  }
+  sigaddset(&all, kParentEnded);
+  sigprocmask(SIG_BLOCK, &all, &before_);
   sigemptyset(&blocked_);
   const auto takeOver = [this](int sig, bool blocks) {
     struct sigaction before {};
@@ -138,7 +150,6 @@ void signal_watch::catchSignals() {
     takeOver(sig, false);
   }
   takeOver(kParentEnded, true);
-  sigprocmask(SIG_BLOCK, &blocked_, &before_);
   for (const auto& taken : previous_) {
     struct sigaction action {};
     action.sa_handler = handlerFor(taken.first);
@@ -146,6 +157,14 @@ void signal_watch::catchSignals() {
     action.sa_flags = SA_ONSTACK;
     sigaction(taken.first, &action, nullptr);
   }
+  // The game's mask and the watched signals: those left alone come in now.
+  sigset_t watched = before_;
+  for (int sig = 1; sig < NSIG; ++sig) {
+    if (sigismember(&blocked_, sig) == 1) {
+      sigaddset(&watched, sig);
+    }
+  }
+  sigprocmask(SIG_SETMASK, &watched, nullptr);
 #if defined(__linux__)
   if (sigismember(&blocked_, kParentEnded) == 1) {
     prctl(PR_SET_PDEATHSIG, kParentEnded);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "terminal/posix/players_charset.h"
+#include "terminal/posix/size_limit_guard.h"
 #include "text/text_width.h"
 #include "text/utf8.h"
 
@@ -34,7 +35,11 @@ std::string shownOn(std::FILE* stream, std::string_view lines) {
 
 }  // namespace
 
+// Every answer and message goes out under the guard, a game's or not: a
+// file past its size limit (ulimit -f) refuses the write, which is said as
+// any refused write is, where SIGXFSZ would end the program without a word.
 bool writeStandardStream(std::FILE* stream, std::string_view text) {
+  const size_limit_guard sizeLimit;
   const std::string shown = shownOn(stream, text);
   if (!shown.empty() && std::fwrite(shown.data(), 1, shown.size(), stream) != shown.size()) {
     return false;
