@@ -1203,8 +1203,9 @@ TEST(results_process_test, APipedGameWatchesTheSignalsOnlyForAKeepThatWrites) {
     const run_result run = runCommand(command, c.typed);
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.status, 0) << run.errors;
+    // The watch's own stack, of 64 KiB: a sanitizer sets one of its own.
     const std::string trace = fileText(log);
-    EXPECT_EQ(trace.find("sigaltstack(") != std::string::npos, c.watched) << trace;
+    EXPECT_EQ(trace.find("ss_size=65536}, ") != std::string::npos, c.watched) << trace;
   }
 }
 
