@@ -20,6 +20,7 @@ import urllib.parse
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from page_driver import CLEAR, Keys, page_session  # noqa: E402
+from selenium.webdriver.common.action_chains import ActionChains  # noqa: E402
 
 PAGE, NATIVE = sys.argv[1], sys.argv[2]
 SEEDED = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "seeded")
@@ -602,12 +603,141 @@ class browser_test(unittest.TestCase):
         self.session.play("Hero\n1\n0")
         self.assertEqual(self.session.page("question()"), "quitting")
         self.assertEqual(self.answer_buttons(), ["Y: quit", "N: play on"])
+        self.session.answers_ready()
         self.session.browser.find_element("css selector", "#answers button.answer:nth-of-type(2)").click()
         self.session.wait_until("line")
         self.assertEqual(self.session.page("question()"), "command")
         self.session.play("0\ny")  # The keys themselves still answer.
         self.assertEqual(self.session.page("transcript()").replace(CLEAR, "\f"),
                          native(1, "Hero\n1\n0\nN\n0\ny\n"))
+
+    # The keys that a tap on the first button of each question sends.
+    FIRST_BUTTON_KEYS = {"job": ["1", "\r"], "command": ["1", "\r"], "pause": ["\r"]}
+
+    def next_question(self, waits):
+        """Waits, a bounded while, for the game's next question after waits."""
+        deadline = time.monotonic() + 10
+        while time.monotonic() < deadline:
+            question, now = self.script("return [arenaPage.question(), arenaPage.waits()];")
+            if question is not None and now != waits:
+                return question
+            time.sleep(0.002)
+        raise AssertionError(f"no question after wait {waits}")
+
+    # The next question's buttons come within milliseconds where the last
+    # ones were, so the second tap of a double tap (50, 150 or 300 ms after
+    # the first) would answer it: "1 Swordsman" and "1 Attack" would press
+    # "Continue", and "Continue" a command. It answers nothing, and so does
+    # the second click of a mouse's double click; a single tap on the next
+    # question, once its buttons take a press, answers it.
+    def test_a_double_tap_answers_one_question_only(self):
+        first = "#answers button.answer"
+        for gap in (0.05, 0.15, 0.3):
+            with self.subTest(gap=gap):
+                self.session.touch_viewport(360, 640)
+                self.session.open("?seed=42")
+                self.session.answer_lines(["Hero"])
+                question = self.next_question(None)
+                expected = list(self.session.page("taken()"))
+                double_tapped = []
+                while len(double_tapped) < 3:
+                    self.session.answers_ready()
+                    x, y = self.script("""
+                        const box = document.querySelector(arguments[0]).getBoundingClientRect();
+                        return [box.left + box.width / 2, box.top + box.height / 2];""", first)
+                    waits = self.session.page("waits()")
+                    self.session.touch("touchStart", x, y)
+                    self.session.touch("touchEnd", x, y)
+                    time.sleep(gap)
+                    self.session.touch("touchStart", x, y)
+                    self.session.touch("touchEnd", x, y)
+                    expected += self.FIRST_BUTTON_KEYS[question]
+                    double_tapped.append(question)
+                    # The next question, answered once by a single tap.
+                    question = self.next_question(waits)
+                    waits = self.session.page("waits()")
+                    self.session.tap(first)
+                    expected += self.FIRST_BUTTON_KEYS[question]
+                    question = self.next_question(waits)
+                    self.assertEqual(self.session.page("taken()"), expected, double_tapped)
+                self.assertEqual(set(double_tapped) - {"job"}, {"command", "pause"}, double_tapped)
+        self.session.reset_viewport()
+        self.session.open("?seed=42")
+        self.session.answer_lines(["Hero", "1"])
+        self.session.wait_until("line")
+        self.session.answers_ready()
+        expected = list(self.session.page("taken()")) + ["1", "\r"]
+        button = self.session.browser.find_element("css selector", first)
+        ActionChains(self.session.browser).double_click(button).perform()
+        waits = self.session.page("waits()")
+        self.session.answers_ready()
+        self.session.tap(first)
+        expected += ["\r"]
+        self.next_question(waits)
+        self.assertEqual(self.session.page("taken()"), expected)
+
+    # Each question's set of answers starts where the one before stood, and
+    # a lone button ("Continue", "1 Swordsman") sits well inside "1 Attack",
+    # never over a gap between two rows of commands, where a finger's stray
+    # tap goes to the nearest command, nor over "0 Quit"; "0 Quit" sits over
+    # no "Y: quit" of the quit question that it asks.
+    def test_each_set_of_answers_stands_where_a_stray_tap_does_no_harm(self):
+        inside = 8  # CSS px from each edge: more than a finger's adjustment picks.
+        for width, height in ((320, 568), (360, 640), (640, 360), (1280, 800)):
+            with self.subTest(window=(width, height)):
+                self.session.touch_viewport(width, height)
+                self.session.open("?seed=1")
+                boxes = {}
+                keys = {"name": "Hero\n", "job": "1\n", "pause": " ", "command": "0\n",
+                        "quitting": "n\n"}
+                waits = None
+                while "quitting" not in boxes or "pause" not in boxes:
+                    question = self.next_question(waits)
+                    waits = self.session.page("waits()")
+                    if question not in boxes:
+                        self.session.settle()
+                        boxes[question] = self.script("""
+                            return Object.fromEntries([...document.querySelectorAll(
+                              '#answers button, #answers input')].map((element) => {
+                                const box = element.getBoundingClientRect();
+                                return [element.textContent || element.id,
+                                        [box.left, box.top, box.right, box.bottom]]; }));""")
+                    self.session.type(keys[question])
+                tops = {question: min(box[1] for box in found.values())
+                        for question, found in boxes.items()}
+                self.assertEqual(len(set(tops.values())), 1, tops)
+
+                def middle(box):
+                    return ((box[0] + box[2]) / 2, (box[1] + box[3]) / 2)
+
+                def within(point, box, margin):
+                    return (box[0] + margin <= point[0] <= box[2] - margin and
+                            box[1] + margin <= point[1] <= box[3] - margin)
+                attack = boxes["command"]["1 Attack"]
+                for lone in (boxes["pause"]["Continue"], boxes["job"]["1 Swordsman"]):
+                    self.assertTrue(within(middle(lone), attack, inside), boxes)
+                self.assertFalse(within(middle(boxes["command"]["0 Quit"]),
+                                        boxes["quitting"]["Y: quit"], -inside), boxes)
+
+    # A press on an answer's button by the keyboard, at once (a keyboard
+    # has no double tap): the keys go back to the terminal, where the next
+    # key answers the game, and never to nothing.
+    def test_an_answer_pressed_by_the_keyboard_gives_the_keys_back_to_the_terminal(self):
+        self.session.open("?seed=42")
+        self.session.answer_lines(["Hero"])
+        for key, question in ((Keys.ENTER, "job"), (" ", "pause")):
+            with self.subTest(question=question):
+                self.assertEqual(self.next_question(None), question)
+                waits = self.session.page("waits()")
+                self.script("document.querySelector('#answers button.answer').focus();")
+                ActionChains(self.session.browser).send_keys(key).perform()
+                self.next_question(waits)
+                self.assertEqual(self.script("return document.activeElement.className;"),
+                                 "xterm-helper-textarea")
+        waits = self.session.page("waits()")
+        ActionChains(self.session.browser).send_keys("1" + Keys.ENTER).perform()
+        self.next_question(waits)
+        self.assertEqual(self.session.page("taken()")[-2:], ["1", "\r"])
 
     # What the page says to a screen reader over a whole seeded game: the
     # game's text but for its status frames, each line once and in order,
