@@ -1263,6 +1263,40 @@ class browser_test(unittest.TestCase):
             browser.switch_to.window(first)
             self.script("localStorage.clear();")
 
+    # A game kept in another tab of the page shows in this tab's table at
+    # once, with no reload; and so does a storage cleared there.
+    def test_a_game_kept_in_another_tab_shows_in_this_ones_table(self):
+        browser = self.session.browser
+        self.session.open("?seed=1")
+        self.script("localStorage.clear();")
+        self.session.play("Ann\n1\n0\ny\n")
+        first = browser.current_window_handle
+        count = "return document.querySelectorAll('#kept-games tr').length"
+        self.assertEqual(self.script(count + ";"), 1)
+        browser.switch_to.new_window("tab")
+        try:
+            self.session.open("?seed=2")
+            self.session.play("Bob\n1\n0\ny\n")
+            browser.switch_to.window(first)
+            self.wait_for(self.session, count + " === 2;", "the other tab's game is listed")
+            names = self.script("return [...document.querySelectorAll('#kept-games tr')]"
+                                ".map((row) => row.cells[1].textContent);")
+            self.assertEqual(names, ["Bob", "Ann"])
+            self.assertFalse(self.script("return document.getElementById('kept').hidden;"))
+            browser.switch_to.window(browser.window_handles[-1])
+            self.script("localStorage.clear();")
+            browser.switch_to.window(first)
+            self.wait_for(self.session, "return document.getElementById('kept').hidden;",
+                          "the cleared table goes")
+            self.assertEqual(self.script(count + ";"), 0)
+        finally:
+            for tab in browser.window_handles:
+                if tab != first:
+                    browser.switch_to.window(tab)
+                    browser.close()
+            browser.switch_to.window(first)
+            self.script("localStorage.clear();")
+
     # A watch link clicked during a game never starts a second run in the
     # module: the replay opens in a new tab, and the game goes on here to
     # the native game's transcript, with no error.
@@ -1293,6 +1327,51 @@ class browser_test(unittest.TestCase):
         self.assertEqual(self.session.page("waiting()"), "line")
         played = self.session.play("\n".join(lines[3:]))
         self.assertEqual(played.replace(CLEAR, "\f"), native(42, answers))
+        errors = [entry for entry in browser.get_log("browser") if entry["level"] == "SEVERE"]
+        self.assertEqual(errors, [])
+
+    # A watch link clicked twice fast (a double click) is one click: during
+    # a game one new tab, during a replay one too, with a notice that says
+    # the replay goes on here; with no game running, one replay here and no
+    # tab. The page's window.open is watched, and still opens each tab.
+    def test_a_watch_clicked_twice_fast_opens_one_replay(self):
+        browser = self.session.browser
+        self.session.open("?seed=1")
+        self.script("localStorage.clear();")
+        self.session.play("Hero\n1\n0\ny\n")
+        here = browser.current_window_handle
+        twice = """
+            if (window.opened === undefined) {
+              const open = window.open.bind(window);
+              window.open = (...how) => { window.opened.push(how[0]); return open(...how); };
+            }
+            window.opened = [];
+            const watch = document.querySelector('#kept-games a.watch');
+            watch.click();
+            watch.click();
+            return window.opened.length;"""
+        try:
+            self.session.open("?seed=42")
+            self.session.answer_lines(["Hero", "1"])
+            self.assertEqual(self.script(twice), 1)
+            self.assertIn("this game goes on here", self.session.text_of("notice"))
+            self.session.open("?seed=1&answers=Hero+1+0+y", first="key")
+            self.script("document.getElementById('replay-toggle').click();")
+            self.assertEqual(self.script(twice), 1)
+            self.assertIn("the replay here goes on", self.session.text_of("notice"))
+            self.script("document.getElementById('replay-toggle').click();")
+            self.session.wait_until("ended")
+            self.assertEqual(self.script(twice), 0)
+            self.session.wait_until("ended")
+            self.assertEqual(self.session.page("transcript()").replace(CLEAR, "\f"),
+                             native(1, "Hero\n1\n0\ny\n"))
+        finally:
+            for tab in browser.window_handles:
+                if tab != here:
+                    browser.switch_to.window(tab)
+                    browser.close()
+            browser.switch_to.window(here)
+            self.script("localStorage.clear();")
         errors = [entry for entry in browser.get_log("browser") if entry["level"] == "SEVERE"]
         self.assertEqual(errors, [])
 
@@ -1385,6 +1464,32 @@ class browser_test(unittest.TestCase):
         self.assertEqual(self.script("return document.getElementById('copy-field').value;"), link)
         self.assertEqual(self.script("return document.activeElement.id;"), "copy-field")
 
+    # Where the browser refuses the clipboard on a phone's narrow window, the
+    # field with the link fits the page, which never scrolls sideways; it
+    # goes with "Play again", as it does when the clipboard takes the link.
+    def test_the_field_to_copy_by_hand_fits_a_phone_and_goes_with_play_again(self):
+        self.session.open("?seed=1")
+        self.script("localStorage.clear();")
+        self.session.touch_viewport(320, 568)
+        self.session.open("?seed=1")
+        self.session.play("W" * 120 + "\u4e2d" * 40 + "\n1\n" + "1\n" * 20 + "0\ny\n")
+        self.script("navigator.clipboard.writeText = () => Promise.reject(new Error('no'));"
+                    "document.querySelector('#kept-games button.share').click();")
+        self.wait_for(self.session, "return !document.getElementById('copy-box').hidden;",
+                      "the field shows the link")
+        fit = self.script("""
+            const field = document.getElementById('copy-field').getBoundingClientRect();
+            return { right: field.right, innerWidth,
+                     page: document.documentElement.scrollWidth,
+                     link: document.getElementById('copy-field').value };""")
+        self.assertIn("answers=", fit["link"])
+        self.assertLessEqual(fit["right"], fit["innerWidth"], fit)
+        self.assertLessEqual(fit["page"], fit["innerWidth"], fit)
+        self.session.click("again")
+        self.session.wait_until("line")
+        self.assertTrue(self.script("return document.getElementById('copy-box').hidden;"))
+        self.script("localStorage.clear();")
+
     # From the page's folder, with no published copy named at its build, the
     # link is the terminal's command that replays the game: its query is
     # the seed and the answers as URLSearchParams writes them.
@@ -1472,6 +1577,46 @@ class browser_test(unittest.TestCase):
                 self.assertLessEqual(fit["scrollWidth"], fit["innerWidth"], fit)
                 self.assertLessEqual(fit["keptScroll"], 0, fit)
                 self.assertLessEqual(fit["right"], fit["innerWidth"], fit)
+
+    # The kept games in every window, with names short and long: a table
+    # where it fits, its names wrapped wherever they need (a long name of a
+    # single word too), or else a block for each game; never wider than its
+    # box, and the page never scrolls sideways. A window wide enough for it
+    # and a short name keeps the table.
+    def test_the_kept_table_is_never_wider_than_its_box(self):
+        line = ("version=1.1.0\tend=2026-12-19T11:00:00Z\tname={name}\tresult=victory\t"
+                "stage=5\tlevel=12\tturns=123\thp=150\tmp=75\tseed=4294967295\t"
+                "answers=x 1 0 y\n")
+        names = ["Ann", "N" * 10, "W" * 24, "\u4e2d" * 30, "W" * 120 + "\u4e2d" * 40]
+        self.session.open("?seed=1")
+        try:
+            for width, height in ((320, 568), (360, 640), (568, 320), (640, 360), (740, 360),
+                                  (800, 600), (1280, 800)):
+                for name in names:
+                    with self.subTest(window=(width, height), name=len(name)):
+                        self.script("localStorage.clear();"
+                                    "localStorage.setItem('arena.results', arguments[0]);",
+                                    line.format(name=name))
+                        self.session.touch_viewport(width, height)
+                        self.session.open("?seed=1")
+                        self.session.fitted()
+                        fit = self.script("""
+                            const kept = document.getElementById('kept');
+                            return { table: kept.querySelector('table').getBoundingClientRect().width,
+                                     box: kept.clientWidth, keptScroll: kept.scrollWidth,
+                                     page: document.documentElement.scrollWidth, innerWidth,
+                                     stacked: kept.classList.contains('stacked'),
+                                     name: kept.querySelector('td.name').textContent };""")
+                        self.assertEqual(fit["name"], name)
+                        self.assertLessEqual(fit["table"], fit["box"] + 0.5, fit)
+                        self.assertLessEqual(fit["keptScroll"], fit["box"], fit)
+                        self.assertLessEqual(fit["page"], fit["innerWidth"], fit)
+                        if width >= 1280 or (width >= 800 and len(name) <= 24):
+                            self.assertFalse(fit["stacked"], fit)
+                        if width <= 360:
+                            self.assertTrue(fit["stacked"], fit)
+        finally:
+            self.script("localStorage.clear();")
 
     # A hosted copy plays offline after its first visit: its service worker
     # answers when the server is gone.
