@@ -1602,7 +1602,8 @@ class browser_test(unittest.TestCase):
                         self.session.fitted()
                         fit = self.script("""
                             const kept = document.getElementById('kept');
-                            return { table: kept.querySelector('table').getBoundingClientRect().width,
+                            const table = kept.querySelector('table');
+                            return { table: table.getBoundingClientRect().width,
                                      box: kept.clientWidth, keptScroll: kept.scrollWidth,
                                      page: document.documentElement.scrollWidth, innerWidth,
                                      stacked: kept.classList.contains('stacked'),
