@@ -722,8 +722,9 @@ const pageAnswers = (() => {
     const shown = [...bar.childNodes];
     bar.style.minHeight = '';
     bar.style.visibility = 'hidden';
+    // The name is asked before any status is drawn: it has no "Status".
     for (const asked of ['name', 'job', 'command', 'quitting', 'pause']) {
-      bar.replaceChildren(...partsOf(asked, true));
+      bar.replaceChildren(...partsOf(asked, asked !== 'name'));
       tallest = Math.max(tallest, bar.getBoundingClientRect().height);
     }
     bar.replaceChildren(...shown);
