@@ -591,14 +591,23 @@ const pageLayout = (() => {
   return { fit, fitted };
 })();
 
+// The longest time between the two taps of a double tap, or the two clicks
+// of a double click, that browsers and systems allow by default, in ms.
+const kDoubleTapTime = 500;
+
 // The answers that the game can take at this moment, as buttons under the
 // terminal for a finger or a pointer: "1" for the one job, the commands 1
 // to 4 and 0, Y and N at the quit question, "Continue" at a pause; and at
 // the name, a field for the phone's keyboard. Each sends what its keys
 // would, through the same line editing as the terminal's keys; once
-// pressed, the buttons go until the game asks again, so that a second tap
-// never answers the next question. The game says which question it asks
-// (arenaPage.question()); the page never reads it off the screen.
+// pressed, the buttons go until the game asks again. The next question's
+// buttons come within a few milliseconds, where the last ones were, so a
+// set takes no press by a finger or a pointer that began before it came or
+// within a double tap's time of it (kDoubleTapTime): the second tap of a
+// double tap never answers the next question. A press by the keyboard has
+// no such time, and after any press the keys go back to the terminal. The
+// game says which question it asks (arenaPage.question()); the page never
+// reads it off the screen.
 const pageAnswers = (() => {
   const bar = document.getElementById('answers');
   const kChoices = {
@@ -607,16 +616,36 @@ const pageAnswers = (() => {
       ['0', '0 Quit']],
     quitting: [['Y', 'Y: quit'], ['N', 'N: play on']],
   };
+  // When the buttons of the question asked now came, and when the last
+  // press of a finger or a pointer anywhere on the page began, on the clock
+  // of the events' own time stamps.
+  let shownAt = 0;
+  let pressBegan = -Infinity;
+  document.addEventListener('pointerdown', (event) => {
+    pressBegan = event.timeStamp;
+  }, { capture: true });
+
+  // A press that the buttons shown now take: one by the keyboard (a click
+  // with no pointer's count, detail 0), or one that began a double tap's
+  // time after they came.
+  function takes(event) {
+    return event.detail === 0 || pressBegan >= shownAt + kDoubleTapTime;
+  }
 
   function answer(keys) {
     bar.replaceChildren();
+    arenaPage.terminal.focus();
     arenaPage.give(keys);
   }
 
   function button(text, action, name) {
     const made = Object.assign(document.createElement('button'), { type: 'button', textContent: text });
     made.className = name;
-    made.addEventListener('click', action);
+    made.addEventListener('click', (event) => {
+      if (takes(event)) {
+        action();
+      }
+    });
     return made;
   }
 
@@ -630,18 +659,24 @@ const pageAnswers = (() => {
     field.setAttribute('enterkeyhint', 'done');
     field.setAttribute('autocapitalize', 'words');
     label.append(field);
-    form.append(label, Object.assign(document.createElement('button'),
-      { type: 'submit', textContent: 'OK', className: 'answer' }));
+    const ok = Object.assign(document.createElement('button'),
+      { type: 'submit', textContent: 'OK', className: 'answer' });
+    ok.addEventListener('click', (event) => {
+      if (!takes(event)) {
+        event.preventDefault();
+      }
+    });
+    form.append(label, ok);
     form.addEventListener('submit', (event) => {
       event.preventDefault();
       answer(field.value + '\r');
-      arenaPage.terminal.focus();
     });
     return form;
   }
 
-  function show() {
-    const asked = arenaPage.question();
+  // The buttons and the field of a question, with "Status" once the game
+  // has drawn one.
+  function partsOf(asked, withStatus) {
     const parts = [];
     if (asked === 'pause') {
       parts.push(button('Continue', () => answer('\r'), 'answer'));
@@ -652,31 +687,66 @@ const pageAnswers = (() => {
         parts.push(button(text, () => answer(keys + '\r'), 'answer'));
       }
     }
-    if (asked !== null && pageSpeech.hasStatus()) {
+    if (asked !== null && withStatus) {
       const status = button('Status', () => pageSpeech.sayWholeStatus(), 'status');
       status.setAttribute('aria-label', `Say the whole status (${kStatusKey})`);
       parts.push(status);
     }
-    bar.replaceChildren(...parts);
-    keepHeight();
+    return parts;
   }
 
-  // The bar keeps the height of its tallest answers so far in this window
-  // (the commands take two rows on a phone held upright), so that the
-  // terminal keeps its rows from one question to the next.
+  function show() {
+    const asked = arenaPage.question();
+    const parts = partsOf(asked, pageSpeech.hasStatus());
+    // Keys that were at a button of the last question (a replay goes on by
+    // itself) go back to the terminal rather than to nothing.
+    const hadFocus = bar.contains(document.activeElement);
+    keepHeight();
+    shownAt = performance.now();
+    bar.replaceChildren(...parts);
+    if (hadFocus) {
+      arenaPage.terminal.focus();
+    }
+  }
+
+  // The bar has the height of its tallest set of answers in this window
+  // (the commands take two rows on a phone held upright) from the first
+  // question on: so the terminal keeps its rows from one question to the
+  // next, and each set's first row stays where the last set's was. Each
+  // set is laid out once, unseen, to measure it, before anything is drawn.
   let tallest = 0;
   function keepHeight() {
-    tallest = Math.max(tallest, bar.getBoundingClientRect().height);
+    if (tallest > 0) {
+      return;
+    }
+    const shown = [...bar.childNodes];
+    bar.style.minHeight = '';
+    bar.style.visibility = 'hidden';
+    // The name is asked before any status is drawn: it has no "Status".
+    for (const asked of ['name', 'job', 'command', 'quitting', 'pause']) {
+      bar.replaceChildren(...partsOf(asked, asked !== 'name'));
+      tallest = Math.max(tallest, bar.getBoundingClientRect().height);
+    }
+    bar.replaceChildren(...shown);
+    bar.style.visibility = '';
     bar.style.minHeight = `${tallest}px`;
   }
   window.addEventListener('resize', () => {
+    const hadFocus = bar.contains(document.activeElement);
     tallest = 0;
-    bar.style.minHeight = '';
     keepHeight();
+    if (hadFocus && !bar.contains(document.activeElement)) {
+      arenaPage.terminal.focus();
+    }
   });
 
   arenaPage.onWait(show);
-  return { show, clear: () => bar.replaceChildren() };
+  return {
+    show,
+    clear: () => bar.replaceChildren(),
+    // For tests: whether a press that begins now is one that the buttons take.
+    takesPresses: () => performance.now() >= shownAt + kDoubleTapTime,
+  };
 })();
 
 // What the page tells the player, in live regions that screen readers
@@ -974,6 +1044,7 @@ async function playSeeded(seed, announce, resumed = null) {
   document.getElementById('seed-number').textContent = String(seed);
   document.getElementById('seed-link').href = address.href;
   document.getElementById('again').hidden = true;
+  document.getElementById('copy-box').hidden = true;
   if (announce) {
     pageNotices.newGame(seed);
   }
@@ -996,6 +1067,7 @@ async function replaySeeded(seed, answers) {
   document.getElementById('seed-number').textContent = String(seed);
   document.getElementById('seed-link').href = location.href;
   document.getElementById('again').hidden = true;
+  document.getElementById('copy-box').hidden = true;
   pageNotices.watching(seed);
   arenaPage.newGame();
   arenaPage.terminal.focus();

@@ -195,7 +195,7 @@ function keptRow(rows, game, rank) {
   watch.setAttribute('aria-label', `watch game ${number}`);
   watch.addEventListener('click', (event) => {
     event.preventDefault();
-    watchGame(watch.href, fields.seed, fields.answers);
+    watchGame(event, watch.href, fields.seed, fields.answers);
   });
   const share = document.createElement('button');
   share.type = 'button';
@@ -223,7 +223,29 @@ function showKept() {
     ? 'Your games, the best first, as arena --results ranks them (kept in this browser)'
     : 'Your games, the newest first (kept in this browser)';
   document.getElementById('kept').hidden = games.length === 0;
+  stackKept();
 }
+
+// The kept games are a table where it fits the page, its names wrapped as
+// they need; and, where it would not fit (a phone, a long name in a narrow
+// window), a block for each game, each value beside its column's name.
+function stackKept() {
+  const kept = document.getElementById('kept');
+  kept.classList.remove('stacked');
+  if (!kept.hidden &&
+      kept.querySelector('table').getBoundingClientRect().width > kept.clientWidth) {
+    kept.classList.add('stacked');
+  }
+}
+window.addEventListener('resize', stackKept);
+
+// Another tab of the page that keeps a game, or clears the storage: the
+// table shows what is kept now.
+window.addEventListener('storage', (event) => {
+  if (event.key === null || event.key.startsWith('arena.results')) {
+    showKept();
+  }
+});
 
 // One run of the game in the module at a time: a played game or a replay.
 // While one runs, a watch link opens in a new tab; a reload or a closed tab
@@ -269,6 +291,7 @@ const pageGames = (() => {
       save();
     },
     running: () => running !== null,
+    replaying: () => running !== null && running.replay,
     // The keys of the game that this tab played before its reload, when the
     // address still names its seed; null otherwise, and always once asked.
     resumable(seed) {
@@ -289,15 +312,24 @@ const pageGames = (() => {
 })();
 
 // Watching a kept game: here, when no game runs; in a new tab while one
-// does, so that the game in progress goes on.
-function watchGame(address, seed, answers) {
+// does, so that the game or the replay in progress goes on. A second click
+// within a double click's time of the one before is the same click: one
+// replay, in one tab.
+let lastWatch = -Infinity;
+function watchGame(event, address, seed, answers) {
+  const again = event.timeStamp < lastWatch + kDoubleTapTime;
+  lastWatch = event.timeStamp;
+  if (again) {
+    return;
+  }
   if (!pageGames.running()) {
     replaySeeded(seed, answers);
     return;
   }
   window.open(address, '_blank', 'noopener');
-  document.getElementById('notice').textContent =
-    'The replay opens in a new tab: this game goes on here.';
+  document.getElementById('notice').textContent = pageGames.replaying()
+    ? 'The replay opens in a new tab: the replay here goes on.'
+    : 'The replay opens in a new tab: this game goes on here.';
 }
 
 // A replay plays itself, a pause at a time, at the speed chosen; "Pause"

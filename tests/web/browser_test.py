@@ -20,6 +20,7 @@ import urllib.parse
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from page_driver import CLEAR, Keys, page_session  # noqa: E402
+from selenium.webdriver.common.action_chains import ActionChains  # noqa: E402
 
 PAGE, NATIVE = sys.argv[1], sys.argv[2]
 SEEDED = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "seeded")
@@ -593,12 +594,141 @@ class browser_test(unittest.TestCase):
         self.session.play("Hero\n1\n0")
         self.assertEqual(self.session.page("question()"), "quitting")
         self.assertEqual(self.answer_buttons(), ["Y: quit", "N: play on"])
+        self.session.answers_ready()
         self.session.browser.find_element("css selector", "#answers button.answer:nth-of-type(2)").click()
         self.session.wait_until("line")
         self.assertEqual(self.session.page("question()"), "command")
         self.session.play("0\ny")  # The keys themselves still answer.
         self.assertEqual(self.session.page("transcript()").replace(CLEAR, "\f"),
                          native(1, "Hero\n1\n0\nN\n0\ny\n"))
+
+    # The keys that a tap on the first button of each question sends.
+    FIRST_BUTTON_KEYS = {"job": ["1", "\r"], "command": ["1", "\r"], "pause": ["\r"]}
+
+    def next_question(self, waits):
+        """Waits, a bounded while, for the game's next question after waits."""
+        deadline = time.monotonic() + 10
+        while time.monotonic() < deadline:
+            question, now = self.script("return [arenaPage.question(), arenaPage.waits()];")
+            if question is not None and now != waits:
+                return question
+            time.sleep(0.002)
+        raise AssertionError(f"no question after wait {waits}")
+
+    # The next question's buttons come within milliseconds where the last
+    # ones were, so the second tap of a double tap (50, 150 or 300 ms after
+    # the first) would answer it: "1 Swordsman" and "1 Attack" would press
+    # "Continue", and "Continue" a command. It answers nothing, and so does
+    # the second click of a mouse's double click; a single tap on the next
+    # question, once its buttons take a press, answers it.
+    def test_a_double_tap_answers_one_question_only(self):
+        first = "#answers button.answer"
+        for gap in (0.05, 0.15, 0.3):
+            with self.subTest(gap=gap):
+                self.session.touch_viewport(360, 640)
+                self.session.open("?seed=42")
+                self.session.answer_lines(["Hero"])
+                question = self.next_question(None)
+                expected = list(self.session.page("taken()"))
+                double_tapped = []
+                while len(double_tapped) < 3:
+                    self.session.answers_ready()
+                    x, y = self.script("""
+                        const box = document.querySelector(arguments[0]).getBoundingClientRect();
+                        return [box.left + box.width / 2, box.top + box.height / 2];""", first)
+                    waits = self.session.page("waits()")
+                    self.session.touch("touchStart", x, y)
+                    self.session.touch("touchEnd", x, y)
+                    time.sleep(gap)
+                    self.session.touch("touchStart", x, y)
+                    self.session.touch("touchEnd", x, y)
+                    expected += self.FIRST_BUTTON_KEYS[question]
+                    double_tapped.append(question)
+                    # The next question, answered once by a single tap.
+                    question = self.next_question(waits)
+                    waits = self.session.page("waits()")
+                    self.session.tap(first)
+                    expected += self.FIRST_BUTTON_KEYS[question]
+                    question = self.next_question(waits)
+                    self.assertEqual(self.session.page("taken()"), expected, double_tapped)
+                self.assertEqual(set(double_tapped) - {"job"}, {"command", "pause"}, double_tapped)
+        self.session.reset_viewport()
+        self.session.open("?seed=42")
+        self.session.answer_lines(["Hero", "1"])
+        self.session.wait_until("line")
+        self.session.answers_ready()
+        expected = list(self.session.page("taken()")) + ["1", "\r"]
+        button = self.session.browser.find_element("css selector", first)
+        ActionChains(self.session.browser).double_click(button).perform()
+        waits = self.session.page("waits()")
+        self.session.answers_ready()
+        self.session.tap(first)
+        expected += ["\r"]
+        self.next_question(waits)
+        self.assertEqual(self.session.page("taken()"), expected)
+
+    # Each question's set of answers starts where the one before stood, and
+    # a lone button ("Continue", "1 Swordsman") sits well inside "1 Attack",
+    # never over a gap between two rows of commands, where a finger's stray
+    # tap goes to the nearest command, nor over "0 Quit"; "0 Quit" sits over
+    # no "Y: quit" of the quit question that it asks.
+    def test_each_set_of_answers_stands_where_a_stray_tap_does_no_harm(self):
+        inside = 8  # CSS px from each edge: more than a finger's adjustment picks.
+        for width, height in ((320, 568), (360, 640), (640, 360), (1280, 800)):
+            with self.subTest(window=(width, height)):
+                self.session.touch_viewport(width, height)
+                self.session.open("?seed=1")
+                boxes = {}
+                keys = {"name": "Hero\n", "job": "1\n", "pause": " ", "command": "0\n",
+                        "quitting": "n\n"}
+                waits = None
+                while "quitting" not in boxes or "pause" not in boxes:
+                    question = self.next_question(waits)
+                    waits = self.session.page("waits()")
+                    if question not in boxes:
+                        self.session.settle()
+                        boxes[question] = self.script("""
+                            return Object.fromEntries([...document.querySelectorAll(
+                              '#answers button, #answers input')].map((element) => {
+                                const box = element.getBoundingClientRect();
+                                return [element.textContent || element.id,
+                                        [box.left, box.top, box.right, box.bottom]]; }));""")
+                    self.session.type(keys[question])
+                tops = {question: min(box[1] for box in found.values())
+                        for question, found in boxes.items()}
+                self.assertEqual(len(set(tops.values())), 1, tops)
+
+                def middle(box):
+                    return ((box[0] + box[2]) / 2, (box[1] + box[3]) / 2)
+
+                def within(point, box, margin):
+                    return (box[0] + margin <= point[0] <= box[2] - margin and
+                            box[1] + margin <= point[1] <= box[3] - margin)
+                attack = boxes["command"]["1 Attack"]
+                for lone in (boxes["pause"]["Continue"], boxes["job"]["1 Swordsman"]):
+                    self.assertTrue(within(middle(lone), attack, inside), boxes)
+                self.assertFalse(within(middle(boxes["command"]["0 Quit"]),
+                                        boxes["quitting"]["Y: quit"], -inside), boxes)
+
+    # A press on an answer's button by the keyboard, at once (a keyboard
+    # has no double tap): the keys go back to the terminal, where the next
+    # key answers the game, and never to nothing.
+    def test_an_answer_pressed_by_the_keyboard_gives_the_keys_back_to_the_terminal(self):
+        self.session.open("?seed=42")
+        self.session.answer_lines(["Hero"])
+        for key, question in ((Keys.ENTER, "job"), (" ", "pause")):
+            with self.subTest(question=question):
+                self.assertEqual(self.next_question(None), question)
+                waits = self.session.page("waits()")
+                self.script("document.querySelector('#answers button.answer').focus();")
+                ActionChains(self.session.browser).send_keys(key).perform()
+                self.next_question(waits)
+                self.assertEqual(self.script("return document.activeElement.className;"),
+                                 "xterm-helper-textarea")
+        waits = self.session.page("waits()")
+        ActionChains(self.session.browser).send_keys("1" + Keys.ENTER).perform()
+        self.next_question(waits)
+        self.assertEqual(self.session.page("taken()")[-2:], ["1", "\r"])
 
     # What the page says to a screen reader over a whole seeded game: the
     # game's text but for its status frames, each line once and in order,
@@ -1120,6 +1250,40 @@ class browser_test(unittest.TestCase):
             browser.switch_to.window(first)
             self.script("localStorage.clear();")
 
+    # A game kept in another tab of the page shows in this tab's table at
+    # once, with no reload; and so does a storage cleared there.
+    def test_a_game_kept_in_another_tab_shows_in_this_ones_table(self):
+        browser = self.session.browser
+        self.session.open("?seed=1")
+        self.script("localStorage.clear();")
+        self.session.play("Ann\n1\n0\ny\n")
+        first = browser.current_window_handle
+        count = "return document.querySelectorAll('#kept-games tr').length"
+        self.assertEqual(self.script(count + ";"), 1)
+        browser.switch_to.new_window("tab")
+        try:
+            self.session.open("?seed=2")
+            self.session.play("Bob\n1\n0\ny\n")
+            browser.switch_to.window(first)
+            self.wait_for(self.session, count + " === 2;", "the other tab's game is listed")
+            names = self.script("return [...document.querySelectorAll('#kept-games tr')]"
+                                ".map((row) => row.cells[1].textContent);")
+            self.assertEqual(names, ["Bob", "Ann"])
+            self.assertFalse(self.script("return document.getElementById('kept').hidden;"))
+            browser.switch_to.window(browser.window_handles[-1])
+            self.script("localStorage.clear();")
+            browser.switch_to.window(first)
+            self.wait_for(self.session, "return document.getElementById('kept').hidden;",
+                          "the cleared table goes")
+            self.assertEqual(self.script(count + ";"), 0)
+        finally:
+            for tab in browser.window_handles:
+                if tab != first:
+                    browser.switch_to.window(tab)
+                    browser.close()
+            browser.switch_to.window(first)
+            self.script("localStorage.clear();")
+
     # A watch link clicked during a game never starts a second run in the
     # module: the replay opens in a new tab, and the game goes on here to
     # the native game's transcript, with no error.
@@ -1150,6 +1314,51 @@ class browser_test(unittest.TestCase):
         self.assertEqual(self.session.page("waiting()"), "line")
         played = self.session.play("\n".join(lines[3:]))
         self.assertEqual(played.replace(CLEAR, "\f"), native(42, answers))
+        errors = [entry for entry in browser.get_log("browser") if entry["level"] == "SEVERE"]
+        self.assertEqual(errors, [])
+
+    # A watch link clicked twice fast (a double click) is one click: during
+    # a game one new tab, during a replay one too, with a notice that says
+    # the replay goes on here; with no game running, one replay here and no
+    # tab. The page's window.open is watched, and still opens each tab.
+    def test_a_watch_clicked_twice_fast_opens_one_replay(self):
+        browser = self.session.browser
+        self.session.open("?seed=1")
+        self.script("localStorage.clear();")
+        self.session.play("Hero\n1\n0\ny\n")
+        here = browser.current_window_handle
+        twice = """
+            if (window.opened === undefined) {
+              const open = window.open.bind(window);
+              window.open = (...how) => { window.opened.push(how[0]); return open(...how); };
+            }
+            window.opened = [];
+            const watch = document.querySelector('#kept-games a.watch');
+            watch.click();
+            watch.click();
+            return window.opened.length;"""
+        try:
+            self.session.open("?seed=42")
+            self.session.answer_lines(["Hero", "1"])
+            self.assertEqual(self.script(twice), 1)
+            self.assertIn("this game goes on here", self.session.text_of("notice"))
+            self.session.open("?seed=1&answers=Hero+1+0+y", first="key")
+            self.script("document.getElementById('replay-toggle').click();")
+            self.assertEqual(self.script(twice), 1)
+            self.assertIn("the replay here goes on", self.session.text_of("notice"))
+            self.script("document.getElementById('replay-toggle').click();")
+            self.session.wait_until("ended")
+            self.assertEqual(self.script(twice), 0)
+            self.session.wait_until("ended")
+            self.assertEqual(self.session.page("transcript()").replace(CLEAR, "\f"),
+                             native(1, "Hero\n1\n0\ny\n"))
+        finally:
+            for tab in browser.window_handles:
+                if tab != here:
+                    browser.switch_to.window(tab)
+                    browser.close()
+            browser.switch_to.window(here)
+            self.script("localStorage.clear();")
         errors = [entry for entry in browser.get_log("browser") if entry["level"] == "SEVERE"]
         self.assertEqual(errors, [])
 
@@ -1242,6 +1451,32 @@ class browser_test(unittest.TestCase):
         self.assertEqual(self.script("return document.getElementById('copy-field').value;"), link)
         self.assertEqual(self.script("return document.activeElement.id;"), "copy-field")
 
+    # Where the browser refuses the clipboard on a phone's narrow window, the
+    # field with the link fits the page, which never scrolls sideways; it
+    # goes with "Play again", as it does when the clipboard takes the link.
+    def test_the_field_to_copy_by_hand_fits_a_phone_and_goes_with_play_again(self):
+        self.session.open("?seed=1")
+        self.script("localStorage.clear();")
+        self.session.touch_viewport(320, 568)
+        self.session.open("?seed=1")
+        self.session.play("W" * 120 + "\u4e2d" * 40 + "\n1\n" + "1\n" * 20 + "0\ny\n")
+        self.script("navigator.clipboard.writeText = () => Promise.reject(new Error('no'));"
+                    "document.querySelector('#kept-games button.share').click();")
+        self.wait_for(self.session, "return !document.getElementById('copy-box').hidden;",
+                      "the field shows the link")
+        fit = self.script("""
+            const field = document.getElementById('copy-field').getBoundingClientRect();
+            return { right: field.right, innerWidth,
+                     page: document.documentElement.scrollWidth,
+                     link: document.getElementById('copy-field').value };""")
+        self.assertIn("answers=", fit["link"])
+        self.assertLessEqual(fit["right"], fit["innerWidth"], fit)
+        self.assertLessEqual(fit["page"], fit["innerWidth"], fit)
+        self.session.click("again")
+        self.session.wait_until("line")
+        self.assertTrue(self.script("return document.getElementById('copy-box').hidden;"))
+        self.script("localStorage.clear();")
+
     # From the page's folder, with no published copy named at its build, the
     # link is the terminal's command that replays the game: its query is
     # the seed and the answers as URLSearchParams writes them.
@@ -1329,6 +1564,47 @@ class browser_test(unittest.TestCase):
                 self.assertLessEqual(fit["scrollWidth"], fit["innerWidth"], fit)
                 self.assertLessEqual(fit["keptScroll"], 0, fit)
                 self.assertLessEqual(fit["right"], fit["innerWidth"], fit)
+
+    # The kept games in every window, with names short and long: a table
+    # where it fits, its names wrapped wherever they need (a long name of a
+    # single word too), or else a block for each game; never wider than its
+    # box, and the page never scrolls sideways. A window wide enough for it
+    # and a short name keeps the table.
+    def test_the_kept_table_is_never_wider_than_its_box(self):
+        line = ("version=1.1.0\tend=2026-12-19T11:00:00Z\tname={name}\tresult=victory\t"
+                "stage=5\tlevel=12\tturns=123\thp=150\tmp=75\tseed=4294967295\t"
+                "answers=x 1 0 y\n")
+        names = ["Ann", "N" * 10, "W" * 24, "\u4e2d" * 30, "W" * 120 + "\u4e2d" * 40]
+        self.session.open("?seed=1")
+        try:
+            for width, height in ((320, 568), (360, 640), (568, 320), (640, 360), (740, 360),
+                                  (800, 600), (1280, 800)):
+                for name in names:
+                    with self.subTest(window=(width, height), name=len(name)):
+                        self.script("localStorage.clear();"
+                                    "localStorage.setItem('arena.results', arguments[0]);",
+                                    line.format(name=name))
+                        self.session.touch_viewport(width, height)
+                        self.session.open("?seed=1")
+                        self.session.fitted()
+                        fit = self.script("""
+                            const kept = document.getElementById('kept');
+                            const table = kept.querySelector('table');
+                            return { table: table.getBoundingClientRect().width,
+                                     box: kept.clientWidth, keptScroll: kept.scrollWidth,
+                                     page: document.documentElement.scrollWidth, innerWidth,
+                                     stacked: kept.classList.contains('stacked'),
+                                     name: kept.querySelector('td.name').textContent };""")
+                        self.assertEqual(fit["name"], name)
+                        self.assertLessEqual(fit["table"], fit["box"] + 0.5, fit)
+                        self.assertLessEqual(fit["keptScroll"], fit["box"], fit)
+                        self.assertLessEqual(fit["page"], fit["innerWidth"], fit)
+                        if width >= 1280 or (width >= 800 and len(name) <= 24):
+                            self.assertFalse(fit["stacked"], fit)
+                        if width <= 360:
+                            self.assertTrue(fit["stacked"], fit)
+        finally:
+            self.script("localStorage.clear();")
 
     # A hosted copy plays offline after its first visit: its service worker
     # answers when the server is gone.

@@ -133,9 +133,21 @@ class page_session:
         self.browser.execute_cdp_cmd("Input.dispatchTouchEvent",
                                      {"type": kind, "touchPoints": points})
 
+    def answers_ready(self):
+        """Waits until the answers' buttons of the question asked take a
+        press: a double tap's time after they came."""
+        deadline = time.monotonic() + PATIENCE
+        while not self.browser.execute_script("return pageAnswers.takesPresses();"):
+            if time.monotonic() > deadline:
+                raise AssertionError("the answers never took a press")
+            time.sleep(0.01)
+
     def tap(self, selector):
         """Touches the middle of the first element that selector finds, as a
-        finger does: down and up, with no key and no mouse."""
+        finger does: down and up, with no key and no mouse; an answer's
+        button or field once it takes a press."""
+        if selector.startswith(("#answers", "#name-field")):
+            self.answers_ready()
         x, y = self.browser.execute_script("""
             const element = document.querySelector(arguments[0]);
             element.scrollIntoView({ block: 'nearest' });
