@@ -19,7 +19,7 @@ target_link_options(arena PRIVATE
   -sASYNCIFY
   # The page's calls into the game; the name shown in the list of kept
   # games passes its bytes through the module's memory.
-  "-sEXPORTED_FUNCTIONS=['_main','_arenaPlaySeeded','_arenaReplaySeeded','_arenaCharacterColumns','_arenaPrintable','_malloc','_free']"
+  "-sEXPORTED_FUNCTIONS=['_arenaPlaySeeded','_arenaReplaySeeded','_arenaCharacterColumns','_arenaPrintable','_malloc','_free']"
   "-sEXPORTED_RUNTIME_METHODS=['ccall','HEAPU8']"
   -sINVOKE_RUN=0
   -sEXIT_RUNTIME=0
