@@ -28,7 +28,6 @@ std::string quoted(std::string_view argument) {
   return shown;
 }
 
-
 // A game's number is its line in the results file: from 1, all digits.
 std::optional<std::size_t> readGameNumber(std::string_view text) {
   std::size_t number = 0;

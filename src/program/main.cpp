@@ -172,8 +172,11 @@ results_desk deskFor(const command_line& line, const wall_clock& clock) {
 #else
   constexpr bool kTellWhereKept = true;
 #endif
-  return {openResultsFile, {line.resultsFile, line.noResults, kTellWhereKept}, clock,
-          versionNumber(), tellOnStandardError};
+  return {openResultsFile,
+          {line.resultsFile, line.noResults, kTellWhereKept},
+          clock,
+          versionNumber(),
+          tellOnStandardError};
 }
 
 // The command line's way in: reads it, and answers it, plays, shows the
