@@ -32,6 +32,14 @@ GAME = r"""(module
  (func $std::__2::money_get<char>::do_get\28int\29 (param $0 i32)
   (call $pageReadKey)
  )
+ (func $web_console::waitForKeyOrLine\28\29 (param $0 i32)
+  (call $web_console::waitForKey\28\29
+   (local.get $0))
+ )
+ (func $\28anonymous\20namespace\29::reportAndPauseTwice\28\29 (param $0 i32)
+  (call $\28anonymous\20namespace\29::reportAndPause\28int\29
+   (local.get $0))
+ )
  (func $sn_write (param $0 i32)
   (nop)
  )
@@ -108,6 +116,8 @@ class page_awaits_test(unittest.TestCase):
             ("*reportAndPause*", True, "a direct call, its call at the end of a line"),
             ("swordsman::attack*", True, "two direct calls down; the copy's .1 is cut"),
             ("__toread*", True, "a C function's copy, its .2 cut"),
+            ("web_console::waitForKeyOrLine*", False, "web_console::waitForKey* covers it"),
+            ("*reportAndPauseTwice*", False, "*reportAndPause* covers it"),
             ("playGame*", True, "an indirect call of the awaiting function's signature"),
             ("arenaPlaySeeded*", True, "a page entry's indirect call is the game's"),
             ("screen_buffer::write*", False, "it calls an import that is no await"),

@@ -112,6 +112,20 @@ def pattern(name):
     return lead + re.match(r"[^(< ]*", name).group(0) + "*"
 
 
+def uncovered(patterns):
+    """The patterns less those that another one covers ("std::__2::basic_string*"
+    covers "std::__2::basic_stringbuf*"): Asyncify takes the first that
+    matches a name, and warns of a pattern that matched none."""
+
+    def covers(wider, narrower):
+        core, inner = wider.strip("*"), narrower.strip("*")
+        if wider.startswith("*"):
+            return core in inner
+        return not narrower.startswith("*") and inner.startswith(core)
+
+    return sorted(p for p in patterns if not any(q != p and covers(q, p) for q in patterns))
+
+
 def main():
     with open(sys.argv[1], encoding="utf-8") as text:
         lines = text.read().split("\n")
@@ -121,7 +135,7 @@ def main():
     if missing:
         sys.exit(f"page_awaits.py: nothing calls {', '.join(missing)}: is the list of awaits right?")
     reached = callers_of(awaited, signatures, calls, indirect, table)
-    print(json.dumps(sorted({pattern(name) for name in reached}), indent=0))
+    print(json.dumps(uncovered({pattern(name) for name in reached}), indent=0))
 
 
 if __name__ == "__main__":
