@@ -139,6 +139,19 @@ class page_awaits_test(unittest.TestCase):
         self.assertIn("status_screen::draw*", listed)
         self.assertNotIn("text_line::operator*", listed)
 
+    def test_a_game_that_uses_a_facet_of_time_is_refused(self):
+        # The library's own locale makes the facets; the game's code must not call them.
+        library = GAME.replace(" (func $sn_write", " (func $std::__2::locale::locale\\28\\29\n"
+                               "  (call $std::__2::money_put<char>::do_put\\28int\\29\n"
+                               "   (i32.const 0))\n )\n (func $sn_write")
+        game = GAME.replace(" (func $sn_write", " (func $hall_of_fame::show\\28\\29\n"
+                            "  (call $std::__2::time_put<char>::put\\28int\\29\n"
+                            "   (i32.const 0))\n )\n (func $sn_write")
+        self.assertEqual(run(library, "pageReadKey").returncode, 0)
+        done = run(game, "pageReadKey")
+        self.assertNotEqual(done.returncode, 0)
+        self.assertIn("hall_of_fame::show() uses a facet of money or time", done.stderr)
+
     def test_an_await_that_nothing_calls_is_an_error(self):
         for awaited in ("pageReadLine", "pageReadKey,pageKeepLine"):
             with self.subTest(awaited):

@@ -21,7 +21,8 @@ import sys
 # locale but which the game never uses (it formats no money, no dates: no
 # put_money, get_time or put_time, nor the facets themselves): no call
 # reaches them, so none of them is on the stack when the page awaits, and
-# none is made able to pause. They would be most of the rest.
+# none is made able to pause. They would be most of the rest. Game code
+# that comes to call one is refused, so that this stays true.
 NEVER_CALLED = re.compile(r"^std::__2::(__)?(money|time)_(get|put)|^std::__2::moneypunct")
 # The C library calls through pointers only its own functions (a stream's
 # read, write and seek, printf's argument readers) and the C++ runtime's
@@ -134,6 +135,11 @@ def main():
     missing = [name for name in awaited if not any(name in callees for callees in calls.values())]
     if missing:
         sys.exit(f"page_awaits.py: nothing calls {', '.join(missing)}: is the list of awaits right?")
+    users = sorted(caller for caller, callees in calls.items() if not caller.startswith("std::")
+                   and any(NEVER_CALLED.match(callee) for callee in callees))
+    if users:
+        sys.exit(f"page_awaits.py: {users[0]} uses a facet of money or time: "
+                 "take it out of NEVER_CALLED")
     reached = callers_of(awaited, signatures, calls, indirect, table)
     print(json.dumps(uncovered({pattern(name) for name in reached}), indent=0))
 
