@@ -14,17 +14,46 @@ if(NOT EXISTS ${ARENA_XTERM}/lib/xterm.js)
   message(FATAL_ERROR "The terminal widget is missing: run \"npm ci\" in ${PROJECT_SOURCE_DIR}")
 endif()
 
-set_target_properties(arena PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${ARENA_WEB_PAGE} SUFFIX .js)
-target_link_options(arena PRIVATE
-  -sASYNCIFY
+set(arena_page_links
   # The page's calls into the game; the name shown in the list of kept
   # games passes its bytes through the module's memory.
-  "-sEXPORTED_FUNCTIONS=['_main','_arenaPlaySeeded','_arenaReplaySeeded','_arenaCharacterColumns','_arenaPrintable','_malloc','_free']"
+  "-sEXPORTED_FUNCTIONS=['_arenaPlaySeeded','_arenaReplaySeeded','_arenaCharacterColumns','_arenaPrintable','_malloc','_free']"
   "-sEXPORTED_RUNTIME_METHODS=['ccall','HEAPU8']"
   -sINVOKE_RUN=0
   -sEXIT_RUNTIME=0
   -sALLOW_MEMORY_GROWTH=1
-  -sENVIRONMENT=web
+  -sENVIRONMENT=web)
+
+# Asyncify makes a function able to pause only where it must: the game is
+# first linked without it, with its names (arena_calls), and the functions
+# that can be on the stack while the page awaits a line, a key or the kept
+# games' store are read from its calls (tools/page_awaits.py). The rest of
+# the game, a third of arena.js when every function could pause, stays as
+# it compiles.
+find_program(ARENA_WASM_DIS wasm-dis REQUIRED)
+find_program(ARENA_PYTHON3 NAMES python3 python REQUIRED)
+get_target_property(arena_sources arena SOURCES)
+add_executable(arena_calls EXCLUDE_FROM_ALL ${arena_sources})
+target_link_libraries(arena_calls PRIVATE arena_program arena_terminal_web arena_results_web
+  arena_warnings)
+target_link_options(arena_calls PRIVATE ${arena_page_links} --profiling-funcs)
+set(arena_awaits ${CMAKE_BINARY_DIR}/page-awaits.json)
+add_custom_command(OUTPUT ${arena_awaits}
+  COMMAND ${ARENA_WASM_DIS} $<TARGET_FILE_DIR:arena_calls>/arena_calls.wasm
+    -o ${CMAKE_BINARY_DIR}/arena_calls.wat
+  COMMAND ${ARENA_PYTHON3} ${PROJECT_SOURCE_DIR}/tools/page_awaits.py
+    ${CMAKE_BINARY_DIR}/arena_calls.wat pageReadLine,pageReadKey,pageKeepLine > ${arena_awaits}
+  DEPENDS arena_calls ${PROJECT_SOURCE_DIR}/tools/page_awaits.py
+  COMMENT "The functions of the page's game that can pause for the player"
+  VERBATIM)
+add_custom_target(arena_page_awaits DEPENDS ${arena_awaits})
+add_dependencies(arena arena_page_awaits)
+
+set_target_properties(arena PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${ARENA_WEB_PAGE} SUFFIX .js
+  LINK_DEPENDS ${arena_awaits})
+target_link_options(arena PRIVATE ${arena_page_links}
+  -sASYNCIFY
+  "-sASYNCIFY_ONLY=@${arena_awaits}"
   -sSINGLE_FILE=1)
 
 foreach(file index.html arena-page.js favicon.svg icon-maskable.svg manifest.webmanifest)

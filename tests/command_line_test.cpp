@@ -343,3 +343,32 @@ TEST(command_line_test, TheHelpFitsSeventyNineColumnsAndShowsThisPlatformsComman
   EXPECT_NE(help.find("printf 'Hero"), std::string::npos);
 #endif
 }
+
+// The page reads its seeds as --seed does, by the same reader.
+TEST(command_line_test, ASeedIsReadAsSeedTakesIt) {
+  struct seed_case {
+    std::string text;
+    std::optional<std::uint32_t> seed;
+  };
+  const std::vector<seed_case> cases = {
+      {"0", 0},
+      {"42", 42},
+      {"007", 7},
+      {"4294967295", 4294967295U},
+      {"4294967296", std::nullopt},
+      {"99999999999999999999", std::nullopt},
+      {"", std::nullopt},
+      {"-1", std::nullopt},
+      {"+1", std::nullopt},
+      {" 1", std::nullopt},
+      {"1 ", std::nullopt},
+      {"1x", std::nullopt},
+      {"0x10", std::nullopt},
+      {"\xD9\xA1", std::nullopt},  // An Arabic-Indic one: a digit, but not a decimal one here.
+  };
+  for (const seed_case& c : cases) {
+    EXPECT_EQ(readSeed(c.text), c.seed) << "[" << c.text << "]";
+    // --seed agrees with it, for each text.
+    EXPECT_EQ(readArguments({"--seed", c.text}).seed, c.seed) << "[" << c.text << "]";
+  }
+}

@@ -28,17 +28,6 @@ std::string quoted(std::string_view argument) {
   return shown;
 }
 
-// A seed is all decimal digits, no sign, and fits 32 bits.
-std::optional<std::uint32_t> readSeed(std::string_view text) {
-  std::uint32_t seed = 0;
-  const char* const end = text.data() + text.size();
-  const auto [stop, result] = std::from_chars(text.data(), end, seed);
-  if (text.empty() || result != std::errc() || stop != end) {
-    return std::nullopt;
-  }
-  return seed;
-}
-
 // A game's number is its line in the results file: from 1, all digits.
 std::optional<std::size_t> readGameNumber(std::string_view text) {
   std::size_t number = 0;
@@ -286,6 +275,16 @@ std::string unknownOption(std::string_view argument) {
 }
 
 }  // namespace
+
+std::optional<std::uint32_t> readSeed(std::string_view text) {
+  std::uint32_t seed = 0;
+  const char* const end = text.data() + text.size();
+  const auto [stop, result] = std::from_chars(text.data(), end, seed);
+  if (text.empty() || result != std::errc() || stop != end) {
+    return std::nullopt;
+  }
+  return seed;
+}
 
 command_line readCommandLine(int argc, const char* const* argv) {
   command_line line;

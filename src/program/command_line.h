@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "program/share_link.h"
@@ -37,6 +38,9 @@ struct command_line {
 };
 
 command_line readCommandLine(int argc, const char* const* argv);
+
+// A seed as --seed takes it: all decimal digits, no sign, and fits 32 bits.
+std::optional<std::uint32_t> readSeed(std::string_view text);
 
 // The text that answers a request other than play.
 std::string usageText();

@@ -25,6 +25,7 @@
 #include "results/results_desk.h"
 #include "results/results_place.h"
 #include "results/system_wall_clock.h"
+#include "results/wall_clock.h"
 #include "terminal/io_failure.h"
 #include "terminal/platform_console.h"
 #include "terminal/standard_stream.h"
@@ -174,6 +175,20 @@ int replay(const command_line& line, const results_desk& desk) {
   return desk.replay(line.replay, replayKept);
 }
 
+// The hall of fame for the results file that line names, or the player's own.
+results_desk deskFor(const command_line& line, const wall_clock& clock) {
+#ifdef __EMSCRIPTEN__
+  constexpr bool kTellWhereKept = false;  // The page lists its kept games itself.
+#else
+  constexpr bool kTellWhereKept = true;
+#endif
+  return {openResultsFile,
+          {line.resultsFile, line.noResults, kTellWhereKept},
+          clock,
+          versionNumber(),
+          tellOnStandardError};
+}
+
 // The command line's way in: reads it, and answers it, plays, shows the
 // results or replays a kept game.
 int run(int argc, const char* const* argv) {
@@ -190,13 +205,7 @@ int run(int argc, const char* const* argv) {
     tellOnStandardError(warning + "\n");
   }
   const system_wall_clock clock;
-#ifdef __EMSCRIPTEN__
-  constexpr bool kTellWhereKept = false;  // The page lists its kept games itself.
-#else
-  constexpr bool kTellWhereKept = true;
-#endif
-  const results_desk desk(openResultsFile, {line.resultsFile, line.noResults, kTellWhereKept},
-                          clock, versionNumber(), tellOnStandardError);
+  const results_desk desk = deskFor(line, clock);
   switch (line.request) {
     case command_request::results: return showResults(line, desk);
     case command_request::replay: return replay(line, desk);
@@ -215,12 +224,24 @@ int runArena(int argc, const char* const* argv) {
   return unlessMemoryRunsOut([&] { return run(argc, argv); });
 }
 
+int playSeededGame(std::uint32_t seed) {
+  return unlessMemoryRunsOut([seed] {
+    command_line line;
+    line.seed = seed;
+    const system_wall_clock clock;
+    const results_desk desk = deskFor(line, clock);
+    return play(line, desk);
+  });
+}
+
+// The page has no command line: its script calls its own ways in
+// (program/web/page_entries.cpp), which reach only what they play.
 #ifdef _WIN32
 // Windows gives the command line in UTF-16; the game reads it in UTF-8.
 int wmain(int argc, wchar_t* argv[]) {
   const utf8_arguments line(argc, argv);
   return runArena(line.count(), line.values());
 }
-#else
+#elif !defined(__EMSCRIPTEN__)
 int main(int argc, char* argv[]) { return runArena(argc, argv); }
 #endif

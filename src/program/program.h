@@ -11,10 +11,16 @@
 
 // The program's ways in, which main.cpp wires to the platform's console,
 // chance, clock and results file. main() takes the first; in the browser,
-// the page's entries (program/web/page_entries.cpp) take both.
+// the page's entries (program/web/page_entries.cpp) take the last two, so
+// that the page carries none of the command line's other answers (the table
+// of kept games, a kept game's replay, the usage).
 
 // The whole program for one command line; its exit status.
 int runArena(int argc, const char* const* argv);
+
+// Plays seeded game seed, as "arena --seed N" does, and keeps it in the
+// player's results; the exit status.
+int playSeededGame(std::uint32_t seed);
 
 // Plays seeded game seed again from its answers (one blank between two) on
 // the platform's console, and keeps nothing; the exit status, and in record
