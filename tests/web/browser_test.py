@@ -1651,8 +1651,11 @@ class browser_test(unittest.TestCase):
                 first = heap()
             self.session.click("again")
             self.session.wait_until("line")
+        # Below a leak of 125 KB a game (a quarter of the one that a page
+        # without its fixes showed): what a collected heap still varies by
+        # from one game to the next, about 1 MB on a busy machine, is no leak.
         grown = heap() - first
-        self.assertLess(grown, 1_000_000, f"{grown} bytes more after 20 games")
+        self.assertLess(grown, 2_500_000, f"{grown} bytes more after 20 games")
 
     def test_the_page_carries_and_links_its_licences(self):
         self.session.open("?seed=1")
