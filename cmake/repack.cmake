@@ -3,10 +3,14 @@
 # give the same bytes, whatever their folder, time, user or umask. The files'
 # time is SOURCE_DATE_EPOCH, which cmake/cpack-epoch.cmake has set to the
 # time of the commit where it was not set.
-if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
+if("$ENV{SOURCE_DATE_EPOCH}" STREQUAL "")
   message(WARNING "Neither SOURCE_DATE_EPOCH nor a git commit: the archive keeps "
     "the files' own times and differs from build to build")
   return()
+endif()
+if(NOT "$ENV{SOURCE_DATE_EPOCH}" MATCHES "^[0-9]+$")
+  message(FATAL_ERROR "SOURCE_DATE_EPOCH is '$ENV{SOURCE_DATE_EPOCH}', which is not "
+    "a count of seconds since 1970")
 endif()
 if(NOT CPACK_ARENA_PYTHON)
   message(WARNING "Python 3 was not found: the archive is left as cpack made it, "

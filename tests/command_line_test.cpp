@@ -336,11 +336,21 @@ TEST(command_line_test, TheHelpFitsSeventyNineColumnsAndShowsThisPlatformsComman
   for (const char* const word : {"--results", "--replay", "--seed", "| arena"}) {
     EXPECT_NE(help.find(word), std::string::npos) << word;
   }
+  // Each platform names its own place for the kept games, and never another's.
 #if defined(_WIN32)
   EXPECT_EQ(help.find("printf"), std::string::npos);
   EXPECT_NE(help.find("type answers.txt | arena"), std::string::npos);
+  EXPECT_NE(help.find("%LOCALAPPDATA%\\arena\\results"), std::string::npos);
+  for (const char* const posix : {"XDG_STATE_HOME", "~/", "/arena/results"}) {
+    EXPECT_EQ(help.find(posix), std::string::npos) << posix;
+  }
 #else
   EXPECT_NE(help.find("printf 'Hero"), std::string::npos);
+  EXPECT_NE(help.find("$XDG_STATE_HOME/arena/results (~/.local/state/arena/results)"),
+            std::string::npos);
+  for (const char* const windows : {"LOCALAPPDATA", "Windows"}) {
+    EXPECT_EQ(help.find(windows), std::string::npos) << windows;
+  }
 #endif
 }
 

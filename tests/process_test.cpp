@@ -531,9 +531,11 @@ TEST(process_test, HelpAndVersionAnswerAndAnyOtherArgumentPlaysWithAWarning) {
   for (const char* topic :
        {"1  attack", "0  exit", "Exit status", "man 6 arena", "-h, --help", "--version", "ignored",
         "--results ", "--all", "--replay N", "--replay LINK", "--results-file FILE", "--no-results",
-        "~/.local/state/arena/results", "%LOCALAPPDATA%\\arena\\results"}) {
+        "~/.local/state/arena/results"}) {
     EXPECT_NE(help.output.find(topic), std::string::npos) << topic;
   }
+  // The place where Windows keeps the games is in arena.exe's help alone.
+  EXPECT_EQ(help.output.find("LOCALAPPDATA"), std::string::npos);
 }
 
 namespace {

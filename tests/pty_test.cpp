@@ -82,6 +82,15 @@ void defaultSignals() {
   }
 }
 
+// The shells that the tests start speak one language, whatever the
+// developer's: their job messages ("Stopped", "Killed") are what the tests
+// wait for, and bash translates them after LANGUAGE, or LC_ALL and
+// LC_MESSAGES. C.UTF-8 keeps the game under them in a UTF-8 locale.
+void shellsLanguage() {
+  unsetenv("LANGUAGE");
+  setenv("LC_ALL", "C.UTF-8", 1);
+}
+
 void report(int fd, char what, int value) {
   const char message[2] = {what, static_cast<char>(value)};
   if (write(fd, message, sizeof message) != sizeof message) {
@@ -2121,6 +2130,7 @@ class shell_killed_test : public pty_test, public testing::WithParamInterface<sh
       setenv("XDG_STATE_HOME", (std::string(home) + "/state").c_str(), 1);
       setenv("TERM", "xterm", 1);
       setenv("PS1", "[outer]> ", 1);
+      shellsLanguage();
       unsetenv("ENV");
       unsetenv("PROMPT_COMMAND");
       if (outer.ends_with("bash")) {
@@ -2292,6 +2302,7 @@ class under_a_shell_test : public pty_test, public testing::WithParamInterface<s
       setenv("XDG_STATE_HOME", (start_.home + "/state").c_str(), 1);
       setenv("TERM", "xterm", 1);
       setenv("PS1", kShellPrompt, 1);
+      shellsLanguage();
       setenv("ENV", "/dev/null", 1);
       setenv("INPUTRC", "/dev/null", 1);
       if (std::strcmp(GetParam().shell, "bash") == 0 && GetParam().editing) {

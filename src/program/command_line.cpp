@@ -332,11 +332,14 @@ command_line readCommandLine(int argc, const char* const* argv) {
 namespace {
 
 // What differs between the platforms a player meets: how answers are piped
-// in a Command Prompt or a POSIX shell, and the end of the help.
+// in a Command Prompt or a POSIX shell, where the kept games are, and the
+// end of the help.
 #if defined(_WIN32)
 constexpr const char* kPipedAnswers =
     "Input can be piped: type answers.txt | arena\n"
     "and a seeded game replays: type answers.txt | arena --seed 42\n";
+constexpr const char* kResultsPlace =
+    "in %LOCALAPPDATA%\\arena\\results; a piped game only with --results-file.\n";
 constexpr const char* kPlatformNotes =
     ".\n"
     "\n"
@@ -345,6 +348,9 @@ constexpr const char* kPlatformNotes =
 constexpr const char* kPipedAnswers =
     "Input can be piped: printf 'Hero\\n1\\n0\\ny\\n' | arena\n"
     "and a seeded game replays: printf 'Hero\\n1\\n1\\n1\\n0\\ny\\n' | arena --seed 42\n";
+constexpr const char* kResultsPlace =
+    "in $XDG_STATE_HOME/arena/results (~/.local/state/arena/results); a piped\n"
+    "game only with --results-file.\n";
 constexpr const char* kPlatformNotes =
     "; 128+N when signal N ends the game.\n"
     "\n"
@@ -389,9 +395,8 @@ std::string usageText() {
          "  --results-file FILE\n"
          "               keep, show and replay the games in FILE\n"
          "  --no-results keep nothing of this game\n"
-         "A game played at the terminal that ends by itself is kept, one line a game,\n"
-         "in $XDG_STATE_HOME/arena/results (~/.local/state/arena/results; on Windows\n"
-         "%LOCALAPPDATA%\\arena\\results); a piped game only with --results-file.\n"
+         "A game played at the terminal that ends by itself is kept, one line a game,\n" +
+         std::string(kResultsPlace) +
          "An unknown option is an error, with the option meant when one is close; any\n"
          "other argument is ignored with a warning on standard error, and the game plays.\n"
          "\n"
