@@ -1,5 +1,6 @@
 #include "terminal/screen_buffer.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <utility>
@@ -59,10 +60,18 @@ bool screen_buffer::deliver() {
 
 void screen_buffer::startScreen() { screen_.clear(); }
 
+void screen_buffer::makeRoom(std::size_t more) {
+  const std::size_t wanted = held_.size() + more;
+  if (wanted > held_.capacity() && wanted > kFirstRoom) {
+    held_.reserve(std::max(wanted, kHoldLimit + kFirstRoom));
+  }
+}
+
 void screen_buffer::control(std::string_view bytes) {
   if (failed_) {
     return;
   }
+  makeRoom(bytes.size());
   held_.append(bytes);
 }
 
@@ -84,6 +93,7 @@ void screen_buffer::holdVisibly(std::string_view bytes) {
   if (failed_ || bytes.empty()) {
     return;
   }
+  makeRoom(bytes.size());
   if (terminal_) {
     const std::size_t shownFrom = held_.size();
     appendVisibly(bytes);

@@ -36,6 +36,11 @@ class screen_buffer : public std::streambuf {
   // Holding more than this is delivered at once, so memory stays bounded
   // whatever the game writes between two waits.
   static constexpr std::size_t kHoldLimit = std::size_t{64} * 1024;
+  // What is held grows in small steps up to this size, a screen or two;
+  // past it, room for a whole delivery is made at once, so that the held
+  // text is not copied again and again into ever larger buffers, each of
+  // them fresh memory for the system to hand over.
+  static constexpr std::size_t kFirstRoom = 4096;
   // A screen is kept up to this size; a longer one is drawn again cut short.
   static constexpr std::size_t kScreenLimit = std::size_t{64} * 1024;
 
@@ -70,6 +75,8 @@ class screen_buffer : public std::streambuf {
  private:
   // Holds text that the game wrote, as a terminal is to show it.
   void holdVisibly(std::string_view bytes);
+  // Makes room for more bytes held (see kFirstRoom).
+  void makeRoom(std::size_t more);
   void appendVisibly(std::string_view bytes);
 
   sink deliver_;
