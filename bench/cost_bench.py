@@ -6,7 +6,11 @@ a normal attack in turn), which the hero wins in all five stages: the same
 game, byte for byte, on every machine. It is played twice over, by two
 names: an ASCII one, and the longest that the game keeps, 256 bytes of
 accented Latin, CJK, emoji and combining marks. The floor is arena_baseline
---one-write, a C program that writes that very output in a single write.
+--one-write, a C program that writes that very output in a single write,
+built as a C program is by default, its C library shared. Where the game
+carries its C library (a static PIE), arena_baseline_linked_in, the same
+program linked as the game is, is measured beside them: the floor that the
+game's own start can reach, below the shared floor's.
 
 Prints, for each name, for the game and the floor:
   - the instructions of the whole process and of main alone, counted by
@@ -24,8 +28,8 @@ Prints, for each name, for the game and the floor:
     for the wall figure to mean much: a load average of at least one
     process for each core this benchmark may run on, wall ratios whose
     quartiles lie more than a tenth of their median apart, or a median wall
-    ratio below the floor's, which no program that writes the same bytes
-    can reach.
+    ratio below that of the floor linked as the game is, which no program
+    that writes the same bytes can reach.
 
 Usage: cost_bench.py BUILD-DIR [OTHER-BUILD-DIR] [--runs N] [--games N]
 A second build (the same program at another commit) is measured in the very
@@ -53,6 +57,13 @@ NAMES = {
     "mixed": MIXED_ROUND * 3 + MIXED_ROUND[:31] + "aa",
 }
 WORD_LIMIT = 256
+LINKED_IN = "floor, C library in"
+
+
+def output_of(path):
+    """The bytes of the file at path."""
+    with open(path, "rb") as f:
+        return f.read()
 
 
 def instructions(command, stdin_path, work, only_main):
@@ -120,11 +131,13 @@ def quartiles(values):
     return tuple(statistics.quantiles(values, n=4, method="inclusive"))
 
 
-def too_busy(wall_ratios, load_averages, cores):
+def too_busy(wall_ratios, load_averages, cores, lowest=None):
     """Why the wall-time ratios of a run mean little: a list of reasons,
     empty when they hold. wall_ratios holds, for each program measured
     against the floor, its pairs' ratios; load_averages the machine's
-    one-minute load averages around the run."""
+    one-minute load averages around the run; lowest, for a program, the
+    median ratio of the floor linked as it is (1, the floor's own, for a
+    program not in it: one that shares its C library as the floor does)."""
     reasons = []
     busiest = max(load_averages)
     if busiest >= cores:
@@ -134,8 +147,10 @@ def too_busy(wall_ratios, load_averages, cores):
         if high - low > median / 10:
             reasons.append(f"{name}: wall ratios from {low:.2f}x to {high:.2f}x "
                            f"(the middle half), more than a tenth of their median apart")
-        if median < 1.0:
-            reasons.append(f"{name}: a median wall ratio of {median:.2f}x, below the floor")
+        bound = (lowest or {}).get(name, 1.0)
+        if median < bound:
+            reasons.append(f"{name}: a median wall ratio of {median:.2f}x, below the floor "
+                           f"({bound:.2f}x)")
     return reasons
 
 
@@ -149,6 +164,9 @@ def main():
     builds = [args.build] + ([args.other] if args.other else [])
     repeat = os.path.join(args.build, "bench", "arena_repeat")
     floor_program = os.path.join(args.build, "bench", "arena_baseline")
+    linked_in_floor = os.path.join(args.build, "bench", "arena_baseline_linked_in")
+    if not os.path.exists(linked_in_floor):
+        linked_in_floor = None
     if len(NAMES["mixed"].encode()) != WORD_LIMIT:
         sys.exit("the mixed name is not as long as the game's word limit")
 
@@ -179,12 +197,15 @@ def main():
             shown = {on_terminal(measured[name], session) for name in measured}
             if len(shown) != 1:
                 sys.exit(f"the builds showed other bytes on a terminal for the {label} name")
+            if linked_in_floor:
+                measured[LINKED_IN] = [linked_in_floor, "--one-write", recording]
+            # The shared floor last: every other program's ratios are to it.
             measured["floor (one write)"] = [floor_program, "--one-write", recording]
-            floor_out = os.path.join(work, "floor.out")
-            batch_time(repeat, 1, measured["floor (one write)"], session, work)
-            shutil.copy(os.path.join(work, "batch.out"), floor_out)
-            if open(floor_out, "rb").read() != open(recording, "rb").read():
-                sys.exit(f"the floor did not write the same bytes for the {label} name")
+            for name in [LINKED_IN, "floor (one write)"]:
+                if name in measured:
+                    batch_time(repeat, 1, measured[name], session, work)
+                    if open(os.path.join(work, "batch.out"), "rb").read() != output_of(recording):
+                        sys.exit(f"{name} did not write the same bytes for the {label} name")
             output = open(recording, "rb").read()
             lines, clears = output.count(b"\n"), output.count(b"\f")
             print(f"one victory game (seed {SEED}) of the {label} name "
@@ -255,9 +276,16 @@ def main():
                   f"| {statistics.median(cpus[key]) * 1000:>8.3f} "
                   f"| {ratio_cells(cpu_ratios.get(key))} |")
         print("(medians of the runs; the middle half: from the lower to the upper quartile)")
+        # A game's ratios are doubted below those of the floor linked as it
+        # is, for the same name; that floor's own ratios are a bound, not a
+        # game's figure.
+        lowest = {f"{label}, {name}": statistics.median(wall_ratios[(label, LINKED_IN)])
+                  for (label, name) in wall_ratios
+                  if name != LINKED_IN and (label, LINKED_IN) in wall_ratios}
         reasons = too_busy({f"{label}, {name}": ratios
-                            for (label, name), ratios in wall_ratios.items()},
-                           [load_before, load_after], cores)
+                            for (label, name), ratios in wall_ratios.items()
+                            if name != LINKED_IN},
+                           [load_before, load_after], cores, lowest)
         if reasons:
             print("the machine was too busy for the wall ratio to mean much ("
                   + "; ".join(reasons) + "): read the CPU ratio")

@@ -49,10 +49,12 @@ class repeat_test(unittest.TestCase):
 class busy_test(unittest.TestCase):
     # Each run: the pairs' wall ratios, the load averages around the run,
     # the cores, and what the reasons that it is too busy must say (none
-    # when the wall ratio holds).
+    # when the wall ratio holds); a game linked as the floor is cannot go
+    # below it. A game that carries its C library can: the bound is then the
+    # ratio of the floor linked as the game is.
     def test_the_wall_ratio_is_doubted_only_on_a_busy_machine(self):
         quiet = [1.40, 1.42, 1.41, 1.39, 1.43, 1.40, 1.41]
-        for label, ratios, loads, cores, said in [
+        for label, ratios, loads, cores, said, *bound in [
                 ("quiet", quiet, [0.5, 2.0], 15, []),
                 ("a process for each core", quiet, [3.0, 15.0], 15,
                  ["a load average of 15.00 on 15 cores"]),
@@ -65,11 +67,16 @@ class busy_test(unittest.TestCase):
                  ["a median wall ratio of 0.59x, below the floor"]),
                 ("at the floor", [1.0] * 5, [1.0, 1.0], 15, []),
                 ("one run", [1.41], [1.0, 1.0], 2, []),
+                ("below the shared floor, at the one linked in", [0.8] * 5, [1.0, 1.0], 15, [],
+                 0.8),
+                ("below the floor linked in", [0.79] * 5, [1.0, 1.0], 15,
+                 ["a median wall ratio of 0.79x, below the floor (0.80x)"], 0.8),
                 ("all at once", [0.4, 0.6, 1.5], [8.0, 9.0], 2,
                  ["load average of 9.00 on 2 cores", "wall ratios from 0.50x to 1.05x",
                   "median wall ratio of 0.60x"])]:
             with self.subTest(label):
-                reasons = cost_bench.too_busy({"arena": ratios}, loads, cores)
+                reasons = cost_bench.too_busy({"arena": ratios}, loads, cores,
+                                              {"arena": bound[0]} if bound else None)
                 self.assertEqual(len(reasons), len(said), reasons)
                 for words, reason in zip(said, reasons):
                     self.assertIn(words, reason)
