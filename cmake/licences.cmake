@@ -60,6 +60,24 @@ function(arena_emscripten_licences root folder)
   endforeach()
 endfunction()
 
+# GCC's runtime exception, from the copyright file gcc of the compiler's
+# package, as the text out that tells what program links libstdc++ and
+# libgcc into itself.
+function(arena_gcc_runtime_text out program gcc)
+  file(READ ${gcc} text)
+  string(FIND "${text}" "GCC RUNTIME LIBRARY EXCEPTION" from)
+  string(FIND "${text}" "requirements of the license of GCC." to)
+  math(EXPR length "${to} - ${from} + 35")
+  string(SUBSTRING "${text}" ${from} ${length} exception)
+  set(${out} "${program} links GCC's runtime libraries, libstdc++ and libgcc, into itself. They are
+under the GNU General Public License, version 3, with the GCC Runtime Library
+Exception below, which lets a program compiled with GCC go under its own
+licence; the GPL is in /usr/share/common-licenses/GPL-3 on Debian systems and
+at https://www.gnu.org/licenses/gpl-3.0.txt.
+
+${exception}\n" PARENT_SCOPE)
+endfunction()
+
 # The licences of the MinGW-w64 runtime that a static arena.exe carries,
 # written into folder with Windows line ends: the C runtime's start-up and
 # winpthreads (mingw-w64), and GCC's libstdc++ and libgcc, whose exception
@@ -74,20 +92,51 @@ function(arena_mingw_licences folder)
   endif()
   file(READ ${mingw} runtime)
   arena_write_text(${folder}/mingw-w64.lf "${runtime}")
-  file(READ ${gcc} text)
-  string(FIND "${text}" "GCC RUNTIME LIBRARY EXCEPTION" from)
-  string(FIND "${text}" "requirements of the license of GCC." to)
-  math(EXPR length "${to} - ${from} + 35")
-  string(SUBSTRING "${text}" ${from} ${length} exception)
-  arena_write_text(${folder}/gcc-runtime.lf
-    "arena.exe links GCC's runtime libraries, libstdc++ and libgcc, into itself. They are
-under the GNU General Public License, version 3, with the GCC Runtime Library
-Exception below, which lets a program compiled with GCC go under its own
-licence; the GPL is in /usr/share/common-licenses/GPL-3 on Debian systems and
-at https://www.gnu.org/licenses/gpl-3.0.txt.
-
-${exception}\n")
+  arena_gcc_runtime_text(text arena.exe ${gcc})
+  arena_write_text(${folder}/gcc-runtime.lf "${text}")
   foreach(name mingw-w64 gcc-runtime)
     configure_file(${folder}/${name}.lf ${folder}/${name}.txt NEWLINE_STYLE CRLF)
   endforeach()
+endfunction()
+
+# The licences of the runtimes that a Linux arena carries, written into
+# folder: GCC's libstdc++ and libgcc (gcc-runtime.txt), and, when the game
+# is a static PIE, the GNU C Library (glibc.txt), whose licence, the LGPL,
+# asks that a player can link the game again against a changed library:
+# the game's own source builds against any, and the file says how.
+function(arena_linux_licences folder c_library)
+  file(GLOB gcc /usr/share/doc/libstdc++6/copyright)
+  set(glibc /usr/share/doc/libc6/copyright)
+  set(lgpl /usr/share/common-licenses/LGPL-2.1)
+  if(NOT gcc OR (c_library AND (NOT EXISTS ${glibc} OR NOT EXISTS ${lgpl})))
+    message(WARNING "The runtimes' copyright files are missing (Debian: libstdc++6, libc6, "
+      "base-files): the tarball carries no licences of its runtimes")
+    return()
+  endif()
+  arena_gcc_runtime_text(text arena ${gcc})
+  arena_write_text(${folder}/gcc-runtime.txt "${text}")
+  if(NOT c_library)
+    file(REMOVE ${folder}/glibc.txt)
+    return()
+  endif()
+  execute_process(COMMAND getconf GNU_LIBC_VERSION OUTPUT_VARIABLE version
+    OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  if(NOT version)
+    set(version "the GNU C Library")
+  endif()
+  file(READ ${glibc} copyright)
+  file(READ ${lgpl} licence)
+  arena_write_text(${folder}/glibc.txt "arena links the GNU C Library (${version}) into itself. The library is
+under the GNU Lesser General Public License, version 2.1 or later, below,
+with the notices of its parts from Debian's copyright file of its package.
+Its source is at https://sourceware.org/glibc/ and in the source package of
+the distribution that built the game. The game's own source, under the MIT
+licence, links it again against any other build of the library: configure
+it with -DARENA_STATIC_RUNTIME=OFF to share the system's, or build it
+against the changed library's static archive.
+
+${copyright}
+The GNU Lesser General Public License, version 2.1:
+
+${licence}")
 endfunction()

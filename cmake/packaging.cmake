@@ -7,7 +7,10 @@
 #   a plain install and the .tar.gz   bin/arena, share/man/man6/arena.6,
 #                                     share/doc/arena/{README.md,CHANGELOG.md,
 #                                     LICENSE,docs/arena-turn.svg,
-#                                     licenses/{utf8proc,unicode}.txt},
+#                                     licenses/{utf8proc,unicode}.txt,
+#                                     and the runtimes' licences where the
+#                                     game carries them: licenses/
+#                                     {gcc-runtime,glibc}.txt},
 #                                     share/metainfo/invalid.arena.arena.
 #                                     metainfo.xml (AppStream)
 #   the Windows .zip                  arena.exe, README.txt, CHANGELOG.txt,
@@ -106,6 +109,18 @@ else()
   # The notices of the width table's sources, utf8proc and Unicode's data.
   install(FILES licenses/utf8proc.txt licenses/unicode.txt
     DESTINATION ${CMAKE_INSTALL_DOCDIR}/licenses)
+  # The licences of the runtimes linked into the game (CMakeLists.txt's
+  # ARENA_STATIC_RUNTIME), where it carries them.
+  if(ARENA_STATIC_RUNTIME AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT EMSCRIPTEN)
+    include(cmake/licences.cmake)
+    arena_linux_licences(${CMAKE_BINARY_DIR}/licenses ${ARENA_STATIC_C_LIBRARY})
+    install(FILES ${CMAKE_BINARY_DIR}/licenses/gcc-runtime.txt
+      DESTINATION ${CMAKE_INSTALL_DOCDIR}/licenses OPTIONAL)
+    if(ARENA_STATIC_C_LIBRARY)
+      install(FILES ${CMAKE_BINARY_DIR}/licenses/glibc.txt
+        DESTINATION ${CMAKE_INSTALL_DOCDIR}/licenses OPTIONAL)
+    endif()
+  endif()
   # What software centres list: the game as a console application.
   install(FILES packaging/linux/invalid.arena.arena.metainfo.xml
     DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/metainfo)
