@@ -111,7 +111,7 @@ else()
     DESTINATION ${CMAKE_INSTALL_DOCDIR}/licenses)
   # The licences of the runtimes linked into the game (CMakeLists.txt's
   # ARENA_STATIC_RUNTIME), where it carries them.
-  if(ARENA_STATIC_RUNTIME AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT EMSCRIPTEN)
+  if(ARENA_STATIC_CXX_RUNTIME)
     include(cmake/licences.cmake)
     arena_linux_licences(${CMAKE_BINARY_DIR}/licenses ${ARENA_STATIC_C_LIBRARY})
     install(FILES ${CMAKE_BINARY_DIR}/licenses/gcc-runtime.txt

@@ -80,6 +80,34 @@ TEST(screen_buffer_test, DeliversExactlyWhenItHoldsTheLimit) {
   EXPECT_EQ(to.made.at(0).back(), 'y');
 }
 
+// What is held grows by itself up to the first room; past it, the room of a
+// whole delivery is made at once, so that the held text is not copied again
+// into ever larger buffers. Each row: the bytes to hold, the room they are
+// in, and the room to hold them in.
+TEST(screen_buffer_test, PastTheFirstRoomAWholeDeliverysRoomIsMadeAtOnce) {
+  constexpr std::size_t kFirst = screen_buffer::kFirstRoom;
+  constexpr std::size_t kWhole = screen_buffer::kHoldLimit + kFirst;
+  const struct {
+    const char* name;
+    std::size_t wanted;
+    std::size_t capacity;
+    std::size_t room;
+  } kCases[] = {
+      {"nothing", 0, 15, 15},
+      {"within the room", 100, 120, 120},
+      {"past the room, within the first room", kFirst, 2048, 2048},
+      {"one byte past the first room", kFirst + 1, kFirst, kWhole},
+      {"past the first room, within the room", kFirst + 1, kFirst + 10, kFirst + 10},
+      {"a whole delivery, in its room", kWhole, kWhole, kWhole},
+      {"more than a whole delivery", kWhole + 1, kWhole, kWhole + 1},
+      {"a write longer than a delivery", 5 * kWhole, kFirst, 5 * kWhole},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(screen_buffer::roomFor(c.wanted, c.capacity), c.room);
+  }
+}
+
 // A screen is kept for drawing again up to 64 KiB; a longer one is drawn
 // again cut short.
 TEST(screen_buffer_test, KeepsAScreenOfUpTo64KiB) {

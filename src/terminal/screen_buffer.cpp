@@ -1,6 +1,5 @@
 #include "terminal/screen_buffer.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <utility>
@@ -59,13 +58,6 @@ bool screen_buffer::deliver() {
 }
 
 void screen_buffer::startScreen() { screen_.clear(); }
-
-void screen_buffer::makeRoom(std::size_t more) {
-  const std::size_t wanted = held_.size() + more;
-  if (wanted > held_.capacity() && wanted > kFirstRoom) {
-    held_.reserve(std::max(wanted, kHoldLimit + kFirstRoom));
-  }
-}
 
 void screen_buffer::control(std::string_view bytes) {
   if (failed_) {

@@ -3,6 +3,7 @@
 
 #include "terminal/room.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <functional>
 #include <streambuf>
@@ -49,6 +50,14 @@ class screen_buffer : public std::streambuf {
   // terminal's character set is UTF-8.
   screen_buffer(sink deliver, bool terminal, bool utf8 = true);
 
+  // The room to hold wanted bytes in, from a room of capacity: the same
+  // room while they fit or until they outgrow kFirstRoom (a string grows by
+  // itself), and then at least a whole delivery's.
+  static std::size_t roomFor(std::size_t wanted, std::size_t capacity) {
+    return wanted <= capacity || wanted <= kFirstRoom ? capacity
+                                                      : std::max(wanted, kHoldLimit + kFirstRoom);
+  }
+
   screen_buffer(const screen_buffer&) = delete;
   screen_buffer& operator=(const screen_buffer&) = delete;
 
@@ -76,7 +85,7 @@ class screen_buffer : public std::streambuf {
   // Holds text that the game wrote, as a terminal is to show it.
   void holdVisibly(std::string_view bytes);
   // Makes room for more bytes held (see kFirstRoom).
-  void makeRoom(std::size_t more);
+  void makeRoom(std::size_t more) { held_.reserve(roomFor(held_.size() + more, held_.capacity())); }
   void appendVisibly(std::string_view bytes);
 
   sink deliver_;
