@@ -131,13 +131,49 @@ def quartiles(values):
     return tuple(statistics.quantiles(values, n=4, method="inclusive"))
 
 
+def carries_c_library(path):
+    """Whether the program at path, an ELF file, names no loader: it carries
+    its C library (a static executable or a static PIE)."""
+    with open(path, "rb") as f:
+        header = f.read(64)
+        if header[:4] != b"\x7fELF" or header[4] != 2 or header[5] != 1:
+            return False  # Not a 64-bit little-endian ELF file, as built here.
+        table = int.from_bytes(header[32:40], "little")
+        size = int.from_bytes(header[54:56], "little")
+        count = int.from_bytes(header[56:58], "little")
+        f.seek(table)
+        entries = f.read(size * count)
+    interpreter = 3  # PT_INTERP
+    return all(int.from_bytes(entries[i * size:i * size + 4], "little") != interpreter
+               for i in range(count))
+
+
+def floor_bounds(wall_ratios, games_linked_in):
+    """For each game (label, name) of wall_ratios, the median ratio below
+    which it cannot go: 1, the shared floor's own, for a game that shares
+    its C library as that floor does; for one that carries it, the median
+    ratio of the floor linked as it is for the same name, or None when
+    there is none to tell."""
+    bounds = {}
+    for label, name in wall_ratios:
+        if name == LINKED_IN:
+            continue
+        if name not in games_linked_in:
+            bounds[(label, name)] = 1.0
+        elif (label, LINKED_IN) in wall_ratios:
+            bounds[(label, name)] = statistics.median(wall_ratios[(label, LINKED_IN)])
+        else:
+            bounds[(label, name)] = None
+    return bounds
+
+
 def too_busy(wall_ratios, load_averages, cores, lowest=None):
     """Why the wall-time ratios of a run mean little: a list of reasons,
     empty when they hold. wall_ratios holds, for each program measured
     against the floor, its pairs' ratios; load_averages the machine's
     one-minute load averages around the run; lowest, for a program, the
-    median ratio of the floor linked as it is (1, the floor's own, for a
-    program not in it: one that shares its C library as the floor does)."""
+    median ratio below which it cannot go (floor_bounds), None when it is
+    not known; 1, the floor's own, for a program not in it."""
     reasons = []
     busiest = max(load_averages)
     if busiest >= cores:
@@ -148,7 +184,7 @@ def too_busy(wall_ratios, load_averages, cores, lowest=None):
             reasons.append(f"{name}: wall ratios from {low:.2f}x to {high:.2f}x "
                            f"(the middle half), more than a tenth of their median apart")
         bound = (lowest or {}).get(name, 1.0)
-        if median < bound:
+        if bound is not None and median < bound:
             reasons.append(f"{name}: a median wall ratio of {median:.2f}x, below the floor "
                            f"({bound:.2f}x)")
     return reasons
@@ -190,7 +226,7 @@ def main():
                 if build == args.build:
                     with open(recording, "wb") as f:
                         f.write(output)
-                elif output != open(recording, "rb").read():
+                elif output != output_of(recording):
                     sys.exit(f"{build}: the game of the {label} name wrote other bytes "
                              f"than {args.build}")
                 measured[f"arena {build}"] = command
@@ -206,7 +242,7 @@ def main():
                     batch_time(repeat, 1, measured[name], session, work)
                     if open(os.path.join(work, "batch.out"), "rb").read() != output_of(recording):
                         sys.exit(f"{name} did not write the same bytes for the {label} name")
-            output = open(recording, "rb").read()
+            output = output_of(recording)
             lines, clears = output.count(b"\n"), output.count(b"\f")
             print(f"one victory game (seed {SEED}) of the {label} name "
                   f"({len(player_name.encode())} bytes): {len(output)} bytes, {lines} lines, "
@@ -279,9 +315,10 @@ def main():
         # A game's ratios are doubted below those of the floor linked as it
         # is, for the same name; that floor's own ratios are a bound, not a
         # game's figure.
-        lowest = {f"{label}, {name}": statistics.median(wall_ratios[(label, LINKED_IN)])
-                  for (label, name) in wall_ratios
-                  if name != LINKED_IN and (label, LINKED_IN) in wall_ratios}
+        linked_in = {f"arena {build}" for build in builds
+                     if carries_c_library(os.path.join(build, "arena"))}
+        lowest = {f"{label}, {name}": bound
+                  for (label, name), bound in floor_bounds(wall_ratios, linked_in).items()}
         reasons = too_busy({f"{label}, {name}": ratios
                             for (label, name), ratios in wall_ratios.items()
                             if name != LINKED_IN},

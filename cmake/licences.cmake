@@ -110,7 +110,9 @@ function(arena_linux_licences folder c_library)
   set(lgpl /usr/share/common-licenses/LGPL-2.1)
   if(NOT gcc OR (c_library AND (NOT EXISTS ${glibc} OR NOT EXISTS ${lgpl})))
     message(WARNING "The runtimes' copyright files are missing (Debian: libstdc++6, libc6, "
-      "base-files): the tarball carries no licences of its runtimes")
+      "base-files): the game can be built, but not installed or packed without them")
+    install(CODE "message(FATAL_ERROR \"arena carries runtimes whose licences were not found \"
+      \"at configure time (Debian: libstdc++6, libc6, base-files)\")")
     return()
   endif()
   arena_gcc_runtime_text(text arena ${gcc})
@@ -119,21 +121,32 @@ function(arena_linux_licences folder c_library)
     file(REMOVE ${folder}/glibc.txt)
     return()
   endif()
-  execute_process(COMMAND getconf GNU_LIBC_VERSION OUTPUT_VARIABLE version
-    OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  # The release linked in: the distribution's source package where dpkg
+  # knows it (glibc 2.36-9+deb12u15), else the library's own version.
+  execute_process(COMMAND dpkg-query -W "-f=\${source:Package} \${source:Version}" libc6-dev
+    OUTPUT_VARIABLE version OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET RESULT_VARIABLE failed)
+  if(failed OR NOT version)
+    execute_process(COMMAND getconf GNU_LIBC_VERSION OUTPUT_VARIABLE version
+      OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  endif()
   if(NOT version)
     set(version "the GNU C Library")
   endif()
   file(READ ${glibc} copyright)
   file(READ ${lgpl} licence)
-  arena_write_text(${folder}/glibc.txt "arena links the GNU C Library (${version}) into itself. The library is
+  arena_write_text(${folder}/glibc.txt "\
+arena links the GNU C Library (${version}) into itself. The library is
 under the GNU Lesser General Public License, version 2.1 or later, below,
-with the notices of its parts from Debian's copyright file of its package.
-Its source is at https://sourceware.org/glibc/ and in the source package of
-the distribution that built the game. The game's own source, under the MIT
-licence, links it again against any other build of the library: configure
-it with -DARENA_STATIC_RUNTIME=OFF to share the system's, or build it
-against the changed library's static archive.
+with the notices of its parts from the copyright file of its package.
+
+Section 6 of that licence asks that whoever passes this game on lets its
+players link it again against a changed library. The game's own source,
+under the MIT licence, does so: build it against the changed library's
+static archive, or configure it with -DARENA_STATIC_RUNTIME=OFF to share the
+system's library. So whoever passes this game on passes on, or offers from
+the same place, the source of that release of the library (${version}:
+the distribution's source package, or https://sourceware.org/glibc/ for the
+release alone) and the game's own source.
 
 ${copyright}
 The GNU Lesser General Public License, version 2.1:

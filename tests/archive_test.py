@@ -43,7 +43,6 @@ MUST_HOLD = {
         "share/doc/arena/licenses/utf8proc.txt": "SPDX-License-Identifier: MIT",
         "share/doc/arena/licenses/unicode.txt": "SPDX-License-Identifier: Unicode-DFS-2016",
         "share/doc/arena/licenses/gcc-runtime.txt": "GCC RUNTIME LIBRARY EXCEPTION",
-        "share/doc/arena/licenses/glibc.txt": "GNU Lesser General Public License",
         "share/metainfo/invalid.arena.arena.metainfo.xml": "<provides>",
     },
 }

@@ -81,6 +81,41 @@ class busy_test(unittest.TestCase):
                 for words, reason in zip(said, reasons):
                     self.assertIn(words, reason)
 
+    # Two games measured in one run, each against the floor linked as it
+    # is: one that carries its C library cannot go below the floor linked
+    # in for the same name, one that shares it below the shared floor, 1;
+    # without a floor linked in, a game that carries its C library has no
+    # bound.
+    def test_each_game_is_bounded_by_the_floor_linked_as_it_is(self):
+        linked = cost_bench.LINKED_IN
+        ratios = {("ASCII", "arena static"): [0.90] * 3, ("ASCII", "arena shared"): [0.99] * 3,
+                  ("ASCII", linked): [0.80, 0.81, 0.82], ("mixed", "arena static"): [0.7] * 3,
+                  ("mixed", linked): [0.75] * 3}
+        self.assertEqual(cost_bench.floor_bounds(ratios, {"arena static"}),
+                         {("ASCII", "arena static"): 0.81, ("ASCII", "arena shared"): 1.0,
+                          ("mixed", "arena static"): 0.75})
+        self.assertEqual(cost_bench.floor_bounds({("ASCII", "arena static"): [0.9]},
+                                                 {"arena static"}),
+                         {("ASCII", "arena static"): None})
+        bounds = {"static": 0.81, "shared": 1.0, "unknown": None}
+        reasons = cost_bench.too_busy({"static": [0.80] * 3, "shared": [0.99] * 3,
+                                       "unknown": [0.1] * 3}, [1.0, 1.0], 15, bounds)
+        self.assertEqual(len(reasons), 2, reasons)
+        self.assertIn("static: a median wall ratio of 0.80x, below the floor (0.81x)", reasons[0])
+        self.assertIn("shared: a median wall ratio of 0.99x, below the floor (1.00x)", reasons[1])
+
+    # Only a program that names no loader carries its C library: the
+    # benchmark's two floors, one of each.
+    def test_a_static_program_is_told_from_a_shared_one(self):
+        bench = os.path.join(os.path.dirname(REPEAT))
+        for name, carries in [("arena_baseline", False), ("arena_baseline_linked_in", True)]:
+            path = os.path.join(bench, name)
+            if not os.path.exists(path):
+                continue
+            with self.subTest(name):
+                self.assertEqual(cost_bench.carries_c_library(path), carries)
+        self.assertFalse(cost_bench.carries_c_library(os.path.abspath(__file__)))
+
     def test_quartiles(self):
         self.assertEqual(cost_bench.quartiles([5.0, 1.0, 4.0, 2.0, 3.0]), (2.0, 3.0, 4.0))
         self.assertEqual(cost_bench.quartiles([1.41]), (1.41, 1.41, 1.41))
