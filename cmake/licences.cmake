@@ -99,6 +99,16 @@ function(arena_mingw_licences folder)
   endforeach()
 endfunction()
 
+# Whether the texts of glibc's licence are installed where Debian puts them
+# (libc6, base-files): the game carries the library only with them.
+function(arena_glibc_licence_found result)
+  if(EXISTS /usr/share/doc/libc6/copyright AND EXISTS /usr/share/common-licenses/LGPL-2.1)
+    set(${result} ON PARENT_SCOPE)
+  else()
+    set(${result} OFF PARENT_SCOPE)
+  endif()
+endfunction()
+
 # The licences of the runtimes that a Linux arena carries, written into
 # folder: GCC's libstdc++ and libgcc (gcc-runtime.txt), and, when the game
 # is a static PIE, the GNU C Library (glibc.txt), whose licence, the LGPL,
@@ -108,15 +118,11 @@ function(arena_linux_licences folder c_library)
   file(GLOB gcc /usr/share/doc/libstdc++6/copyright)
   set(glibc /usr/share/doc/libc6/copyright)
   set(lgpl /usr/share/common-licenses/LGPL-2.1)
-  if(NOT gcc OR (c_library AND (NOT EXISTS ${glibc} OR NOT EXISTS ${lgpl})))
-    message(WARNING "The runtimes' copyright files are missing (Debian: libstdc++6, libc6, "
-      "base-files): the game can be built, but not installed or packed without them")
-    install(CODE "message(FATAL_ERROR \"arena carries runtimes whose licences were not found \"
-      \"at configure time (Debian: libstdc++6, libc6, base-files)\")")
-    return()
+  # GCC's runtime exception asks for no notice: without its text, none.
+  if(gcc)
+    arena_gcc_runtime_text(text arena ${gcc})
+    arena_write_text(${folder}/gcc-runtime.txt "${text}")
   endif()
-  arena_gcc_runtime_text(text arena ${gcc})
-  arena_write_text(${folder}/gcc-runtime.txt "${text}")
   if(NOT c_library)
     file(REMOVE ${folder}/glibc.txt)
     return()
@@ -144,9 +150,9 @@ players link it again against a changed library. The game's own source,
 under the MIT licence, does so: build it against the changed library's
 static archive, or configure it with -DARENA_STATIC_RUNTIME=OFF to share the
 system's library. So whoever passes this game on passes on, or offers from
-the same place, the source of that release of the library (${version}:
-the distribution's source package, or https://sourceware.org/glibc/ for the
-release alone) and the game's own source.
+the same place, the source of that release of the library, with every
+change that its distribution made (the distribution's source package of
+${version}), and the game's own source.
 
 ${copyright}
 The GNU Lesser General Public License, version 2.1:

@@ -107,7 +107,7 @@ class busy_test(unittest.TestCase):
     # Only a program that names no loader carries its C library: the
     # benchmark's two floors, one of each.
     def test_a_static_program_is_told_from_a_shared_one(self):
-        bench = os.path.join(os.path.dirname(REPEAT))
+        bench = os.path.dirname(REPEAT)
         for name, carries in [("arena_baseline", False), ("arena_baseline_linked_in", True)]:
             path = os.path.join(bench, name)
             if not os.path.exists(path):

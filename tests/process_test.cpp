@@ -520,13 +520,23 @@ TEST(process_test, HelpAndVersionAnswerAndAnyOtherArgumentPlaysWithAWarning) {
     }
     EXPECT_EQ(run.errors, c.errors);
   }
+  // A game that carries glibc shows its notice beside the game's own.
+#if defined(ARENA_STATIC_C_LIBRARY)
+  const std::string carried =
+      "It carries the GNU C Library: Copyright (C) the Free Software Foundation, Inc.\n"
+      "License LGPLv2.1+: <https://www.gnu.org/licenses/lgpl-2.1.html>, and licenses/glibc.txt\n"
+      "beside the game's README.\n";
+#else
+  const std::string carried;
+#endif
   const run_result version = runCommand({ARENA_PROGRAM, "--version"}, "");
   EXPECT_EQ(version.output, "arena " ARENA_VERSION
                             "\n"
                             "Copyright (C) 2026 the arena authors\n"
                             "License MIT: <https://opensource.org/license/mit>\n"
                             "This is free software: you are free to change and redistribute it.\n"
-                            "There is NO WARRANTY, to the extent permitted by law.\n");
+                            "There is NO WARRANTY, to the extent permitted by law.\n" +
+                                carried);
   const run_result help = runCommand({ARENA_PROGRAM, "--help"}, "");
   for (const char* topic :
        {"1  attack", "0  exit", "Exit status", "man 6 arena", "-h, --help", "--version", "ignored",

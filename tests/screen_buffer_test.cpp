@@ -108,6 +108,30 @@ TEST(screen_buffer_test, PastTheFirstRoomAWholeDeliverysRoomIsMadeAtOnce) {
   }
 }
 
+// Written a piece at a time, as the game writes, what is held stays in a
+// small room up to the first room, then moves once into a whole delivery's
+// room and stays there until it is delivered, at a terminal or not.
+TEST(screen_buffer_test, WhatIsHeldMovesOnceIntoADeliverysRoom) {
+  constexpr std::size_t kWhole = screen_buffer::kHoldLimit + screen_buffer::kFirstRoom;
+  for (const bool terminal : {false, true}) {
+    SCOPED_TRACE(terminal ? "a terminal" : "a pipe");
+    deliveries to;
+    screen_buffer buffer(to.sink(), terminal);
+    std::ostream out(&buffer);
+    const std::string piece(1000, 'x');
+    for (int i = 0; i < 4; ++i) {
+      out << piece;
+    }
+    EXPECT_LE(buffer.heldRoom(), screen_buffer::kFirstRoom);
+    out << piece;
+    EXPECT_EQ(buffer.heldRoom(), kWhole);
+    while (to.made.empty()) {
+      out << piece;
+      EXPECT_EQ(buffer.heldRoom(), kWhole);
+    }
+  }
+}
+
 // A screen is kept for drawing again up to 64 KiB; a longer one is drawn
 // again cut short.
 TEST(screen_buffer_test, KeepsAScreenOfUpTo64KiB) {

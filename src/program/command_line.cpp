@@ -407,6 +407,18 @@ std::string usageText() {
          std::string(kPlatformNotes);
 }
 
+// The notices of the libraries that the game carries, whose licences ask
+// that a program showing its own notices show theirs too: glibc, in a game
+// linked as a static PIE (CMakeLists.txt).
+#if defined(ARENA_STATIC_C_LIBRARY)
+constexpr const char* kCarriedLibraries =
+    "It carries the GNU C Library: Copyright (C) the Free Software Foundation, Inc.\n"
+    "License LGPLv2.1+: <https://www.gnu.org/licenses/lgpl-2.1.html>, and licenses/glibc.txt\n"
+    "beside the game's README.\n";
+#else
+constexpr const char* kCarriedLibraries = "";
+#endif
+
 std::string versionNumber() { return ARENA_VERSION; }
 
 std::string versionText() {
@@ -415,5 +427,6 @@ std::string versionText() {
          "Copyright (C) 2026 the arena authors\n"
          "License MIT: <https://opensource.org/license/mit>\n"
          "This is free software: you are free to change and redistribute it.\n"
-         "There is NO WARRANTY, to the extent permitted by law.\n";
+         "There is NO WARRANTY, to the extent permitted by law.\n" +
+         std::string(kCarriedLibraries);
 }

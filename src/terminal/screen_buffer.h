@@ -73,6 +73,8 @@ class screen_buffer : public std::streambuf {
   void control(std::string_view bytes);
   // The screen shown since the last startScreen, for drawing it again.
   const std::string& screen() const { return screen_; }
+  // The room that what is held is kept in (see kFirstRoom).
+  std::size_t heldRoom() const { return held_.capacity(); }
   // Whether the last text given ended its line (true before any text).
   bool atLineStart() const { return atLineStart_; }
   bool failed() const { return failed_; }

@@ -26,7 +26,8 @@ std::optional<std::string> homeInPasswordFile(std::FILE* file, uid_t uid, std::s
     passwd* found = nullptr;
     const int error = fgetpwent_r(file, &entry, room.data(), room.size(), &found);
     if (error == ERANGE && room.size() < kMostRoom) {
-      // An entry longer than the room: read the file again with more.
+      // An entry longer than the room: read the file again with more, from
+      // its start, wherever a C library leaves a line that did not fit.
       room.resize(room.size() * 2);
       std::rewind(file);
       continue;
@@ -39,11 +40,11 @@ std::optional<std::string> homeInPasswordFile(std::FILE* file, uid_t uid, std::s
       why = std::string("cannot read the password file: ") + std::strerror(error);
       return std::nullopt;
     }
-    if (entry.pw_uid == uid) {
-      if (entry.pw_dir == nullptr) {
-        why = kNoEntry;
-        return std::nullopt;
-      }
+    // A name that begins with + or - is a line of the compat source, which
+    // the files source passes over.
+    const bool compat =
+        entry.pw_name != nullptr && (entry.pw_name[0] == '+' || entry.pw_name[0] == '-');
+    if (entry.pw_uid == uid && !compat && entry.pw_dir != nullptr) {
       return std::string(entry.pw_dir);
     }
   }

@@ -22,8 +22,9 @@ std::optional<std::string> passwordHome(std::string& why);
 
 #if defined(__GLIBC__)
 // The home folder of uid in a password file (the format of /etc/passwd, read
-// from its start), or nothing, with why. Lines that are no entry are passed
-// over, as the C library passes them; an entry of any length is read whole.
+// from its start), or nothing, with why. Lines that are no entry, and those
+// of the compat source (a name that begins with + or -), are passed over, as
+// the files source passes them; an entry of up to 1 MiB is read whole.
 std::optional<std::string> homeInPasswordFile(std::FILE* file, uid_t uid, std::string& why);
 #endif
 
