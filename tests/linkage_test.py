@@ -42,8 +42,9 @@ class linkage_test(unittest.TestCase):
         self.assertRegex(readelf("-h"), r"Type:\s+DYN")
         self.assertIn("GNU_RELRO", readelf("-l"))
         dynamic = readelf("-d")
-        self.assertRegex(dynamic, r"\(FLAGS\)\s+.*BIND_NOW")
-        self.assertRegex(dynamic, r"\(FLAGS_1\)\s+Flags:.*\bNOW\b.*\bPIE\b")
+        self.assertRegex(dynamic, r"\(FLAGS\)[^\n]*\bBIND_NOW\b")
+        # (readelf writes "Flags: NOW PIE" of some linkers' output, "NOW PIE" of others'.)
+        self.assertRegex(dynamic, r"\(FLAGS_1\)[^\n]*\bNOW\b[^\n]*\bPIE\b")
 
 
 if __name__ == "__main__":
