@@ -420,25 +420,42 @@ TEST_F(undo_stack_test, ACtrlCAtEachStepOfTheRollBackStillLeavesTheScreen) {
 // A leave that takes nothing only because another program writes to the
 // terminal at that moment (the shell's prompt, as the game gives the
 // terminal back from the background): room comes at once, so the leave is
-// made once more, and nothing that the shell wrote is dropped.
+// made again, up to its tries, and nothing that the shell wrote is dropped;
+// a busy machine can hold the shell's write over several tries. Only past
+// the last try is the terminal taken for one that takes no more.
 TEST_F(undo_stack_test, ALeaveThatMeetsAnothersWriteGoesOutWithNothingDropped) {
   const std::string prompt = "$ ";
+  const int tries = undo_stack::kLeaveTries;
   const struct {
+    const char* name;
+    int takingNothing;  // How many writes of the leave take nothing.
     ssize_t taken;
     int error;
-  } kCases[] = {{-1, EAGAIN}, {0, EAGAIN}};
+  } kCases[] = {{"one write takes nothing, with EAGAIN", 1, -1, EAGAIN},
+                {"one write takes 0 bytes", 1, 0, EAGAIN},
+                {"three writes take nothing", 3, -1, EAGAIN},
+                {"all but the last try take nothing", tries - 1, -1, EAGAIN},
+                {"every try takes nothing", tries, -1, EAGAIN}};
   for (const auto& c : kCases) {
-    SCOPED_TRACE("the first write takes " + std::to_string(c.taken));
+    SCOPED_TRACE(c.name);
     scripted_system_calls calls;
     undo_stack undo(calls);
     takeMode(undo);
     enterScreen(undo);
     ASSERT_EQ(write(terminal_, prompt.data(), prompt.size()), static_cast<ssize_t>(prompt.size()));
-    calls.scriptAt(call::write, 1, c.taken, c.error);
+    for (int nth = 1; nth <= c.takingNothing; ++nth) {
+      calls.scriptAt(call::write, nth, c.taken, c.error);
+    }
     undo.rollBack();
-    EXPECT_EQ(shown(kLeaveScreen), std::string(kEnterScreen) + prompt + std::string(kLeaveScreen));
-    EXPECT_EQ(calls.count(call::tcflush), 0) << "the shell's output was dropped";
-    EXPECT_EQ(calls.count(call::write), 2);
+    if (c.takingNothing < tries) {
+      EXPECT_EQ(shown(kLeaveScreen),
+                std::string(kEnterScreen) + prompt + std::string(kLeaveScreen));
+      EXPECT_EQ(calls.count(call::tcflush), 0) << "the shell's output was dropped";
+      EXPECT_EQ(calls.count(call::write), c.takingNothing + 1);
+    } else {
+      EXPECT_TRUE(shown(kCancelAndLeave).ends_with(kCancelAndLeave));
+      EXPECT_EQ(calls.count(call::tcflush), 1) << "a terminal that takes nothing is not held to";
+    }
     EXPECT_TRUE(playersMode());
   }
 }

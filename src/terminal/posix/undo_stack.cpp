@@ -203,8 +203,11 @@ void undo_stack::undo(const step& done) {
 // Leaves the alternate screen without waiting, the descriptor non-blocking
 // for that moment only. A write that takes nothing may only have met
 // another program's write to the terminal (the shell's prompt, as the
-// game gives the terminal back from the background): it is made once more
-// if room comes within the grace. When the terminal takes no more (its
+// game gives the terminal back from the background): while room comes
+// within the grace, it is made again after a pause for that write to end,
+// up to kLeaveTries times, and the shell's bytes are never dropped for it
+// (a busy machine can hold the shell in the middle of its write for more
+// than one try). When the terminal takes no more (its
 // output suspended by Ctrl-S, or its reader slow), what it holds of the
 // game's drawing is dropped so that the sequence fits, output suspended by
 // Ctrl-S is resumed (turning IXON off does that) so that it goes out, and
@@ -215,7 +218,10 @@ void undo_stack::leaveScreen(int fd) {
     calls_.setFlags(fd, flags | O_NONBLOCK);
   }
   ssize_t put = writeOnce(fd, kLeaveScreen.data(), kLeaveScreen.size());
-  if (put <= 0 && roomComes(fd)) {
+  for (int tried = 1; put <= 0 && tried < kLeaveTries && roomComes(fd); ++tried) {
+    if (tried > 1) {
+      calls_.ppoll(nullptr, 0, &kLeavePause, nullptr);
+    }
     put = writeOnce(fd, kLeaveScreen.data(), kLeaveScreen.size());
   }
   if (put != static_cast<ssize_t>(kLeaveScreen.size())) {

@@ -38,6 +38,11 @@ class undo_stack {
   // How long the game's mode outlasts its screen, so that the terminal can
   // pass the leave sequence on before a Ctrl-C could drop it.
   static constexpr timespec kLeaveGrace{0, 20'000'000};
+  // How many times a leave that takes nothing while the terminal has room
+  // (another program's write holds it: the shell's prompt) is made, and the
+  // pause before each again, so that the other write can end: the grace.
+  static constexpr int kLeaveTries = 10;
+  static constexpr timespec kLeavePause{0, 2'000'000};
 
   explicit undo_stack(system_calls& calls) : calls_(calls) {}
   undo_stack(const undo_stack&) = delete;
